@@ -1,0 +1,61 @@
+// The app runner: command line, the SDL window or the offscreen renderer, the frame loop,
+// scripted input and recording, and screenshots.
+//
+//   pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]
+//           [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]
+//           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]
+//
+// Window mode opens a resizable window (default 540 x 960, portrait) and runs until it is
+// closed (or N frames). Headless mode uses SDL's offscreen video and dummy audio drivers, a
+// software renderer and fixed frames of 1/60 s, runs N frames (default 1) and exits with 0.
+// The screenshot is written after the last frame.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/device/Device.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+struct AppConfig {
+  bool headless = false;
+  long frames = -1;  // -1: until the window closes (window) / 1 (headless)
+  std::string screenshot;
+  std::string scene;
+  std::string script;
+  std::string record;
+  std::string dataDir;
+  std::string contentDir;
+  int width = 0, height = 0;  // 0: the project's desktop size
+  Device::Insets insets;
+  bool phone = false;
+  float dt = 1.0f / 60.0f;  // headless frame time
+  bool quiet = false;
+};
+
+class App {
+ public:
+  // Parses the command line; on a bad argument returns nothing and sets `error`.
+  static std::optional<AppConfig> ParseArgs(int argc, char** argv, std::string* error);
+  static std::string Usage();
+  // Runs the game: loads project settings and the first scene, then the frame loop.
+  static int Run(const AppConfig& config, const std::string& defaultScene);
+  static int Main(int argc, char** argv, const std::string& defaultScene);
+
+  // Drawing: the drawing layer installs this; called once per frame after the frame's logic
+  // with the renderer and its output size in pixels. Until set, frames are cleared only.
+  static std::function<void(SDL_Renderer*, int w, int h)> drawHook;
+  // Called once after SDL is up and before the first scene loads (audio, fonts...).
+  static std::function<void(const AppConfig&)> initHook;
+  static std::function<void()> shutdownHook;
+  static SDL_Renderer* renderer();
+  // Writes what the renderer drew this frame as a PNG. Returns false on failure.
+  static bool SaveScreenshot(const std::string& path);
+  static void RequestQuit();
+};
+
+}  // namespace engine

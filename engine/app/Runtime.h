@@ -1,0 +1,32 @@
+// One frame of the engine, without the platform: the order every frame follows.
+//
+//   Input::BeginFrame and input feeding (done by the caller: the window, a script, a test)
+//   Runtime::beforeUpdate        engine modules that must run before components (UI events)
+//   Start (pending), Update      surviving objects first, then the active scene, hierarchy order
+//   LateUpdate
+//   Runtime::afterLateUpdate     engine modules after components (tweens, audio timing)
+//   MainThread::RunPending       work posted by the platform or other threads
+//   SceneManager::Tick           one step of each scene load; activation happens here
+//   deferred destruction         OnDisable, OnDestroy, then the objects are gone
+//   drawing                      (the app runner, after Frame returns)
+//
+// Physics never steps by itself: game code calls the physics world.
+#pragma once
+
+#include "engine/core/Action.h"
+
+namespace engine {
+
+class Runtime {
+ public:
+  static Action<> beforeUpdate;
+  static Action<> afterLateUpdate;
+  // Hooks that engine modules register to reset their own state (tests, restarts).
+  static Action<> onReset;
+
+  static void Frame(float dt);
+  // Destroys every scene and clears engine state: a fresh start for tests.
+  static void ResetAll();
+};
+
+}  // namespace engine

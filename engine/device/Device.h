@@ -1,0 +1,52 @@
+// Device services: screen size and safe area, phone or desktop, language and region, the
+// local clock, opening a web link. On the desktop the phone-only facts are simulated by
+// settings (--safe-area, --phone, PINWOOD_REGION).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/scene/Transform.h"
+
+namespace engine {
+
+class Device {
+ public:
+  struct Insets {
+    float top = 0, bottom = 0, left = 0, right = 0;  // pixels
+  };
+
+  static int screenWidth();
+  static int screenHeight();
+  static void SetScreenSize(int w, int h);
+  // The safe area in screen pixels (origin lower-left, y up).
+  static Rect safeArea();
+  static void SetInsets(Insets in);
+  static Insets insets();
+
+  static bool isMobile();
+  static void SetMobile(bool phone);
+
+  // "English", "Vietnamese", ... from the system locale.
+  static std::string systemLanguage();
+  // Display name of the region ("Vietnam", "United States"), from PINWOOD_REGION or the
+  // country part of the locale (vi_VN -> "Vietnam"). Empty when unknown.
+  static std::string regionName();
+
+  // Whole local wall-clock seconds since 1970 (UTC seconds plus the local offset).
+  static int64_t LocalClockSeconds();
+  static void SetClockOverride(std::optional<int64_t> seconds);
+
+  // Opens an http or https link with the desktop's handler, without a shell. Other schemes
+  // are refused. In headless runs the link is only logged.
+  static bool OpenURL(const std::string& url);
+  static void SetHeadless(bool headless);
+  static bool headless();
+
+  static int sleepTimeout;  // seconds, or -1 for never (stored for the phone build)
+  static void Vibrate();
+  static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,385 @@
+// FieldIO: the one field binder of components and records. A class lists its fields once,
+//
+//   void Fields(FieldIO& f) override { f("isLock", isLock); f("speed", speed); f("elementScew", elementScew); }
+//
+// and the same list reads a scene or template (JSON -> fields), writes a record
+// (fields -> JSON) and copies a component when a template is cloned.
+//
+// Field kinds:
+//   bool, ints, floats, std::string, Vec2/Vec3/Color, enums (an int, or a name when the enum
+//   has EnumNames), std::vector / std::array of any of these, anything nlohmann::json converts;
+//   a struct with its own `void Fields(FieldIO&)` (a nested object);
+//   references to scene objects: T* or Ref<T> where T is GameObject, Transform or a component
+//   class, and vectors / arrays of them. In files a reference is "@ID" (or {"$ref": "ID"}) with
+//   the "id" of an object of the same file; for a component type the object's first component
+//   of that type is taken. References are resolved after the whole tree is built; in a clone,
+//   references into the cloned tree point at the copies, others stay as they are;
+//   assets: std::shared_ptr<T> where T has `static std::shared_ptr<T> LoadAsset(const std::string&)`
+//   and `const std::string& assetPath() const`; written as the asset's path.
+// Reading leaves a field unchanged when its key is absent; a value of the wrong type is reported
+// with the file and JSON pointer and leaves the field unchanged.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class FieldIO;
+
+// Specialise to read and write an enum by name:
+//   template <> struct EnumNames<TypeItem> { static constexpr std::pair<int, const char*> items[] = {{0, "Gold"}, ...}; };
+template <class E>
+struct EnumNames {
+  static constexpr bool defined = false;
+};
+
+namespace detail {
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+concept ObjectPtr = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_pointer_t<T>>;
+template <class T>
+concept ObjectRef = IsRef<T>::value;
+template <class T>
+concept HasFields = requires(T& t, FieldIO& f) { t.Fields(f); };
+template <class T>
+struct IsSharedAsset : std::false_type {};
+template <class T>
+  requires requires(const std::string& s, const T& t) {
+    { T::LoadAsset(s) } -> std::convertible_to<std::shared_ptr<T>>;
+    { t.assetPath() } -> std::convertible_to<std::string>;
+  }
+struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+  using Elem = T;
+};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {
+  using Elem = T;
+};
+template <class T>
+concept RefLike = ObjectPtr<T> || ObjectRef<T>;
+}  // namespace detail
+
+class FieldIO {
+ public:
+  enum class Mode { Read, Write };
+
+  // Reading from a JSON object. `where` is "file#/json/pointer" for diagnostics.
+  static FieldIO Reader(const nlohmann::json& j, std::string where);
+  // Writing into a JSON object (records, files).
+  static FieldIO Writer(nlohmann::json& out);
+
+  bool reading() const { return mode_ == Mode::Read; }
+  bool writing() const { return mode_ == Mode::Write; }
+  const std::string& where() const { return where_; }
+
+  // Reference handling, set up by scene builders and the cloner.
+  // Writing: when set, object pointers go to `ptrTable` and are written as {"$ptr": i}.
+  std::vector<Object*>* ptrTable = nullptr;
+  // Writing: assets go to `assetTable` as {"$asset": i} (clones share the same asset).
+  std::vector<std::shared_ptr<void>>* assetTable = nullptr;
+  // Writing: gives the file id of an object for "@ID" references (files).
+  std::function<std::string(const Object*)> idOf;
+  // Reading: turns a reference value ("@ID", {"$ref"}, {"$ptr"}) into the referenced object;
+  // called later, after the tree is built.
+  std::function<Object*(const nlohmann::json&)> resolve;
+  // Reading: references are collected here and applied by the builder once the tree exists.
+  std::vector<std::function<void()>>* fixups = nullptr;
+
+  template <class T>
+  void operator()(const char* name, T& value) {
+    if (mode_ == Mode::Write) {
+      nlohmann::json v;
+      if (WriteValue(value, v)) (*out_)[name] = std::move(v);
+      return;
+    }
+    auto it = in_->find(name);
+    if (it == in_->end()) return;
+    seen_.insert(name);
+    ReadValue(*it, value, where_ + "/" + name);
+  }
+
+  // Keys of the object that no field consumed (reading only).
+  std::vector<std::string> UnusedKeys(const std::vector<std::string>& ignore = {}) const;
+
+ private:
+  FieldIO() = default;
+  Mode mode_ = Mode::Read;
+  const nlohmann::json* in_ = nullptr;
+  nlohmann::json* out_ = nullptr;
+  std::string where_;
+  std::unordered_set<std::string> seen_;
+
+  static void Report(const std::string& where, const std::string& expected);
+  static bool IsRefValue(const nlohmann::json& v);
+
+  FieldIO Nested(const nlohmann::json& j, const std::string& where) const {
+    FieldIO f = Reader(j, where);
+    f.resolve = resolve;
+    f.fixups = fixups;
+    return f;
+  }
+  FieldIO NestedWriter(nlohmann::json& out) const {
+    FieldIO f = Writer(out);
+    f.ptrTable = ptrTable;
+    f.assetTable = assetTable;
+    f.idOf = idOf;
+    return f;
+  }
+
+  // ----- writing
+  template <class T>
+  bool WriteValue(T& value, nlohmann::json& v) {
+    if constexpr (detail::ObjectPtr<T>) {
+      return WriteRef(static_cast<Object*>(value), v);
+    } else if constexpr (detail::ObjectRef<T>) {
+      return WriteRef(static_cast<Object*>(value.Get()), v);
+    } else if constexpr (detail::IsSharedAsset<T>::value) {
+      if (assetTable) {
+        assetTable->push_back(std::static_pointer_cast<void>(value));
+        v = {{"$asset", assetTable->size() - 1}};
+      } else {
+        v = value ? nlohmann::json(value->assetPath()) : nlohmann::json(nullptr);
+      }
+      return true;
+    } else if constexpr (detail::IsVector<T>::value || detail::IsArray<T>::value) {
+      using E = typename std::conditional_t<detail::IsVector<T>::value, detail::IsVector<T>, detail::IsArray<T>>::Elem;
+      if constexpr (std::is_same_v<E, bool> && detail::IsVector<T>::value) {
+        v = nlohmann::json::array();
+        for (bool b : value) v.push_back(b);
+      } else {
+        v = nlohmann::json::array();
+        for (auto& e : value) {
+          nlohmann::json ev;
+          WriteValue(const_cast<E&>(e), ev);
+          v.push_back(std::move(ev));
+        }
+      }
+      return true;
+    } else if constexpr (std::is_enum_v<T>) {
+      v = static_cast<int>(value);
+      return true;
+    } else if constexpr (std::is_convertible_v<T, std::function<void()>> ||
+                         requires { typename T::result_type; }) {
+      return false;  // callbacks are not data
+    } else if constexpr (detail::HasFields<T>) {
+      v = nlohmann::json::object();
+      FieldIO sub = NestedWriter(v);
+      value.Fields(sub);
+      return true;
+    } else {
+      v = value;
+      return true;
+    }
+  }
+  bool WriteRef(Object* obj, nlohmann::json& v) {
+    if (!obj) {
+      v = nullptr;
+      return true;
+    }
+    if (ptrTable) {
+      ptrTable->push_back(obj);
+      v = {{"$ptr", ptrTable->size() - 1}};
+      return true;
+    }
+    if (idOf) {
+      std::string id = idOf(obj);
+      if (!id.empty()) {
+        v = "@" + id;
+        return true;
+      }
+    }
+    v = nullptr;
+    return true;
+  }
+
+  // ----- reading
+  template <class T>
+  static Object* ToObjectTarget(Object* o);
+
+  template <class T>
+  void ReadValue(const nlohmann::json& j, T& value, const std::string& where) {
+    if constexpr (detail::ObjectPtr<T> || detail::ObjectRef<T>) {
+      if (j.is_null()) {
+        value = nullptr;
+        return;
+      }
+      if (!IsRefValue(j)) {
+        Report(where, "a reference \"@id\"");
+        return;
+      }
+      if (!resolve || !fixups) return;
+      auto res = resolve;
+      T* slot = &value;
+      nlohmann::json ref = j;
+      std::string at = where;
+      fixups->push_back([res, slot, ref, at]() {
+        Object* o = res(ref);
+        if (!o) {
+          Report(at, "a reference to an object of this file");
+          return;
+        }
+        using Target = std::conditional_t<detail::ObjectPtr<T>, std::remove_pointer_t<T>,
+                                          typename detail::IsRef<T>::Target>;
+        Object* t = ToObjectTarget<Target>(o);
+        if (!t) {
+          Report(at, std::string("an object with a ") + typeid(Target).name());
+          return;
+        }
+        *slot = static_cast<Target*>(t);
+      });
+    } else if constexpr (detail::IsSharedAsset<T>::value) {
+      using A = typename detail::IsSharedAsset<T>::Target;
+      if (j.is_null()) {
+        value = nullptr;
+      } else if (j.is_object() && j.contains("$asset") && assetTableIn_) {
+        value = std::static_pointer_cast<A>((*assetTableIn_)[j["$asset"].get<size_t>()]);
+      } else if (j.is_string()) {
+        value = A::LoadAsset(j.get<std::string>());
+      } else {
+        Report(where, "an asset path");
+      }
+    } else if constexpr (detail::IsVector<T>::value) {
+      using E = typename detail::IsVector<T>::Elem;
+      if (!j.is_array()) {
+        Report(where, "an array");
+        return;
+      }
+      if constexpr (std::is_same_v<E, bool>) {
+        value.assign(j.size(), false);
+        for (size_t i = 0; i < j.size(); ++i) {
+          bool b = false;
+          ReadValue(j[i], b, where + "/" + std::to_string(i));
+          value[i] = b;
+        }
+      } else if constexpr (detail::RefLike<E>) {
+        // Resolved later: size the vector now so fixups can write into stable slots.
+        value.assign(j.size(), E{});
+        for (size_t i = 0; i < j.size(); ++i) ReadValue(j[i], value[i], where + "/" + std::to_string(i));
+      } else {
+        T out;
+        out.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) ReadValue(j[i], out[i], where + "/" + std::to_string(i));
+        value = std::move(out);
+      }
+    } else if constexpr (detail::IsArray<T>::value) {
+      if (!j.is_array()) {
+        Report(where, "an array");
+        return;
+      }
+      for (size_t i = 0; i < value.size() && i < j.size(); ++i) ReadValue(j[i], value[i], where + "/" + std::to_string(i));
+    } else if constexpr (std::is_enum_v<T>) {
+      if (j.is_number_integer()) {
+        value = static_cast<T>(j.get<int>());
+      } else if (j.is_string()) {
+        if constexpr (EnumNames<T>::defined) {
+          for (auto& [num, nm] : EnumNames<T>::items)
+            if (j.get<std::string>() == nm) {
+              value = static_cast<T>(num);
+              return;
+            }
+        }
+        Report(where, "an enumeration value");
+      } else {
+        Report(where, "an enumeration value");
+      }
+    } else if constexpr (std::is_convertible_v<T, std::function<void()>> ||
+                         requires { typename T::result_type; }) {
+      // callbacks are not data
+    } else if constexpr (detail::HasFields<T>) {
+      if (!j.is_object()) {
+        Report(where, "an object");
+        return;
+      }
+      FieldIO sub = Nested(j, where);
+      sub.assetTableIn_ = assetTableIn_;
+      value.Fields(sub);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (j.is_boolean())
+        value = j.get<bool>();
+      else if (j.is_number_integer())
+        value = j.get<int>() != 0;
+      else
+        Report(where, "true or false");
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      if (!j.is_number()) {
+        Report(where, "a number");
+        return;
+      }
+      if constexpr (std::is_integral_v<T>) {
+        if (!j.is_number_integer()) {
+          double d = j.get<double>();
+          if (d != static_cast<double>(static_cast<long long>(d))) {
+            Report(where, "a whole number");
+            return;
+          }
+        }
+      }
+      value = j.get<T>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!j.is_string()) {
+        Report(where, "a string");
+        return;
+      }
+      value = j.get<std::string>();
+    } else {
+      try {
+        value = j.get<T>();
+      } catch (const std::exception& e) {
+        Report(where, e.what());
+      }
+    }
+  }
+
+ public:
+  // Reading a clone: the asset table filled by the writer.
+  const std::vector<std::shared_ptr<void>>* assetTableIn_ = nullptr;
+};
+
+}  // namespace engine
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+template <class T>
+Object* FieldIO::ToObjectTarget(Object* o) {
+  if constexpr (std::is_same_v<T, GameObject>) {
+    if (auto* go = dynamic_cast<GameObject*>(o)) return go;
+    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject();
+    return nullptr;
+  } else {
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+    GameObject* go = dynamic_cast<GameObject*>(o);
+    if (!go)
+      if (auto* c = dynamic_cast<Component*>(o)) go = c->gameObject();
+    if (!go) return nullptr;
+    if constexpr (std::is_same_v<T, Transform>) return go->transform();
+    return go->GetComponent<T>();
+  }
+}
+}  // namespace engine

@@ -1,0 +1,63 @@
+// Storage in the per-user data folder: the preference store (ints, floats and strings by
+// key) and the save store (whole records as values under keys in named files).
+//
+// Data folder: --data-dir, else $PINWOOD_DATA_DIR, else $XDG_DATA_HOME/pinwood, else
+// ~/.local/share/pinwood. Every write is atomic: a temporary file beside the target is
+// written, flushed and renamed over it. A file that cannot be read (bad JSON, wrong shape)
+// is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and treated
+// as missing, so one damaged file never takes the others with it.
+//
+// Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
+// Save store files: NAME (as given, e.g. "DataPlayer.txt"), a JSON object {KEY: VALUE}.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class DataDir {
+ public:
+  // Resolves the folder from the environment (unless set explicitly) and creates it.
+  static const std::filesystem::path& Get();
+  static void Set(const std::filesystem::path& dir);
+  static void Reset();  // forget an explicit folder (tests)
+};
+
+// Writes `content` to `file` atomically. Returns false (with a diagnostic) on failure.
+bool AtomicWriteFile(const std::filesystem::path& file, const std::string& content);
+// Moves an unreadable file aside and reports it; returns the new name.
+std::filesystem::path QuarantineFile(const std::filesystem::path& file, const std::string& why);
+
+class Prefs {
+ public:
+  static bool HasKey(const std::string& key);
+  static int GetInt(const std::string& key, int def = 0);
+  static float GetFloat(const std::string& key, float def = 0);
+  static std::string GetString(const std::string& key, const std::string& def = "");
+  // Setters write the file at once.
+  static void SetInt(const std::string& key, int v);
+  static void SetFloat(const std::string& key, float v);
+  static void SetString(const std::string& key, const std::string& v);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the store if anything changed since the last write (setters already do).
+  static void Save();
+  // Drops the in-memory copy; the next access reads the file again (tests, folder change).
+  static void Reload();
+};
+
+class SaveStore {
+ public:
+  static bool FileExists(const std::string& file);
+  // Writes `value` under `key` in `file`, keeping the file's other keys.
+  static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
+  // The value under `key`, or nothing (missing file, missing key, or a damaged file, which
+  // is then reported and moved aside).
+  static std::optional<nlohmann::json> Load(const std::string& key, const std::string& file);
+  static std::filesystem::path PathOf(const std::string& file);
+};
+
+}  // namespace engine
