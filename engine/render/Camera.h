@@ -1,0 +1,31 @@
+// Orthographic camera looking along +z at its object's (x, y). Screen points are pixels with
+// the origin at the lower-left and y up; the screen is the Device's screen size.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Camera : public Component {
+  PW_COMPONENT(Camera)
+ public:
+  void Fields(FieldIO& f) override;
+
+  float orthographicSize = 5;  // half the visible height in world units
+  Color backgroundColor{0.12f, 0.1f, 0.08f, 1};
+  bool clearBackground = true;
+  int depth = 0;           // cameras draw in increasing depth
+  bool grayscale = false;  // draw everything desaturated
+
+  // The first active, enabled camera in hierarchy order (surviving objects first), or null.
+  static Camera* main();
+
+  float aspect() const;  // screen width / height
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  // World units of the visible area.
+  Vec2 ViewSize() const { return {orthographicSize * 2 * aspect(), orthographicSize * 2}; }
+};
+
+}  // namespace engine

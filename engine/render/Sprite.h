@@ -1,0 +1,49 @@
+// A picture: an SVG or PNG under content/resources, with an optional JSON beside it:
+//   {"pixelsPerUnit": 100, "pivot": [0.5, 0.5], "border": [left, bottom, right, top],
+//    "physicsShapes": [[[x, y], ...], ...]}
+// pixelsPerUnit and border are in the picture's own pixels; physics shapes are in world units
+// relative to the pivot (what the plate body builder uses as outlines). A missing picture
+// gives a magenta placeholder and one diagnostic.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Sprite {
+ public:
+  static std::shared_ptr<Sprite> LoadAsset(const std::string& path);
+  const std::string& assetPath() const { return path_; }
+
+  float pixelsPerUnit() const { return ppu_; }
+  Vec2 pivot() const { return pivot_; }               // 0..1 of the picture, from lower-left
+  Vec2 pixelSize() const { return pixelSize_; }       // the picture's own size in pixels
+  Vec2 size() const { return pixelSize_ / ppu_; }     // world units at scale 1
+  const std::array<float, 4>& border() const { return border_; }  // left, bottom, right, top (pixels)
+  const std::vector<std::vector<Vec2>>& physicsShapes() const { return shapes_; }
+  bool placeholder() const { return placeholder_; }
+  const std::string& file() const { return file_; }  // the picture file, empty for a placeholder
+
+  // For the drawing layer: texture handles per rasterisation size, owned by the renderer.
+  void* textureCache = nullptr;
+
+  static std::shared_ptr<Sprite> Create(const std::string& path, Vec2 pixelSize, float ppu, Vec2 pivot);
+  static void ClearCache();
+
+ private:
+  std::string path_, file_;
+  float ppu_ = 100;
+  Vec2 pivot_{0.5f, 0.5f};
+  Vec2 pixelSize_{100, 100};
+  std::array<float, 4> border_{};
+  std::vector<std::vector<Vec2>> shapes_;
+  bool placeholder_ = false;
+  friend class SpriteLoader;
+};
+
+}  // namespace engine

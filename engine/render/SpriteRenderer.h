@@ -1,0 +1,55 @@
+// World-space drawing components: SpriteRenderer, SortingGroup and SpriteMask.
+// Draw order: sorting layer (order of content/project.json), then order in layer, then
+// hierarchy order. A SortingGroup makes its subtree sort as one unit at the group's layer
+// and order.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
+
+class SpriteRenderer : public Component {
+  PW_COMPONENT(SpriteRenderer)
+ public:
+  void Fields(FieldIO& f) override;
+
+  std::shared_ptr<Sprite> sprite;
+  Color color = Color::White();
+  bool flipX = false, flipY = false;
+  SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+  Vec2 size{1, 1};  // drawn size in world units for Sliced and Tiled
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+
+  // The drawn size in local units: the sprite's own size (Simple) or `size`.
+  Vec2 DrawnSize() const;
+};
+
+class SortingGroup : public Component {
+  PW_COMPONENT(SortingGroup)
+ public:
+  void Fields(FieldIO& f) override;
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+};
+
+// Marks where a see-through hole is. Plates draw their holes from their collision outline,
+// so the mask itself only records its range for tools and tests.
+class SpriteMask : public Component {
+  PW_COMPONENT(SpriteMask)
+ public:
+  void Fields(FieldIO& f) override;
+  std::shared_ptr<Sprite> sprite;
+  std::string frontSortingLayerName = "Default", backSortingLayerName = "Default";
+  int frontSortingOrder = 0, backSortingOrder = 0;
+  bool isCustomRangeActive = false;
+};
+
+}  // namespace engine
