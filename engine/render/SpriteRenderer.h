@@ -27,6 +27,9 @@ class SpriteRenderer : public Component {
   Vec2 size{1, 1};  // drawn size in world units for Sliced and Tiled
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
+  // When the object has a PolygonCollider2D, draw the picture only inside its outline minus
+  // its holes (plates: their holes are see-through).
+  bool maskByCollider = false;
 
   // The drawn size in local units: the sprite's own size (Simple) or `size`.
   Vec2 DrawnSize() const;
