@@ -18,6 +18,7 @@
 namespace engine {
 class RectTransform;
 class GameObject;
+class Transform;
 }  // namespace engine
 
 namespace game {
@@ -85,13 +86,18 @@ class GameController : public engine::Component {
   void Undo();
   bool UpdateRecord();
 
-  // ---- boosters
+  // ---- boosters (type: a TypeItem value, 2 unscrew .. 5 drilling machine)
+  void DoUseItem(int type);
   bool UpdateItem();
   bool DoDrillingDown(engine::Vec2 p);
   bool IsClearAll(engine::Vec2 p, float radius);
 
   // Whether the tilt gravity feature is on (tutorial flag and a phone).
   static bool IsTiltOn();
+  // Ends holding when `s` is the lifted screw (the unscrew booster took it).
+  void ForgetScrew(ElementScrew* s);
+  // Builds the timer label text: minutes (0..59) and seconds, two digits each.
+  static std::string FormatTime(float seconds);
 
   // ---- authored per stage
   float timeUpdate = 0;
@@ -125,6 +131,7 @@ class GameController : public engine::Component {
   ScreenGamePlay* screenGamePlay = nullptr;  // the HUD shown by InitUI
 
  private:
+  void Routine();
   void HoldingHandler();
   void PutDown(ElementScrew* s);
   void StartSettle(bool endHolding);
@@ -132,10 +139,23 @@ class GameController : public engine::Component {
   void OnResume();
   void OnGameOver();
   void OnWinGame();
-  void SetHudAnim(bool active);
-  void SetWarringShown(bool shown);
-  void ShowWarningMoves(float time);
   void WinStage2Next(int lvCurr);
+  void ShowWarningMoves(float time);
+
+  // The HUD and popups (GameControllerUI.cpp).
+  void ShowHud();
+  void SetHudAnim(bool active);
+  void SetHudTimer(const std::string& text);
+  void SetWarringShown(bool shown);
+  void ShowPausePopup();
+  void ShowLosePopup(float bonusTime);
+  void ShowWinPopup(int level);
+  void ShowUnlockScewPopup(std::function<void()> done);
+  void ShowBonusItemPopup(int typeItem);
+  void HideAllPopups();
+  engine::Transform* PopupRoot();
+
+  std::vector<engine::Subscription> hookSubs_;
 
   float offsetSnap = 0.075f;
   std::function<void()> actionSettle;  // the settle step that takes the frame after a move
