@@ -475,7 +475,7 @@ void GameController::ShowWarningMoves(float time) {
   if (eff->childCount() > 0 && eff->GetChild(0)->childCount() > 0)
     label = eff->GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
   if (label)
-    label->SetText(services::Text(services::kGAMEPLAY_WARNING_MOVES));
+    label->SetText(services::Text(TypeText::GAMEPLAY_WARNING_MOVES));
   else
     Log::Error("[GameController] EffWaringOutHole has no label at its first child's first child");
 }
@@ -723,16 +723,13 @@ bool GameController::UpdateItem() {
   return true;
 }
 
-void GameController::DoUseItem(int type) {
+void GameController::DoUseItem(TypeItem type) {
   if (actionUpdateItem) {
     Log::Info("Using");
     return;
   }
-  std::shared_ptr<BaseItem> item;
-  std::string lv = LevelText(level, index);
-  constexpr int kUnScew = 2, kReplay = 3, kUndo = 4, kDrill = 5;
-  if (type < kUnScew || type > kDrill) {
-    Log::Error("[GameController] DoUseItem with a type that is not a booster: " + std::to_string(type));
+  if (type < TypeItem::ItemUnScew || type > TypeItem::ItemDrillMachine) {
+    Log::Error("[GameController] DoUseItem with a type that is not a booster: " + ToString(type));
     return;
   }
   int count = services::ItemCount(type);
@@ -740,9 +737,11 @@ void GameController::DoUseItem(int type) {
     ShowBonusItemPopup(type);
     return;
   }
+  std::shared_ptr<BaseItem> item;
+  const std::string lv = LevelText(level, index);
   engine::Ref<GameController> self = this;
   switch (type) {
-    case kUnScew: {
+    case TypeItem::ItemUnScew: {
       SetHudAnim(false);
       engine::Ref<engine::GameObject> blank = GameUtilities::GetInstantiatePrebGame("EffBlank");
       if (blank) blank->SetActive(true);
@@ -755,15 +754,15 @@ void GameController::DoUseItem(int type) {
       services::LogUsingItem(lv, "UnScrew");
       break;
     }
-    case kReplay:
+    case TypeItem::ItemReplay:
       services::SetItemCount(type, count - 1);
       item = std::make_shared<ItemReplay>();
       item->actionDone = []() {};
       services::LogUsingItem(lv, "Replay");
       break;
-    case kUndo:
+    case TypeItem::ItemUndo:
       if (stackRecord.empty()) {
-        services::Notif(services::Text(services::kGAMEPLAY_WARNING_UNDO));
+        services::Notif(services::Text(TypeText::GAMEPLAY_WARNING_UNDO));
         return;
       }
       services::PlaySound("ItemReplay");
@@ -772,7 +771,7 @@ void GameController::DoUseItem(int type) {
       item->actionDone = []() {};
       services::LogUsingItem(lv, "Undo");
       break;
-    case kDrill:
+    default:  // ItemDrillMachine
       SetHudAnim(false);
       item = std::make_shared<ItemDrillingMachine>();
       services::SetItemCount(type, count - 1);

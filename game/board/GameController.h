@@ -14,6 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
+#include "game/data/TypeItem.h"
 
 namespace engine {
 class RectTransform;
@@ -64,6 +65,8 @@ class GameController : public engine::Component {
   bool CheckHoleAds();
   engine::Vec2 GetMousePosition() const;
   engine::RectTransform* ShowEff(const std::string& name, float timeDelay);
+  // The effect "EffWaringOutHole" with the no-moves warning text.
+  void ShowWarningMoves(float time);
 
   // ---- physics, win and loss
   void UpdatePhysics2D();
@@ -86,8 +89,8 @@ class GameController : public engine::Component {
   void Undo();
   bool UpdateRecord();
 
-  // ---- boosters (type: a TypeItem value, 2 unscrew .. 5 drilling machine)
-  void DoUseItem(int type);
+  // ---- boosters
+  void DoUseItem(TypeItem type);
   bool UpdateItem();
   bool DoDrillingDown(engine::Vec2 p);
   bool IsClearAll(engine::Vec2 p, float radius);
@@ -140,7 +143,6 @@ class GameController : public engine::Component {
   void OnGameOver();
   void OnWinGame();
   void WinStage2Next(int lvCurr);
-  void ShowWarningMoves(float time);
 
   // The HUD and popups (GameControllerUI.cpp).
   void ShowHud();
@@ -151,7 +153,7 @@ class GameController : public engine::Component {
   void ShowLosePopup(float bonusTime);
   void ShowWinPopup(int level);
   void ShowUnlockScewPopup(std::function<void()> done);
-  void ShowBonusItemPopup(int typeItem);
+  void ShowBonusItemPopup(TypeItem typeItem);
   void HideAllPopups();
   engine::Transform* PopupRoot();
 

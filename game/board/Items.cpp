@@ -68,7 +68,7 @@ void ItemDrillingMachine::UpdateItem(engine::Vec2 point) {
     Done();
     services::PlaySound("ItemDrilling");
   } else {
-    services::Notif(services::Text(services::kGAMEPLAY_WARNING_DRILLING_MACHINE));
+    services::Notif(services::Text(TypeText::GAMEPLAY_WARNING_DRILLING_MACHINE));
   }
 }
 

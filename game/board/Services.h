@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/Action.h"
+#include "game/data/TypeItem.h"
+#include "game/ui/GameText.h"
 
 namespace engine {
 class Sprite;
@@ -17,15 +19,8 @@ class Sprite;
 
 namespace game::services {
 
-// Text keys the board shows (values of TypeText).
-constexpr int kHOME_LEVEL = 19;
-constexpr int kGAMEPLAY_WARNING_MOVES = 51;
-constexpr int kLOCKED_ITEM = 55;
-constexpr int kGAMEPLAY_WARNING_DRILLING_MACHINE = 56;
-constexpr int kGAMEPLAY_WARNING_UNDO = 57;
-
 void PlaySound(const std::string& name);
-std::string Text(int typeText);
+std::string Text(TypeText key);
 void Notif(const std::string& text);
 
 // Game manager.
@@ -34,9 +29,9 @@ void LoadLevelBlank(int level, int index);
 void LoadLevelNow(int level, int index);
 void LoadHome();
 
-// Player profile (booster counts by TypeItem value 2..5).
-int ItemCount(int typeItem);
-void SetItemCount(int typeItem, int count);
+// Player profile: booster counts (unscrew, replay, undo, drilling machine; 0 for currencies).
+int ItemCount(TypeItem type);
+void SetItemCount(TypeItem type, int count);
 int PlayerLevel();
 void SetLevelUI(int levelUI);
 void SetLevel(int level);  // saves
