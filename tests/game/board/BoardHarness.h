@@ -11,6 +11,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
+#include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -35,6 +36,7 @@
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/platform/GameHelper.h"
+#include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SoundManager.h"
 
