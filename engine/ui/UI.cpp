@@ -216,7 +216,8 @@ bool Graphic::HitLocal(Vec2 local) const {
 void Image::Fields(FieldIO& f) {
   Graphic::Fields(f);
   f("sprite", sprite);
-  f("type", type);
+  // "type" names the component in files, so the image kind is "imageType" there.
+  f("imageType", type);
   f("preserveAspect", preserveAspect);
   f("fillMethod", fillMethod);
   f("fillOrigin", fillOrigin);
