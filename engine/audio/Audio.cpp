@@ -385,7 +385,18 @@ void AudioSource::Fields(FieldIO& f) {
   f("mute", mute);
 }
 
+bool AudioSource::CanPlay(const char* what) {
+  if (isActiveAndEnabled()) return true;
+  if (!warnedInactive_) {
+    warnedInactive_ = true;
+    Log::Warning(std::string("AudioSource on '") + (gameObject() ? gameObject()->name() : std::string("?")) + "': " +
+                 what + " ignored: the source is disabled or its object is inactive");
+  }
+  return false;
+}
+
 void AudioSource::Play() {
+  if (!CanPlay("Play")) return;
   EnsureMixer();
   if (hasMain_) AudioBackend::StopVoice(main_);
   hasMain_ = false;
@@ -413,7 +424,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
-  if (!c) return;
+  if (!c || !CanPlay("PlayOneShot")) return;
   EnsureMixer();
   AudioVoice v;
   v.clip = c;

@@ -78,6 +78,8 @@ class AudioSource : public Component {
   bool mute = false;
 
   // Plays `clip` from its start on this source's channel (restarting it if it was playing).
+  // Like every play call, ignored (with one warning per source) while the source is disabled
+  // or its object inactive.
   void Play();
   // Plays `c` once over whatever the source is playing, at volume x volumeScale.
   void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
@@ -98,6 +100,8 @@ class AudioSource : public Component {
 
  private:
   friend class AudioBackend;
+  bool CanPlay(const char* what);
+  bool warnedInactive_ = false;
   int channel_ = -1;
   bool hasMain_ = false;
   AudioVoice main_;

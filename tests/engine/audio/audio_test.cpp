@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <SDL_mixer.h>
 
 #include "engine/app/Runtime.h"
 #include "engine/audio/Audio.h"
@@ -125,6 +126,31 @@ TEST_F(AudioTest, PauseHoldsTheRemainingTimeAndOneShotsOverlap) {
   s->PlayOneShot(shot);
   s->Stop();  // stops one-shots too
   EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioTest, VolumeFieldsReachTheMixerEveryFrameAndInactiveSourcesStaySilent) {
+  ASSERT_TRUE(Audio::Open());
+  AudioSource* s = Source("Music", Silence("bg", 5));
+  s->isMusic = true;
+  s->volume = 0;
+  s->Play();
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+  for (int i = 1; i <= 4; ++i) {  // a fade-in written as plain field changes
+    s->volume = 0.25f * static_cast<float>(i);
+    Frames(1);
+    EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 32 * i);
+  }
+  s->mute = true;
+  Frames(1);
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+
+  LogCapture log;
+  AudioSource* off = Source("Off", Silence("x", 1));
+  off->gameObject()->SetActive(false);
+  off->Play();
+  off->PlayOneShot(off->clip);
+  EXPECT_FALSE(off->isPlaying());
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
