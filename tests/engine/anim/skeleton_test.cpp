@@ -127,13 +127,13 @@ TEST_F(SkeletonTest, TrackTimeIsSettableAndShowsThatFrame) {
   SkeletonAnimation* s = Make();
   // As a map character's move does: each frame restart "jump" and set its time.
   float shown = -1;
-  Runtime::beforeUpdate.Add([&] {
+  auto hook = Runtime::beforeUpdate.Add([&] {
     TrackEntry* e = s->SetAnimation(0, "jump", false);
     e->trackTime = 0.25f;
   });
   Runtime::Frame(0.1f);
   shown = Pos(s, "body").y;
-  Runtime::beforeUpdate.Clear();
+  Runtime::beforeUpdate.Remove(hook);
   EXPECT_NEAR(shown, 0.4f + 0.5f, 1e-4f);  // root.y = 50 at t = 0.25
   EXPECT_NEAR(s->SlotObject("head")->GetComponent<SpriteRenderer>()->color.a, 0.75f, 1e-4f);
 

@@ -168,6 +168,17 @@ TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
   EXPECT_TRUE(b->isPlaying());
   EXPECT_TRUE(fx->isPlaying());
   EXPECT_NE(fx->channel(), Audio::kMusicChannel);
+
+  // Choosing another track stops the current one, so "play unless playing" starts the new one.
+  Frames(10);
+  b->clip = Silence("c", 3);
+  EXPECT_FALSE(b->isPlaying());
+  b->Play();
+  EXPECT_TRUE(b->isPlaying());
+  Frames(29);
+  EXPECT_TRUE(b->isPlaying());  // the new clip's 3 s, from its start
+  Frames(1);
+  EXPECT_FALSE(b->isPlaying());
 }
 
 TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
