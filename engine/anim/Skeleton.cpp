@@ -553,7 +553,13 @@ void SkeletonAnimation::Pose() {
     } else {
       float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
       tr->SetLocalPosition({m.tx / ppu, m.ty / ppu, 0});
-      if (auto* sr = go->GetComponent<SpriteRenderer>()) sr->color = col;
+      if (auto* sr = go->GetComponent<SpriteRenderer>()) {
+        sr->color = col;
+        // The component's sorting may be changed by game code at any time.
+        int order = sortingOrder + static_cast<int>(i);
+        if (sr->sortingOrder != order) sr->sortingOrder = order;
+        if (sr->sortingLayerName != sortingLayerName) sr->sortingLayerName = sortingLayerName;
+      }
     }
     tr->SetLocalRotation(rot);
     tr->SetLocalScale({sx, sy, 1});
