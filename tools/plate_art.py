@@ -234,7 +234,7 @@ def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
     parts = [
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{cv.w}" height="{cv.h}" viewBox="0 0 {cv.w} {cv.h}">',
         "<defs>",
-        f'<linearGradient id="wood" x1="0" y1="0" x2="0.25" y2="1">'
+        f'<linearGradient id="wood" x1="0%" y1="0%" x2="25%" y2="100%">'
         f'<stop offset="0" stop-color="{WOOD_TOP}"/><stop offset="1" stop-color="{WOOD_BOTTOM}"/></linearGradient>',
         "</defs>",
         f'<path d="{body}" fill="{SIDE}"/>',
@@ -287,18 +287,10 @@ def shape_t():
     return shifted(c, -1.5, -1.0)
 
 
-def triangle(side=3.0, rc=0.36):
-    h = side * math.sqrt(3) / 2
-    verts = [(0, 0), (side, 0), (side / 2, h)]  # CCW
-    cx = side / 2
-    cy = h / 3  # centroid
-    out = []
-    for (vx, vy) in verts:
-        # the fillet centre lies on the line to the centroid, rc / sin(30 deg) = 2 rc from the vertex
-        dx, dy = cx - vx, cy - vy
-        L = math.hypot(dx, dy)
-        out.append((vx + dx / L * 2 * rc, vy + dy / L * 2 * rc, rc))
-    return shifted(out, -side / 2, -h / 2), side, h
+def triangle(w=3.0, h=2.6, rc=0.36):
+    """A flat-bottomed triangle whose rounded corners touch the picture's edges: the fillet
+    circles sit rc in from the left, right and top edges and from the bottom."""
+    return [(-w / 2 + rc, -h / 2 + rc, rc), (w / 2 - rc, -h / 2 + rc, rc), (0.0, h / 2 - rc, rc)], w, h
 
 
 def main():
