@@ -7,11 +7,15 @@
 // (default "sheet") shows all of them on a checkerboard, each scaled into a cell of PX pixels
 // (default 256; --upscale also enlarges small pictures to fill it), so transparent parts and edges are easy to judge. With --tint every picture is
 // also shown multiplied by that colour (the way a sprite colour tints a plate), right of the
-// untinted one.
+// untinted one. A picture whose .json gives a nine-slice "border" is also written drawn sliced
+// at a wider-and-taller and at a narrower size (<name>_sliced.png) to check its corners and edges.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +76,46 @@ void BlitFit(SDL_Surface* src, SDL_Surface* dst, SDL_Rect cell) {
   SDL_BlitScaled(src, nullptr, dst, &r);
 }
 
+// Border [left, bottom, right, top] in pixels from the picture's .json, if it has one.
+bool ReadBorder(const fs::path& svg, std::array<int, 4>& border) {
+  fs::path meta = svg;
+  meta.replace_extension(".json");
+  std::ifstream in(meta);
+  if (!in) return false;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.contains("border")) return false;
+  for (int i = 0; i < 4; ++i) border[i] = int(j["border"][i].get<float>());
+  return true;
+}
+
+void BlitSliced(SDL_Surface* src, const std::array<int, 4>& b, SDL_Surface* dst, SDL_Rect at) {
+  const int l = b[0], bo = b[1], r = b[2], t = b[3];
+  const int sx[4] = {0, l, src->w - r, src->w}, sy[4] = {0, t, src->h - bo, src->h};
+  const int dx[4] = {at.x, at.x + l, at.x + at.w - r, at.x + at.w};
+  const int dy[4] = {at.y, at.y + t, at.y + at.h - bo, at.y + at.h};
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+      SDL_Rect d{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (s.w > 0 && s.h > 0 && d.w > 0 && d.h > 0) SDL_BlitScaled(src, &s, dst, &d);
+    }
+}
+
+void WriteSliced(const Item& it, const fs::path& out) {
+  std::array<int, 4> b{};
+  if (!ReadBorder(it.file, b)) return;
+  const int minW = b[0] + b[2] + 2, minH = b[1] + b[3] + 2;
+  const int w1 = it.surf->w * 8 / 5, h1 = it.surf->h * 13 / 10;
+  const int w2 = std::max(minW, it.surf->w * 3 / 5), h2 = std::max(minH, it.surf->h * 4 / 5);
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w1 + w2 + 30, std::max(h1, h2) + 20, 32, SDL_PIXELFORMAT_RGBA32);
+  Checker(sheet, {0, 0, sheet->w, sheet->h});
+  BlitSliced(it.surf, b, sheet, {10, 10, w1, h1});
+  BlitSliced(it.surf, b, sheet, {w1 + 20, 10, w2, h2});
+  IMG_SavePNG(sheet, (out / (it.name + "_sliced.png")).c_str());
+  SDL_FreeSurface(sheet);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +170,7 @@ int main(int argc, char** argv) {
       std::printf("%-60s %4d x %4d\n", f.c_str(), s->w, s->h);
       IMG_SavePNG(s, (out / (rel + ".png")).c_str());
       items.push_back({f, rel, s});
+      WriteSliced(items.back(), out);
     }
   }
   if (items.empty()) return 1;
