@@ -1,6 +1,7 @@
 // Rasterises pictures with SDL_image exactly as the game does and writes PNGs for a look by eye.
 //
 //   svg_preview OUT_DIR FILE_OR_DIR... [--tint RRGGBB] [--sheet NAME] [--cell PX] [--upscale]
+//   svg_preview --compose LAYOUT.txt OUT.png
 //
 // Every .svg found (directories are walked recursively) is loaded with IMG_Load and saved as
 // OUT_DIR/<relative path with '/' turned into '_'>.png. A contact sheet OUT_DIR/<NAME>.png
@@ -9,6 +10,13 @@
 // also shown multiplied by that colour (the way a sprite colour tints a plate), right of the
 // untinted one. A picture whose .json gives a nine-slice "border" is also written drawn sliced
 // at a wider-and-taller and at a narrower size (<name>_sliced.png) to check its corners and edges.
+//
+// --compose draws a mock screen from a layout file, one picture per line, later lines on top:
+//   canvas W H [RRGGBB]
+//   PATH.svg CX CY [tint=RRGGBB] [size=WxH] [sliced] [alpha=0..255]
+// (centre in canvas pixels; size scales the raster, or with "sliced" draws it nine-sliced from
+// its .json border; tint multiplies the colour like a sprite colour). Lines starting with # are
+// skipped.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -16,6 +24,7 @@
 #include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,9 +125,82 @@ void WriteSliced(const Item& it, const fs::path& out) {
   SDL_FreeSurface(sheet);
 }
 
+int Compose(const char* layoutPath, const char* outPath) {
+  std::ifstream in(layoutPath);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", layoutPath);
+    return 1;
+  }
+  fs::path base = fs::path(layoutPath).parent_path();
+  SDL_Surface* canvas = nullptr;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string first;
+    ls >> first;
+    if (first == "canvas") {
+      int w = 0, h = 0;
+      std::string bg = "404048";
+      ls >> w >> h >> bg;
+      canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+      Uint32 c = static_cast<Uint32>(std::strtoul(bg.c_str(), nullptr, 16));
+      SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, (c >> 16) & 255, (c >> 8) & 255, c & 255, 255));
+      continue;
+    }
+    if (!canvas) {
+      std::fprintf(stderr, "%s:%d: no canvas line first\n", layoutPath, lineNo);
+      return 1;
+    }
+    float cx = 0, cy = 0;
+    ls >> cx >> cy;
+    fs::path file = fs::path(first).is_absolute() ? fs::path(first) : base / first;
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    if (!raw) {
+      std::fprintf(stderr, "%s:%d: %s: %s\n", layoutPath, lineNo, file.c_str(), IMG_GetError());
+      continue;
+    }
+    SDL_Surface* pic = ToRGBA(raw);
+    int w = pic->w, h = pic->h, alpha = 255;
+    bool sliced = false;
+    std::string opt;
+    while (ls >> opt) {
+      if (opt.rfind("tint=", 0) == 0) {
+        SDL_Surface* t = Tinted(pic, static_cast<Uint32>(std::strtoul(opt.c_str() + 5, nullptr, 16)));
+        SDL_FreeSurface(pic);
+        pic = t;
+      } else if (opt.rfind("size=", 0) == 0) {
+        std::sscanf(opt.c_str() + 5, "%dx%d", &w, &h);
+      } else if (opt == "sliced") {
+        sliced = true;
+      } else if (opt.rfind("alpha=", 0) == 0) {
+        alpha = std::atoi(opt.c_str() + 6);
+      }
+    }
+    SDL_SetSurfaceAlphaMod(pic, Uint8(std::clamp(alpha, 0, 255)));
+    SDL_Rect at{int(cx - w / 2.0f), int(cy - h / 2.0f), w, h};
+    std::array<int, 4> border{};
+    if (sliced && ReadBorder(file, border)) {
+      BlitSliced(pic, border, canvas, at);
+    } else {
+      SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_BLEND);
+      SDL_BlitScaled(pic, nullptr, canvas, &at);
+    }
+    SDL_FreeSurface(pic);
+  }
+  if (!canvas) return 1;
+  IMG_SavePNG(canvas, outPath);
+  std::printf("composed: %s\n", outPath);
+  SDL_FreeSurface(canvas);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--compose") return Compose(argv[2], argv[3]);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s OUT_DIR FILE_OR_DIR... [--tint RRGGBB] [--sheet NAME] [--cell PX] [--upscale]\n", argv[0]);
     return 2;
