@@ -205,7 +205,8 @@ TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {
 TEST_F(ArtTest, NineSliceBordersFitTheirPictures) {
   const char* sliced[] = {"Skin/Board/broad_0",  "UI/popup_panel",       "UI/progress_frame",
                           "UI/progress_fill",    "UI/button_wide_green", "UI/button_wide_orange",
-                          "UI/button_wide_blue", "UI/button_wide_red",   "UI/title_ribbon"};
+                          "UI/button_wide_blue", "UI/button_wide_red",   "UI/title_ribbon",
+                          "UI/label_pill"};
   for (const char* name : sliced) {
     SCOPED_TRACE(name);
     auto sprite = Sprite::LoadAsset(name);
