@@ -6,10 +6,10 @@
 // Every .svg found (directories are walked recursively) is loaded with IMG_Load and saved as
 // OUT_DIR/<relative path with '/' turned into '_'>.png. A contact sheet OUT_DIR/<NAME>.png
 // (default "sheet") shows all of them on a checkerboard, each scaled into a cell of PX pixels
-// (default 256; --upscale also enlarges small pictures to fill it), so transparent parts and edges are easy to judge. With --tint every picture is
-// also shown multiplied by that colour (the way a sprite colour tints a plate), right of the
-// untinted one. A picture whose .json gives a nine-slice "border" is also written drawn sliced
-// at a wider-and-taller and at a narrower size (<name>_sliced.png) to check its corners and edges.
+// (default 256; --upscale also enlarges small pictures to fill it), so transparent parts and edges are easy to judge.
+// With --tint every picture is also shown multiplied by that colour (the way a sprite colour tints a plate), right of
+// the untinted one. A picture whose .json gives a nine-slice "border" is also written drawn sliced at a
+// wider-and-taller and at a narrower size (<name>_sliced.png) to check its corners and edges.
 //
 // --compose draws a mock screen from a layout file, one picture per line, later lines on top:
 //   canvas W H [RRGGBB]
@@ -22,12 +22,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,7 +117,8 @@ void WriteSliced(const Item& it, const fs::path& out) {
   const int minW = b[0] + b[2] + 2, minH = b[1] + b[3] + 2;
   const int w1 = it.surf->w * 8 / 5, h1 = it.surf->h * 13 / 10;
   const int w2 = std::max(minW, it.surf->w * 3 / 5), h2 = std::max(minH, it.surf->h * 4 / 5);
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w1 + w2 + 30, std::max(h1, h2) + 20, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* sheet =
+      SDL_CreateRGBSurfaceWithFormat(0, w1 + w2 + 30, std::max(h1, h2) + 20, 32, SDL_PIXELFORMAT_RGBA32);
   Checker(sheet, {0, 0, sheet->w, sheet->h});
   BlitSliced(it.surf, b, sheet, {10, 10, w1, h1});
   BlitSliced(it.surf, b, sheet, {w1 + 20, 10, w2, h2});
@@ -202,7 +203,8 @@ int Compose(const char* layoutPath, const char* outPath) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--compose") return Compose(argv[2], argv[3]);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUT_DIR FILE_OR_DIR... [--tint RRGGBB] [--sheet NAME] [--cell PX] [--upscale]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT_DIR FILE_OR_DIR... [--tint RRGGBB] [--sheet NAME] [--cell PX] [--upscale]\n",
+                 argv[0]);
     return 2;
   }
   fs::path out = argv[1];

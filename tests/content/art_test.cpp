@@ -68,9 +68,9 @@ class ArtTest : public ::testing::Test {
 
 // Only what nanosvg (SDL_image) draws the way a browser does.
 TEST_F(ArtTest, EverySvgKeepsToTheSubsetTheGameRasterises) {
-  const std::set<std::string> allowed = {"svg",     "defs",     "g",        "path",           "rect",
-                                         "circle",  "ellipse",  "line",     "polyline",       "polygon",
-                                         "stop",    "linearGradient",       "radialGradient"};
+  const std::set<std::string> allowed = {"svg",           "defs", "g",        "path",    "rect", "circle",
+                                         "ellipse",       "line", "polyline", "polygon", "stop", "linearGradient",
+                                         "radialGradient"};
   const auto svgs = Files(kResources, ".svg");
   ASSERT_FALSE(svgs.empty());
   static const std::regex tagRe(R"(<([A-Za-z][A-Za-z0-9]*)\b[^>]*>)");
@@ -203,10 +203,9 @@ TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {
 }
 
 TEST_F(ArtTest, NineSliceBordersFitTheirPictures) {
-  const char* sliced[] = {"Skin/Board/broad_0",  "UI/popup_panel",       "UI/progress_frame",
-                          "UI/progress_fill",    "UI/button_wide_green", "UI/button_wide_orange",
-                          "UI/button_wide_blue", "UI/button_wide_red",   "UI/title_ribbon",
-                          "UI/label_pill"};
+  const char* sliced[] = {"Skin/Board/broad_0",   "UI/popup_panel",        "UI/progress_frame",   "UI/progress_fill",
+                          "UI/button_wide_green", "UI/button_wide_orange", "UI/button_wide_blue", "UI/button_wide_red",
+                          "UI/title_ribbon",      "UI/label_pill"};
   for (const char* name : sliced) {
     SCOPED_TRACE(name);
     auto sprite = Sprite::LoadAsset(name);
@@ -225,11 +224,16 @@ TEST_F(ArtTest, PicturesLoadedByNameExist) {
     const char* name;
     float w, h;  // pixels
   } cases[] = {
-      {"Skin/Screw/Scew/screw_0", 90, 90}, {"Skin/Screw/TailScew/screw_0", 90, 90},
-      {"Skin/Board/broad_0", 1000, 1400},  {"Skin/BG/bgr_0", 1080, 1920},
-      {"Item/Gold", 128, 128},             {"Item/Ticket", 128, 128},
-      {"Item/ItemUnScew", 128, 128},       {"Item/ItemReplay", 128, 128},
-      {"Item/ItemUndo", 128, 128},         {"Item/ItemDrillMachine", 128, 128},
+      {"Skin/Screw/Scew/screw_0", 90, 90},
+      {"Skin/Screw/TailScew/screw_0", 90, 90},
+      {"Skin/Board/broad_0", 1000, 1400},
+      {"Skin/BG/bgr_0", 1080, 1920},
+      {"Item/Gold", 128, 128},
+      {"Item/Ticket", 128, 128},
+      {"Item/ItemUnScew", 128, 128},
+      {"Item/ItemReplay", 128, 128},
+      {"Item/ItemUndo", 128, 128},
+      {"Item/ItemDrillMachine", 128, 128},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
