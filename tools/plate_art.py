@@ -221,7 +221,7 @@ def knot(cv, corners, x, y, size):
     ]
 
 
-def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
+def plate_svg(name, w, h, corners, seed, rings=False, knots=(), border=None):
     cv = Canvas(w, h)
     e = 1.0 / PPU  # one pixel in world units
     body = cv.path(corners)
@@ -251,8 +251,10 @@ def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
     with open(os.path.join(ROOT, name + ".svg"), "w") as f:
         f.write("\n".join(parts) + "\n")
     pts = outline_points(corners, per_half_circle=16 if len(corners) == 1 else 8)
-    meta = {"pixelsPerUnit": PPU, "pivot": [0.5, 0.5],
-            "physicsShapes": [[[round(x, 4), round(y, 4)] for x, y in pts]]}
+    meta = {"pixelsPerUnit": PPU, "pivot": [0.5, 0.5]}
+    if border:
+        meta["border"] = border
+    meta["physicsShapes"] = [[[round(x, 4), round(y, 4)] for x, y in pts]]
     with open(os.path.join(ROOT, name + ".json"), "w") as f:
         f.write(json.dumps(meta) + "\n")
     return len(pts)
@@ -267,6 +269,11 @@ def bar(n):
 def square(n, rc=0.28):
     a = n / 2 - rc
     return [(a, -a, rc), (a, a, rc), (-a, a, rc), (-a, -a, rc)]
+
+
+def rectangle(w, h, rc):
+    a, b = w / 2 - rc, h / 2 - rc
+    return [(a, -b, rc), (a, b, rc), (-a, b, rc), (-a, -b, rc)]
 
 
 def shifted(corners, dx, dy):
@@ -306,6 +313,9 @@ def main():
         made.append((f"disc_{n}", plate_svg(f"disc_{n}", n, n, [(0, 0, n / 2)], seed=30 + n, rings=True), n, n))
     made.append(("shape_l", plate_svg("shape_l", 2, 3, shape_l(), seed=41), 2, 3))
     made.append(("shape_t", plate_svg("shape_t", 3, 2, shape_t(), seed=42), 3, 2))
+    # For rectangle plates, whose outline is the rectangle they are drawn at: nearly square
+    # corners, drawn nine-sliced at any size.
+    made.append(("plank", plate_svg("plank", 3, 1, rectangle(3, 1, 0.06), seed=50, border=[40, 30, 40, 30]), 3, 1))
     tri, side, h = triangle()
     made.append(("triangle_3", plate_svg("triangle_3", side, h, tri, seed=43, knots=[(0.0, -0.25, 0.09)]), side, h))
     for name, npts, w, h in made:
