@@ -3,6 +3,7 @@
 // the start, failures.
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -30,6 +31,16 @@ class Loader : public shelltest::ShellTest {
     canvas->AddComponent<engine::Canvas>();
     auto* loading = engine::GameObject::Create("UILoading", canvas->transform(), true);
     auto* fill = engine::GameObject::Create("Fill", loading->transform(), true)->AddComponent<engine::Image>();
+    loading->SetActive(false);  // the states are set before the animator wakes
+    anim = loading->AddComponent<engine::Animator>();
+    for (const char* name : {"AnimLoadingOpen", "AnimLoadingClose"}) {
+      engine::AnimatorState st;
+      st.name = name;
+      st.clip = nlohmann::json::parse(R"({"length": 0.3, "tracks": [{"path": "", "property": "scale",
+                                            "keys": [[0, 0.9], [0.3, 1]]}]})");
+      anim->states.push_back(st);
+    }
+    loading->SetActive(true);
     auto* blank = engine::GameObject::Create("UILoadingBlank", canvas->transform(), true);
     blank->SetActive(false);
     gm = go->AddComponent<GameMananger>();
@@ -74,6 +85,7 @@ class Loader : public shelltest::ShellTest {
     };
   }
   GameMananger* gm = nullptr;
+  engine::Animator* anim = nullptr;
   int doneCalls = 0;
   std::string sceneAtDone;
 };
@@ -98,7 +110,9 @@ TEST_F(Loader, OverlayLoaderHoldsAtLeastTheBarSweepThenOneSecond) {
   EXPECT_TRUE(LoadingShown());
   EXPECT_EQ(gm->UIFill->fillAmount(), 0);
   EXPECT_EQ(gm->lastOverlayClip, "AnimLoadingOpen");
+  EXPECT_EQ(anim->currentState(), "AnimLoadingOpen");
   Timeline tl = Follow(true, false);
+  EXPECT_EQ(anim->currentState(), "AnimLoadingClose");
   // Load starts after 0.7 s; the bar is full only after 0.7 s + 1 / 0.7 s (~2.13 s).
   EXPECT_NEAR(tl.loadStart * kDt, 0.7f, 1.5f * kDt);
   EXPECT_GE(tl.activated * kDt, 2.13f);
