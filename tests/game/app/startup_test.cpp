@@ -115,7 +115,6 @@ TEST_F(Startup, WithoutConsentNothingLoadsUntilAccepted) {
   popup->btnAccept->onClick.Invoke();
   EXPECT_EQ(engine::Prefs::GetInt(Config::KEY_POLICY), 1);
   EXPECT_EQ(GameHelper::Events().back(), "property vermo_pr_step LoadingScreen");
-  Boot(0);  // keep the scene; just count frames below
   for (int f = 0; f < 300 && Active() != "4.1"; ++f) Frames(1);
   EXPECT_EQ(Active(), "4.1");
   // A later start skips the popup.
