@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -233,6 +234,34 @@ TEST_F(Startup, SkinChangeReappliesTheBackground) {
   GameData::GetData<DataShop>().SetSelectBG(2);
   GameAction::ActionUpdateSkin.Invoke();
   EXPECT_EQ(sr->sprite->assetPath(), "Skin/BG/bgr_2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, HomeRaisesItsHookThenFitsTheScalerThenOpensTheMainFrame) {
+  struct Case {
+    int w, h;
+    float match;
+  } cases[] = {{1080, 2400, 0.0f}, {1600, 1920, 1.0f}, {1080, 1920, 1.0f}};
+  Consent();
+  Profile(5);
+  std::vector<std::string> order;
+  GameMananger::MainFrameOpener() = [&] { order.push_back("mainFrame"); };
+  Boot();
+  ASSERT_EQ(Active(), "Home");
+  for (auto& c : cases) {
+    order.clear();
+    engine::Device::SetScreenSize(c.w, c.h);
+    auto* canvas = engine::GameObject::Find("Canvas")->GetComponent<engine::Canvas>();
+    canvas->matchWidthOrHeight = 0.5f;
+    GameAction::ActionBackToHome.Add([&] { order.push_back("backToHome"); });
+    GameMananger::Instance()->StartHome();
+    EXPECT_EQ(order, (std::vector<std::string>{"backToHome", "mainFrame"}));
+    EXPECT_EQ(canvas->matchWidthOrHeight, c.match) << c.w << "x" << c.h;
+    GameAction::ActionBackToHome.Clear();
+  }
 }
 
 }  // namespace
