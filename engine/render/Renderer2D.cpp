@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextDraw.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -109,6 +110,7 @@ void Renderer2D::Attach(SDL_Renderer* r) {
 }
 
 void Renderer2D::Detach() {
+  if (g_r) TextDraw::Prune(true);
   for (auto& [k, t] : g_textures)
     if (t.tex) SDL_DestroyTexture(t.tex);
   g_textures.clear();
@@ -221,6 +223,9 @@ void Renderer2D::DrawFrame(int w, int h) {
   SetClip(nullptr);
   for (auto& p : Passes()) p();
   SetClip(nullptr);
+  SDL_RenderFlush(g_r);
+  static int frames = 0;
+  if (++frames % 120 == 0) TextDraw::Prune();
 }
 
 }  // namespace engine

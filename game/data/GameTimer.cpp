@@ -184,10 +184,9 @@ MyTime* GameTimer::GetTime(const std::string& key) {
   return nullptr;
 }
 
+// Writes the list as it is. (Emptying the list when the file is missing, before writing, would
+// drop a timer registered before the file first existed.)
 void GameTimer::Save() {
-  if (!engine::SaveStore::FileExists(kFile)) {
-    ALL_TIMER.clear();
-  }
   engine::SaveStore::Save(kKey, ListToJson(ALL_TIMER), kFile);
 }
 
