@@ -139,9 +139,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   std::unique_ptr<GameObject> owned = std::move(*it);
   from.erase(it);
 
+  // Without a new parent the object becomes a root of the scene it is in.
   Scene* scene = np ? np->scene_ : (go->scene_ ? go->scene_ : SceneManager::ActiveScene());
-  if (!np && go->scene_ && go->scene_ != SceneManager::PersistentScene()) scene = SceneManager::ActiveScene();
-  if (!np && go->scene_ == SceneManager::PersistentScene()) scene = go->scene_;
   go->parent_ = np;
   std::function<void(GameObject*)> setScene = [&](GameObject* g) {
     g->scene_ = scene;
