@@ -133,6 +133,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   float wr = rotation();
   Vec3 ws = lossyScale();
 
+  if (!go->parent_ && !go->scene_) return;  // a template's root stays with its template
   auto& from = go->parent_ ? go->parent_->children_ : go->scene_->roots_;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == go; });
   if (it == from.end()) return;
