@@ -18,6 +18,10 @@ struct Triangle {
 std::vector<Triangle> TriangulateWithHoles(const std::vector<Vec2>& outline,
                                            const std::vector<std::vector<Vec2>>& holes);
 
+// Results are cached by exact input (many plates share a shape); this empties the cache
+// (benchmarks measure the uncached cost with it).
+void ClearTriangulationCache();
+
 // Signed area (counter-clockwise positive).
 float SignedArea(const std::vector<Vec2>& poly);
 

@@ -6,8 +6,18 @@
 // when code moves it. Layers are the GameObject's layer; which layers collide comes from
 // content/project.json. Triggers (isTrigger) report but never push.
 //
-// After each Simulate, OnCollisionEnter2D / OnTriggerEnter2D are delivered to the
-// components of both objects, once per pair of objects that started touching.
+// After each Simulate, OnCollisionEnter2D / OnTriggerEnter2D are delivered to the enabled
+// components of both colliders' objects, once per pair of colliders that started touching
+// (not once per convex piece). A trigger touching a trigger reports too when one of them
+// moves; two colliders that never move never report.
+//
+// Gravity: SetGravity wakes every sleeping body when the value really changes (Box2D alone
+// would leave them asleep under a sideways nudge).
+//
+// Moving colliders: setting the transform of a static collider (a screw) moves it at the next
+// Simulate or query and wakes the bodies touching its old and new place; setting the
+// transform of a body teleports the body there (velocity untouched: zero it with
+// SetVelocity / SetAngularVelocity when that is meant).
 #pragma once
 
 #include <vector>
@@ -42,7 +52,13 @@ class Physics2D {
   // Makes moved transforms of static colliders and code-moved bodies take effect now
   // (Simulate does this itself before stepping).
   static void SyncTransforms();
+  // Removes every body and collider from the physics side and restores the project's gravity
+  // (Runtime::ResetAll calls it).
   static void Reset();
+  // Dynamic bodies below this height are parked: no cost, no motion, velocity zeroed; moving
+  // their transform above it brings them back. Default -25 (the game's win line is -13).
+  static float parkingDepth();
+  static void SetParkingDepth(float y);
 };
 
 }  // namespace engine
