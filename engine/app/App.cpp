@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
@@ -226,6 +227,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     return 2;
   }
   SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
+  Renderer2D::Attach(g_renderer);  // installs drawHook and Input::worldToScreen
   int ow, oh;
   OutputSize(ow, oh);
   Device::SetScreenSize(ow, oh);
@@ -299,6 +301,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   if (shutdownHook) shutdownHook();
   recorder.reset();
   SceneManager::Reset();
+  Renderer2D::Detach();
   SDL_DestroyRenderer(g_renderer);
   g_renderer = nullptr;
   if (g_surface) SDL_FreeSurface(g_surface);

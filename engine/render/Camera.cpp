@@ -1,6 +1,8 @@
 #include "engine/render/Camera.h"
 
 #include "engine/device/Device.h"
+#include "engine/render/Renderer2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
@@ -15,6 +17,45 @@ void Camera::Fields(FieldIO& f) {
   f("clearBackground", clearBackground);
   f("depth", depth);
   f("grayscale", grayscale);
+  f("clipRect", clipRect);
+}
+
+float Camera::PixelsPerUnit() const {
+  float h = static_cast<float>(Device::screenHeight());
+  return orthographicSize > 0 ? h / (orthographicSize * 2) : 0;
+}
+
+Mat2x3 Camera::WorldToScreenMatrix() const {
+  float w = static_cast<float>(Device::screenWidth()), h = static_cast<float>(Device::screenHeight());
+  float k = PixelsPerUnit();
+  Vec3 c = transform()->position();
+  Mat2x3 m;
+  m.a = k;
+  m.d = k;
+  m.tx = w * 0.5f - c.x * k;
+  m.ty = h * 0.5f - c.y * k;
+  return m;
+}
+
+void Camera::Render() const {
+  float w = static_cast<float>(Renderer2D::outputWidth()), h = static_cast<float>(Renderer2D::outputHeight());
+  Rect clip{clipRect[0] * w, clipRect[1] * h, clipRect[2] * w, clipRect[3] * h};
+  Renderer2D::SetClip(&clip);
+  Renderer2D::SetGreyMode(grayscale);
+  if (clearBackground) {
+    Color c = backgroundColor;
+    c.a = 1;
+    std::vector<Vertex2D> v = {{{clip.x, clip.y}, {}, c},
+                               {{clip.x + clip.width, clip.y}, {}, c},
+                               {{clip.x + clip.width, clip.y + clip.height}, {}, c},
+                               {{clip.x, clip.y}, {}, c},
+                               {{clip.x + clip.width, clip.y + clip.height}, {}, c},
+                               {{clip.x, clip.y + clip.height}, {}, c}};
+    Renderer2D::Triangles({}, v);
+  }
+  SpriteRenderer::DrawAll(*this);
+  Renderer2D::SetGreyMode(false);
+  Renderer2D::SetClip(nullptr);
 }
 
 Camera* Camera::main() {

@@ -6,12 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/Geometry.h"
 #include "engine/core/Math.h"
+#include "engine/render/Renderer2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
+
+class Camera;
 
 enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
 
@@ -30,9 +35,27 @@ class SpriteRenderer : public Component {
   // When the object has a PolygonCollider2D, draw the picture only inside its outline minus
   // its holes (plates: their holes are see-through).
   bool maskByCollider = false;
+  // A polygon drawn in place of the picture's rectangle when not masked by a collider (or the
+  // object has none): path 0 the outline, the others holes, in local units. The picture maps
+  // onto it as it would onto its rectangle.
+  std::vector<std::vector<Vec2>> outline;
 
   // The drawn size in local units: the sprite's own size (Simple) or `size`.
   Vec2 DrawnSize() const;
+  // The drawn rectangle in local units (around the sprite's pivot).
+  Rect LocalRect() const;
+
+  // Draws every active renderer in sorting order as `camera` sees it.
+  static void DrawAll(const Camera& camera);
+  // The renderers in the order they are drawn (sorting layer, order, hierarchy; groups as units).
+  static std::vector<SpriteRenderer*> SortedForDrawing();
+
+ private:
+  // Triangles of the masked shape, remade when the paths change.
+  std::vector<std::vector<Vec2>> meshPaths_;
+  std::vector<Triangle> meshTris_;
+  bool meshValid_ = false;
+  void Draw(const Camera& camera, std::vector<Vertex2D>& scratch);
 };
 
 class SortingGroup : public Component {

@@ -1,0 +1,287 @@
+#include "engine/render/Renderer2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextDraw.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+SDL_Renderer* g_r = nullptr;
+int g_w = 0, g_h = 0;
+bool g_grey = false;
+int g_rasters = 0;
+std::map<std::string, Texture2D> g_textures;
+std::set<std::string> g_reported;
+
+std::vector<std::function<void()>>& Passes() {
+  static std::vector<std::function<void()>> p;
+  return p;
+}
+
+constexpr int kMaxTextureSide = 4096;
+
+void GreySurface(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      Uint8* p = row + x * 4;  // RGBA32: byte order R, G, B, A
+      auto l = static_cast<Uint8>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
+      p[0] = p[1] = p[2] = l;
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+Texture2D MakeTexture(SDL_Surface* surf, bool grey) {
+  Texture2D t;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return t;
+  if (grey) GreySurface(rgba);
+  t.tex = SDL_CreateTextureFromSurface(g_r, rgba);
+  t.width = rgba->w;
+  t.height = rgba->h;
+  SDL_FreeSurface(rgba);
+  if (t.tex) {
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+Texture2D Placeholder() {
+  auto it = g_textures.find("#placeholder");
+  if (it != g_textures.end()) return it->second;
+  // Magenta with a dark checker, unmistakable on any background.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+  Texture2D t;
+  if (s) {
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
+    SDL_Rect q{0, 0, 8, 8};
+    SDL_FillRect(s, &q, SDL_MapRGBA(s->format, 120, 0, 120, 255));
+    q = {8, 8, 8, 8};
+    SDL_FillRect(s, &q, SDL_MapRGBA(s->format, 120, 0, 120, 255));
+    t = MakeTexture(s, false);
+    if (t.tex) SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeNearest);
+    SDL_FreeSurface(s);
+  }
+  g_textures["#placeholder"] = t;
+  return t;
+}
+
+bool IsSvg(const std::string& file) {
+  return file.size() > 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
+}
+
+// Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
+float Bucket(float scale) {
+  if (!(scale > 0)) scale = 1;
+  float k = std::ceil(std::log2(scale) * 4.0f - 1e-3f);
+  return std::exp2(k / 4.0f);
+}
+}  // namespace
+
+void Renderer2D::Attach(SDL_Renderer* r) {
+  Detach();
+  g_r = r;
+  App::drawHook = [](SDL_Renderer* rr, int w, int h) {
+    if (rr != g_r) Attach(rr);
+    DrawFrame(w, h);
+  };
+  Input::worldToScreen = [](Vec2 p) {
+    Camera* c = Camera::main();
+    return c ? c->WorldToScreenPoint(Vec3(p)).xy() : p;
+  };
+}
+
+void Renderer2D::Detach() {
+  if (g_r) TextDraw::Prune(true);
+  for (auto& [k, t] : g_textures)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  g_textures.clear();
+  g_r = nullptr;
+}
+
+SDL_Renderer* Renderer2D::renderer() { return g_r; }
+int Renderer2D::outputWidth() { return g_w; }
+int Renderer2D::outputHeight() { return g_h; }
+int Renderer2D::rasterCount() { return g_rasters; }
+bool Renderer2D::greyMode() { return g_grey; }
+void Renderer2D::SetGreyMode(bool on) { g_grey = on; }
+
+int Renderer2D::AddOverlayPass(std::function<void()> pass) {
+  Passes().push_back(std::move(pass));
+  return static_cast<int>(Passes().size()) - 1;
+}
+
+Color Renderer2D::Desaturate(Color c) {
+  float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  return {l, l, l, c.a};
+}
+
+Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
+  if (!g_r) return {};
+  if (!sprite) return {};
+  if (sprite->placeholder()) return Placeholder();
+  const std::string& file = sprite->file();
+  if (file.empty()) return {};  // a picture made in code: plain white
+  bool svg = IsSvg(file);
+  float b = svg ? Bucket(scale) : 1.0f;
+  int w = 1, h = 1;
+  if (svg) {
+    Vec2 px = sprite->pixelSize();
+    float longest = std::max(px.x, px.y) * b;
+    if (longest > kMaxTextureSide) b *= kMaxTextureSide / longest;
+    w = std::max(1, static_cast<int>(std::lround(px.x * b)));
+    h = std::max(1, static_cast<int>(std::lround(px.y * b)));
+  }
+  std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "|g" : "");
+  if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
+
+  // The grey copy is made once from the colour raster of the same size.
+  SDL_Surface* surf = nullptr;
+  if (svg) {
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      surf = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+  } else {
+    surf = IMG_Load(file.c_str());
+  }
+  if (!surf) {
+    if (g_reported.insert(file).second)
+      Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
+    Texture2D t = Placeholder();
+    g_textures[key] = t;
+    return t;
+  }
+  ++g_rasters;
+  Texture2D t = MakeTexture(surf, grey);
+  SDL_FreeSurface(surf);
+  if (!t.tex) t = Placeholder();
+  g_textures[key] = t;
+  return t;
+}
+
+void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& verts) {
+  if (!g_r || verts.size() < 3) return;
+  static std::vector<SDL_Vertex> v;
+  v.resize(verts.size());
+  const float H = static_cast<float>(g_h);
+  for (size_t i = 0; i < verts.size(); ++i) {
+    const Vertex2D& s = verts[i];
+    Color c = g_grey ? Desaturate(s.color) : s.color;
+    auto to8 = [](float f) { return static_cast<Uint8>(std::lround(mathf::Clamp01(f) * 255.0f)); };
+    v[i].position = {s.pos.x, H - s.pos.y};
+    v[i].color = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
+    v[i].tex_coord = {s.uv.x, 1.0f - s.uv.y};
+  }
+  SDL_RenderGeometry(g_r, t.tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void Renderer2D::SetClip(const Rect* r) {
+  if (!g_r) return;
+  if (!r) {
+    SDL_RenderSetClipRect(g_r, nullptr);
+    return;
+  }
+  int x0 = static_cast<int>(std::floor(r->x)), x1 = static_cast<int>(std::ceil(r->x + r->width));
+  int y0 = static_cast<int>(std::floor(r->y)), y1 = static_cast<int>(std::ceil(r->y + r->height));
+  SDL_Rect q{x0, g_h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (q.w == 0 || q.h == 0) q = {-10, -10, 1, 1};  // an empty clip hides everything
+  SDL_RenderSetClipRect(g_r, &q);
+}
+
+void Renderer2D::DrawFrame(int w, int h) {
+  if (!g_r) return;
+  g_w = w;
+  g_h = h;
+  std::vector<Camera*> cams;
+  SceneManager::ForEachActiveObject([&](GameObject* go) {
+    for (auto* c : go->GetComponents<Camera>())
+      if (c->enabled()) cams.push_back(c);
+    return true;
+  });
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (Camera* c : cams) c->Render();
+  g_grey = false;
+  SetClip(nullptr);
+  for (auto& p : Passes()) p();
+  SetClip(nullptr);
+  static int frames = 0;
+  if (++frames % 120 == 0) TextDraw::Prune();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void SlicedQuads(const Rect& r, const float border[4], const float uvBorder[4], std::vector<LocalQuad>& out) {
+  float l = border[0], b = border[1], rr = border[2], t = border[3];
+  if (l + rr > r.width && l + rr > 0) {
+    float k = r.width / (l + rr);
+    l *= k;
+    rr *= k;
+  }
+  if (b + t > r.height && b + t > 0) {
+    float k = r.height / (b + t);
+    b *= k;
+    t *= k;
+  }
+  const float xs[4] = {r.x, r.x + l, r.x + r.width - rr, r.x + r.width};
+  const float ys[4] = {r.y, r.y + b, r.y + r.height - t, r.y + r.height};
+  const float us[4] = {0, uvBorder[0], 1 - uvBorder[2], 1};
+  const float vs[4] = {0, uvBorder[1], 1 - uvBorder[3], 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+      out.push_back({{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}});
+    }
+}
+
+void TiledQuads(const Rect& r, Vec2 tile, std::vector<LocalQuad>& out) {
+  if (tile.x <= 0 || tile.y <= 0 || r.width <= 0 || r.height <= 0) return;
+  // Very small tiles would make a huge mesh; past 4096 tiles draw one stretched copy.
+  if ((r.width / tile.x) * (r.height / tile.y) > 4096) {
+    out.push_back({r.min(), r.max(), {0, 0}, {1, 1}});
+    return;
+  }
+  for (float y = r.y; y < r.y + r.height - 1e-5f; y += tile.y) {
+    float y1 = std::min(y + tile.y, r.y + r.height);
+    for (float x = r.x; x < r.x + r.width - 1e-5f; x += tile.x) {
+      float x1 = std::min(x + tile.x, r.x + r.width);
+      out.push_back({{x, y}, {x1, y1}, {0, 0}, {(x1 - x) / tile.x, (y1 - y) / tile.y}});
+    }
+  }
+}
+
+void EmitQuads(const std::vector<LocalQuad>& quads, const Mat2x3& m, Color color, bool flipX, bool flipY,
+               std::vector<Vertex2D>& out) {
+  for (const LocalQuad& q : quads) {
+    Vec2 uv0 = q.uvMin, uv1 = q.uvMax;
+    if (flipX) uv0.x = 1 - uv0.x, uv1.x = 1 - uv1.x;
+    if (flipY) uv0.y = 1 - uv0.y, uv1.y = 1 - uv1.y;
+    Vertex2D a{m.Apply(q.min), uv0, color};
+    Vertex2D b{m.Apply({q.max.x, q.min.y}), {uv1.x, uv0.y}, color};
+    Vertex2D c{m.Apply(q.max), uv1, color};
+    Vertex2D d{m.Apply({q.min.x, q.max.y}), {uv0.x, uv1.y}, color};
+    out.insert(out.end(), {a, b, c, a, c, d});
+  }
+}
+
+}  // namespace engine

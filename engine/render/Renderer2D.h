@@ -1,0 +1,89 @@
+// The drawing back end over an SDL_Renderer: picture textures (SVG rasterised at the size
+// the screen needs, PNG as is, desaturated copies for grey mode, a magenta placeholder),
+// textured triangles in screen pixels (origin lower-left, y up), clipping, and the frame:
+// every camera in depth order, then the overlay passes (the UI canvases).
+//
+// The app runner attaches the renderer once (Attach installs App::drawHook and
+// Input::worldToScreen); tests attach a software renderer of their own.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Transform.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Sprite;
+
+struct Vertex2D {
+  Vec2 pos;    // screen pixels, origin lower-left, y up
+  Vec2 uv;     // 0..1 of the picture, from its lower-left
+  Color color;
+};
+
+// A texture of a picture at one rasterisation size.
+struct Texture2D {
+  SDL_Texture* tex = nullptr;  // null: draw untextured (white, tinted by vertex colours)
+  int width = 0, height = 0;
+};
+
+class Renderer2D {
+ public:
+  // Starts drawing into `r` and installs the frame hooks. Frees what a previous renderer had.
+  static void Attach(SDL_Renderer* r);
+  // Frees every texture (call before the SDL renderer is destroyed).
+  static void Detach();
+  static SDL_Renderer* renderer();
+
+  // Draws one frame: cameras by depth (each clears with its colour when asked), then the
+  // overlay passes in their order. `w`, `h`: output size in pixels.
+  static void DrawFrame(int w, int h);
+  // Output size of the frame being drawn (or last drawn).
+  static int outputWidth();
+  static int outputHeight();
+
+  // Overlay passes run after the world (the UI registers one). Returns its index.
+  static int AddOverlayPass(std::function<void()> pass);
+
+  // The texture of `sprite` rasterised at `scale` screen pixels per picture pixel (SVG only;
+  // sizes are bucketed so small changes of scale reuse one texture). Null sprite: white.
+  // `grey`: the desaturated copy. Placeholders and unreadable pictures give the magenta texture.
+  static Texture2D TextureFor(const Sprite* sprite, float scale, bool grey);
+  // A texture made from an SDL surface by the caller (text lines); the caller owns it.
+  static void Triangles(const Texture2D& t, const std::vector<Vertex2D>& verts);
+
+  // Clipping in screen pixels (y up); null turns it off.
+  static void SetClip(const Rect* r);
+  // Grey mode of the camera drawing now: colours and textures are desaturated.
+  static bool greyMode();
+  static void SetGreyMode(bool on);
+
+  // Number of rasterisations made so far (for tests and benchmarks of the cache).
+  static int rasterCount();
+
+  static Color Desaturate(Color c);
+};
+
+// A rectangle of a drawing in local units with the part of the picture it shows.
+struct LocalQuad {
+  Vec2 min, max;      // local units
+  Vec2 uvMin, uvMax;  // 0..1 of the picture
+};
+
+// Nine-slice: `r` cut by `border` (left, bottom, right, top, local units; shrunk evenly when
+// they do not fit) with the picture's border fractions `uvBorder`.
+void SlicedQuads(const Rect& r, const float border[4], const float uvBorder[4], std::vector<LocalQuad>& out);
+// The picture repeated from the lower-left corner of `r` at `tile` local units; the last row
+// and column show part of the picture.
+void TiledQuads(const Rect& r, Vec2 tile, std::vector<LocalQuad>& out);
+// Appends two triangles per quad, mapped to screen by `toScreen`; flips mirror the picture.
+void EmitQuads(const std::vector<LocalQuad>& quads, const Mat2x3& toScreen, Color color, bool flipX, bool flipY,
+               std::vector<Vertex2D>& out);
+
+
+}  // namespace engine

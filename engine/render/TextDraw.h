@@ -1,0 +1,46 @@
+// Text for the drawing layer: fonts through fontconfig (DejaVu Sans unless a setting says
+// otherwise) opened with SDL_ttf, UTF-8 line breaking and line textures cached per owner,
+// so a label that does not change costs no text rendering per frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer2D.h"
+
+namespace engine {
+
+struct TextLayout {
+  std::vector<std::string> lines;
+  std::vector<int> widths;  // pixels
+  int lineHeight = 0;       // pixels between baselines
+  int pixelSize = 0;
+  int maxWidth() const;
+  int height() const { return lineHeight * static_cast<int>(lines.size()); }
+};
+
+class TextDraw {
+ public:
+  // The font family used when a text names none ("DejaVu Sans").
+  static void SetDefaultFont(const std::string& familyOrFile);
+  static const std::string& defaultFont();
+  // A font file for a family name or a file path (absolute, or under the resources folder).
+  // Empty with one diagnostic when nothing is found.
+  static std::string FindFontFile(const std::string& familyOrFile, bool bold);
+
+  // Breaks `text` into lines at '\n' and, when wrapWidth > 0, at spaces so no line is wider
+  // (a single word wider than that is broken between characters). Sizes in pixels.
+  // False when no font could be opened (layout is empty).
+  static bool Layout(const std::string& text, const std::string& font, bool bold, int pixelSize, int wrapWidth,
+                     TextLayout& out);
+
+  // The line textures of `layout` for `owner`, made when the key changes and kept otherwise.
+  static const std::vector<Texture2D>& Lines(const void* owner, const std::shared_ptr<bool>& ownerAlive,
+                                             const std::string& font, bool bold, const TextLayout& layout);
+  // Forget textures of owners that are gone; frees everything with `all`.
+  static void Prune(bool all = false);
+  static int renderCount();  // line textures made so far
+};
+
+}  // namespace engine

@@ -1,0 +1,278 @@
+// World drawing: camera mapping, sprites on pixels, draw modes, polygons with holes, sorting,
+// grey mode, placeholders and the raster cache.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/input/Input.h"
+#include "engine/render/PixelFixture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/FieldIO.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
+
+namespace engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenderTest : public PixelTest {
+ protected:
+  fs::path content;
+  void SetUp() override {
+    PixelTest::SetUp();
+    content = fs::temp_directory_path() / ("pinwood_render_" + std::to_string(::getpid()));
+    fs::create_directories(content / "resources");
+    Resources::SetContentDir(content);
+    Sprite::ClearCache();
+  }
+  void TearDown() override {
+    Sprite::ClearCache();
+    PixelTest::TearDown();
+    fs::remove_all(content);
+  }
+  void WriteFile(const std::string& rel, const std::string& text) {
+    fs::create_directories((content / "resources" / rel).parent_path());
+    std::ofstream(content / "resources" / rel) << text;
+  }
+  SpriteRenderer* MakeSprite(const std::string& name, std::shared_ptr<Sprite> sprite, Vec2 pos, Color color) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition({pos.x, pos.y, 0});
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = std::move(sprite);
+    r->color = color;
+    return r;
+  }
+  // A 1 x 1 world-unit white picture made in code.
+  static std::shared_ptr<Sprite> Unit() { return Sprite::Create("unit", {100, 100}, 100, {0.5f, 0.5f}); }
+};
+
+TEST_F(RenderTest, CameraMapsWorldAndScreenBothWays) {
+  StartRenderer(300, 200);  // aspect 1.5
+  Camera* cam = MakeCamera(2);
+  cam->transform()->SetPosition({1, -1, -10});
+  // 200 px for 4 world units: 50 px per unit; the camera's point is the screen centre.
+  struct Case {
+    Vec2 world, screen;
+  } cases[] = {{{1, -1}, {150, 100}}, {{2, -1}, {200, 100}}, {{1, 1}, {150, 200}}, {{-2, -3}, {0, 0}}};
+  for (auto& c : cases) {
+    Vec3 s = cam->WorldToScreenPoint(Vec3(c.world));
+    EXPECT_NEAR(s.x, c.screen.x, 1e-3) << c.world.x << "," << c.world.y;
+    EXPECT_NEAR(s.y, c.screen.y, 1e-3);
+    Vec3 w = cam->ScreenToWorldPoint(Vec3(c.screen));
+    EXPECT_NEAR(w.x, c.world.x, 1e-4);
+    EXPECT_NEAR(w.y, c.world.y, 1e-4);
+  }
+  EXPECT_NEAR(cam->aspect(), 1.5f, 1e-6);
+  EXPECT_NEAR(cam->ViewSize().x, 6.0f, 1e-5);
+  // Scripts give world points; the drawing layer maps them through the main camera.
+  ASSERT_TRUE(Input::worldToScreen);
+  Vec2 s = Input::worldToScreen({2, -1});
+  EXPECT_NEAR(s.x, 200, 1e-3);
+}
+
+TEST_F(RenderTest, RedSpriteLandsOnTheExpectedPixels) {
+  MakeCamera(1);  // 200 px over 2 units: 100 px per unit, world origin at (100, 100)
+  auto* r = MakeSprite("red", Unit(), {0.5f, 0.5f}, {1, 0, 0, 1});
+  r->transform()->SetLocalScale({0.5f, 0.5f, 1});  // covers world 0.25..0.75: pixels 125..175
+  Draw();
+  EXPECT_TRUE(Near(At(150, 150), 255, 0, 0)) << At(150, 150);
+  EXPECT_TRUE(Near(At(128, 128), 255, 0, 0)) << At(128, 128);
+  EXPECT_TRUE(Near(At(172, 172), 255, 0, 0)) << At(172, 172);
+  EXPECT_TRUE(Near(At(120, 150), 0, 0, 255)) << At(120, 150);
+  EXPECT_TRUE(Near(At(150, 180), 0, 0, 255)) << At(150, 180);
+  EXPECT_TRUE(Near(At(50, 50), 0, 0, 255)) << At(50, 50);
+}
+
+TEST_F(RenderTest, RotationAndFlipFollowTheTransform) {
+  MakeCamera(1);
+  // A picture red on its left half, green on its right half.
+  WriteFile("halves.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect x='0' y='0' width='50' height='100' fill='#ff0000'/>"
+            "<rect x='50' y='0' width='50' height='100' fill='#00ff00'/></svg>");
+  auto* r = MakeSprite("halves", Sprite::LoadAsset("halves"), {0, 0}, Color::White());
+  Draw();
+  EXPECT_TRUE(Near(At(75, 100), 255, 0, 0)) << At(75, 100);
+  EXPECT_TRUE(Near(At(125, 100), 0, 255, 0)) << At(125, 100);
+  r->flipX = true;
+  Draw();
+  EXPECT_TRUE(Near(At(75, 100), 0, 255, 0)) << At(75, 100);
+  r->flipX = false;
+  r->transform()->SetLocalRotation(90);  // the left half turns to the bottom
+  Draw();
+  EXPECT_TRUE(Near(At(100, 75), 255, 0, 0)) << At(100, 75);
+  EXPECT_TRUE(Near(At(100, 125), 0, 255, 0)) << At(100, 125);
+}
+
+TEST_F(RenderTest, SlicedKeepsItsBorderAndTiledRepeats) {
+  StartRenderer(400, 200);
+  MakeCamera(1);
+  // 30 x 30 picture: a 10 px red frame around a green centre, border 10 on every side.
+  WriteFile("frame.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'>"
+            "<rect width='30' height='30' fill='#ff0000'/><rect x='10' y='10' width='10' height='10' fill='#00ff00'/>"
+            "</svg>");
+  WriteFile("frame.json", R"({"border": [10, 10, 10, 10]})");
+  auto* r = MakeSprite("panel", Sprite::LoadAsset("frame"), {0, 0}, Color::White());
+  r->drawMode = SpriteDrawMode::Sliced;
+  r->size = {3, 1};  // 300 x 100 px around the centre (200, 100): x 50..350, y 50..150
+  Draw();
+  EXPECT_TRUE(Near(At(55, 100), 255, 0, 0)) << At(55, 100);    // left border, 10 px wide
+  EXPECT_TRUE(Near(At(66, 100), 0, 255, 0)) << At(66, 100);    // centre stretches
+  EXPECT_TRUE(Near(At(200, 100), 0, 255, 0)) << At(200, 100);
+  EXPECT_TRUE(Near(At(345, 100), 255, 0, 0)) << At(345, 100);  // right border
+  EXPECT_TRUE(Near(At(200, 145), 255, 0, 0)) << At(200, 145);  // top border
+
+  // Tiled: the 0.3-unit picture repeats; its frame shows again every 30 px.
+  r->drawMode = SpriteDrawMode::Tiled;
+  Draw();
+  EXPECT_TRUE(Near(At(65, 65), 0, 255, 0)) << At(65, 65);    // centre of tile (0, 0)
+  EXPECT_TRUE(Near(At(95, 65), 0, 255, 0)) << At(95, 65);    // centre of tile (1, 0)
+  EXPECT_TRUE(Near(At(82, 65), 255, 0, 0)) << At(82, 65);    // frame between them
+  EXPECT_TRUE(Near(At(352, 100), 0, 0, 255)) << At(352, 100);  // nothing outside the size
+}
+
+TEST_F(RenderTest, HoleInAPolygonShowsTheBackground) {
+  MakeCamera(1);
+  auto* r = MakeSprite("plate", Unit(), {0, 0}, {1, 0, 0, 1});
+  r->transform()->SetLocalScale({1.6f, 1.6f, 1});
+  // Outline 0.5 around the centre (local), a square hole of 0.2 in its middle; one hole
+  // given clockwise and cutting nothing else.
+  r->outline = {{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}},
+                {{-0.1f, -0.1f}, {-0.1f, 0.1f}, {0.1f, 0.1f}, {0.1f, -0.1f}}};
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);  // the hole
+  EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);  // plate around it
+  EXPECT_TRUE(Near(At(40, 40), 255, 0, 0)) << At(40, 40);
+  EXPECT_TRUE(Near(At(15, 15), 0, 0, 255)) << At(15, 15);      // outside the outline
+
+  // A hole moved by the game (a screw driven elsewhere) is seen at once.
+  r->outline[1] = {{0.2f, 0.2f}, {0.4f, 0.2f}, {0.4f, 0.4f}, {0.2f, 0.4f}};
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 255, 0, 0)) << At(100, 100);
+  EXPECT_TRUE(Near(At(148, 148), 0, 0, 255)) << At(148, 148);
+}
+
+TEST_F(RenderTest, MaskByColliderDrawsTheCollidersHoles) {
+  if (!ComponentRegistry::Has("PolygonCollider2D")) GTEST_SKIP() << "physics module not linked in";
+  MakeCamera(1);
+  auto* r = MakeSprite("plate", Unit(), {0, 0}, {1, 0, 0, 1});
+  r->maskByCollider = true;
+  nlohmann::json j = {{"paths",
+                       {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}},
+                        {{-0.1, -0.1}, {0.1, -0.1}, {0.1, 0.1}, {-0.1, 0.1}}}}};
+  Component* c = r->gameObject()->AddComponent(ComponentRegistry::Create("PolygonCollider2D"));
+  FieldIO in = FieldIO::Reader(j, "test");
+  c->Fields(in);
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);
+  EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);
+}
+
+TEST_F(RenderTest, SortingLayerThenOrderThenHierarchyWithGroupsAsUnits) {
+  MakeCamera(1);
+  auto* back = MakeSprite("back", Unit(), {0, 0}, {1, 0, 0, 1});
+  back->sortingLayerName = "Front";
+  auto* front = MakeSprite("front", Unit(), {0, 0}, {0, 1, 0, 1});
+  front->sortingLayerName = "Front";
+  front->sortingOrder = 1;
+  auto* low = MakeSprite("low", Unit(), {0, 0}, {1, 1, 1, 1});
+  low->sortingLayerName = "Background";
+  low->sortingOrder = 100;
+  auto* later = MakeSprite("later", Unit(), {0, 0}, {0, 0, 0, 1});
+  later->sortingLayerName = "Front";
+  later->sortingOrder = 1;  // same layer and order as `front`, later in the hierarchy
+
+  std::vector<SpriteRenderer*> expect = {low, back, front, later};
+  EXPECT_EQ(SpriteRenderer::SortedForDrawing(), expect);
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 0, 0, 0)) << At(100, 100);
+
+  // A group on a Background object: its children sort with it, whatever their own layer.
+  GameObject* g = GameObject::Create("group");
+  auto* sg = g->AddComponent<SortingGroup>();
+  sg->sortingLayerName = "Background";
+  sg->sortingOrder = 200;
+  later->transform()->SetParent(g->transform());
+  auto* child2 = MakeSprite("child2", Unit(), {0, 0}, {1, 1, 0, 1});
+  child2->sortingLayerName = "Background";
+  child2->transform()->SetParent(g->transform());
+  expect = {low, child2, later, back, front};
+  EXPECT_EQ(SpriteRenderer::SortedForDrawing(), expect);
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
+}
+
+TEST_F(RenderTest, GreyCameraDesaturatesItsPartOfTheScreen) {
+  Camera* colour = MakeCamera(1, {0, 0, 1, 1});
+  colour->clipRect = {0, 0, 0.5f, 1};
+  Camera* grey = MakeCamera(1, {0, 0, 1, 1});
+  grey->clipRect = {0.5f, 0, 0.5f, 1};
+  grey->grayscale = true;
+  grey->depth = 1;
+  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
+  r->transform()->SetLocalScale({1.5f, 1.5f, 1});
+  auto* tinted = MakeSprite("tinted", Unit(), {0, -0.9f}, {0, 1, 0, 1});  // colour tint, no texture
+  tinted->transform()->SetLocalScale({1.5f, 0.1f, 1});
+  Draw();
+  EXPECT_TRUE(Near(At(60, 100), 255, 0, 0)) << At(60, 100);
+  Rgba g = At(140, 100);
+  EXPECT_TRUE(Near(g, 76, 76, 76, 6)) << g;  // luminance of pure red
+  EXPECT_TRUE(Near(At(140, 190), 29, 29, 29, 6)) << At(140, 190);  // blue background greyed
+  EXPECT_TRUE(Near(At(60, 10), 0, 255, 0)) << At(60, 10);
+  EXPECT_TRUE(Near(At(140, 10), 150, 150, 150, 6)) << At(140, 10);
+  // The grey copy is made once, not every frame.
+  int rasters = Renderer2D::rasterCount();
+  Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), rasters);
+}
+
+TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
+  Camera* cam = MakeCamera(1);
+  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  auto sprite = Sprite::LoadAsset("red");
+  auto* r = MakeSprite("red", sprite, {0, 0}, Color::White());
+  Texture2D t = Renderer2D::TextureFor(sprite.get(), 1, false);
+  EXPECT_EQ(t.width, 100);
+  Draw();
+  int base = Renderer2D::rasterCount();
+  Draw();
+  r->transform()->SetLocalScale({0.95f, 0.95f, 1});  // same size bucket
+  Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), base);
+  cam->orthographicSize = 0.25f;  // 4x closer: a sharper raster
+  Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1);
+  EXPECT_GE(Renderer2D::TextureFor(sprite.get(), 4.04f, false).width, 400);
+  EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
+}
+
+TEST_F(RenderTest, MissingOrBrokenPictureShowsMagentaWithOneDiagnostic) {
+  MakeCamera(1);
+  WriteFile("broken.png", "this is not a picture");
+  WriteFile("broken.json", "{\"pixelsPerUnit\": -3}");
+  LogCapture log;
+  auto missing = Sprite::LoadAsset("nowhere/none");
+  auto broken = Sprite::LoadAsset("broken");
+  EXPECT_TRUE(missing->placeholder());
+  EXPECT_TRUE(broken->placeholder());
+  EXPECT_EQ(broken->pixelsPerUnit(), 100);
+  auto* r = MakeSprite("missing", missing, {0, 0}, Color::White());
+  Draw();
+  Draw();
+  Rgba c = At(100, 100);
+  EXPECT_TRUE(c.r > 100 && c.g < 30 && c.b > 100) << c;
+  EXPECT_GT(r->DrawnSize().x, 0);
+  int lines = 0;
+  for (auto& l : log.Lines())
+    if (l.text.find("nowhere/none") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(log.ContainsPrefix(content.string() + "/resources/broken.png: cannot be read"));
+}
+
+}  // namespace
+}  // namespace engine::testing
