@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -48,10 +49,12 @@ void GeosMessage(const char* fmt, ...) {
   Log::Warning(std::string("Geometry: GEOS: ") + buf);
 }
 
+void GeosNotice(const char*, ...) {}
+
 GEOSContextHandle_t Geos() {
   static GEOSContextHandle_t h = [] {
     GEOSContextHandle_t c = GEOS_init_r();
-    GEOSContext_setNoticeHandler_r(c, [](const char*, ...) {});
+    GEOSContext_setNoticeHandler_r(c, GeosNotice);
     GEOSContext_setErrorHandler_r(c, GeosMessage);
     return c;
   }();

@@ -65,10 +65,21 @@ bool PointInPath(Vec2 p, const std::vector<Vec2>& path) {
   return in;
 }
 
-Vec2 Centre(const std::vector<Vec2>& path) {
-  Vec2 c{};
-  for (auto& p : path) c += p;
-  return path.empty() ? c : c / static_cast<float>(path.size());
+bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  float d1 = Vec2::Cross(b - a, c - a), d2 = Vec2::Cross(b - a, d - a);
+  float d3 = Vec2::Cross(d - c, a - c), d4 = Vec2::Cross(d - c, b - c);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+bool PathsOverlap(const std::vector<Vec2>& p, const std::vector<Vec2>& q) {
+  for (auto& v : p)
+    if (PointInPath(v, q)) return true;
+  for (auto& v : q)
+    if (PointInPath(v, p)) return true;
+  for (size_t i = 0; i < p.size(); ++i)
+    for (size_t j = 0; j < q.size(); ++j)
+      if (SegmentsCross(p[i], p[(i + 1) % p.size()], q[j], q[(j + 1) % q.size()])) return true;
+  return false;
 }
 
 }  // namespace
@@ -222,24 +233,30 @@ std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
   }
-  std::vector<int> depth(paths.size(), 0);
+  // Path 0 is an outline; a later path that overlaps an outline before it is a hole of it
+  // (holes may cut through the outline's edge, even with their centre outside); a later path
+  // clear of every outline is an outline of its own.
+  std::vector<int> outlines;
+  std::vector<std::vector<std::vector<Vec2>>> holes;
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (paths[i].size() < 3) continue;
-    Vec2 c = Centre(paths[i]);
-    for (size_t j = 0; j < paths.size(); ++j)
-      if (j != i && paths[j].size() >= 3 && PointInPath(c, paths[j])) ++depth[i];
-  }
-  std::vector<Piece> out;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (depth[i] != 0) continue;
     if (paths[i].size() < 3) {
       if (!paths[i].empty()) Log::Warning("PolygonCollider2D: path " + std::to_string(i) + " has fewer than 3 points; ignored");
       continue;
     }
-    std::vector<std::vector<Vec2>> holes;
-    for (size_t j = 0; j < paths.size(); ++j)
-      if (depth[j] > 0 && PointInPath(Centre(paths[j]), paths[i])) holes.push_back(paths[j]);
-    auto pieces = ConvexPieces(TriangulateWithHoles(paths[i], holes));
+    bool hole = false;
+    for (size_t k = 0; k < outlines.size(); ++k)
+      if (PathsOverlap(paths[i], paths[static_cast<size_t>(outlines[k])])) {
+        holes[k].push_back(paths[i]);
+        hole = true;
+      }
+    if (!hole) {
+      outlines.push_back(static_cast<int>(i));
+      holes.emplace_back();
+    }
+  }
+  std::vector<Piece> out;
+  for (size_t k = 0; k < outlines.size(); ++k) {
+    auto pieces = ConvexPieces(TriangulateWithHoles(paths[static_cast<size_t>(outlines[k])], holes[k]));
     out.insert(out.end(), pieces.begin(), pieces.end());
   }
   std::lock_guard<std::mutex> lock(mu);

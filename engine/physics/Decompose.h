@@ -20,8 +20,10 @@ using Piece = std::vector<Vec2>;
 // Greedy merge of triangles (sharing welded vertices) into convex counter-clockwise pieces.
 std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris);
 
-// The paths' solid area as convex pieces. A path whose centre lies inside another path is a
-// hole of it; every other path is an outline. Cached by exact input.
+// The paths' solid area as convex pieces. Path 0 is an outline; a later path overlapping an
+// outline before it is a hole of it (a hole may cut through the edge, even with its centre
+// outside the outline); a later path clear of all outlines is another outline (an island).
+// Islands inside holes are not supported. Cached by exact input.
 std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths);
 
 // True when Box2D accepts the piece without asserting and it is not a sliver: 3..8 points,

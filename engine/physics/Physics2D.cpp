@@ -205,7 +205,6 @@ struct State {
   std::unordered_map<uint64_t, ColliderImpl*> bySerial;
   std::vector<ColliderImpl*> dirty;
   std::array<int, 32> layerWorld{};
-  uint32_t stickyLayers = 0;
   bool attachDirty = false;
   bool bodiesDirty = false;
   bool staticsDirty = false;
@@ -305,7 +304,7 @@ struct State {
       }
     rb->impl = nullptr;
     bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == bi; }));
-    attachDirty = true;
+    attachDirty = bodiesDirty = true;
   }
 
   void Detach(ColliderImpl& ci) {
@@ -651,47 +650,62 @@ struct State {
 
   // ----- partition
 
-  void UpdatePartition() {
-    uint32_t bodyLayers = 0;
-    for (auto& bi : bodies)
-      if (bi->type != RigidbodyType2D::Static) bodyLayers |= 1u << bi->layer;
-    bodiesDirty = false;
-    if ((bodyLayers & ~stickyLayers) == 0) return;
-    stickyLayers |= bodyLayers;
-    // Groups: layers that hold moving bodies, joined when they collide.
+  // Ideal groups: the layers that hold moving bodies now, joined when they collide.
+  std::vector<uint32_t> Groups(uint32_t layers) const {
     std::array<int, 32> parent{};
     for (int i = 0; i < 32; ++i) parent[static_cast<size_t>(i)] = i;
     auto find = [&](int x) {
-      while (parent[static_cast<size_t>(x)] != x) x = parent[static_cast<size_t>(x)] = parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
+      while (parent[static_cast<size_t>(x)] != x) x = parent[static_cast<size_t>(x)];
       return x;
     };
     for (int i = 0; i < 32; ++i)
-      for (int j = i; j < 32; ++j)
-        if ((stickyLayers >> i & 1) && (stickyLayers >> j & 1) && Project::LayersCollide(i, j))
-          parent[static_cast<size_t>(find(i))] = find(j);
+      for (int j = i + 1; j < 32; ++j)
+        if ((layers >> i & 1) && (layers >> j & 1) && Project::LayersCollide(i, j)) {
+          int a = find(i), b = find(j);
+          if (a != b) parent[static_cast<size_t>(a)] = b;
+        }
     std::vector<uint32_t> groups;
     for (int i = 0; i < 32; ++i) {
-      if (!(stickyLayers >> i & 1) || find(i) != i) continue;
+      if (!(layers >> i & 1) || find(i) != i) continue;
       uint32_t g = 0;
       for (int j = 0; j < 32; ++j)
-        if ((stickyLayers >> j & 1) && find(j) == i) g |= 1u << j;
+        if ((layers >> j & 1) && find(j) == i) g |= 1u << j;
       groups.push_back(g);
     }
+    return groups;
+  }
+
+  // Keeps one world per group. New groups get new worlds and a group may grow into its world
+  // cheaply; when groups must merge or split, every Box2D object is rebuilt (level set-up).
+  void UpdatePartition() {
+    bodiesDirty = false;
+    uint32_t live = 0;
+    for (auto& bi : bodies)
+      if (bi->type != RigidbodyType2D::Static) live |= 1u << bi->layer;
+    std::vector<uint32_t> groups = Groups(live);
     bool rebuild = false;
     std::vector<int> target(groups.size(), -1);
-    for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t g = 0; g < groups.size(); ++g)
       for (size_t wi = 0; wi < worlds.size(); ++wi)
-        if (worlds[wi]->layers & groups[g]) {
+        if (worlds[wi]->layers & live & groups[g]) {
           if (target[g] >= 0) rebuild = true;  // two worlds must merge
           target[g] = static_cast<int>(wi);
         }
+    for (auto& ws : worlds) {
+      int hit = 0;
+      for (uint32_t g : groups)
+        if (ws->layers & live & g) ++hit;
+      if (hit > 1) rebuild = true;  // a world holds groups that no longer touch
     }
+    bool grown = false;
     if (rebuild) {
       TearDown();
       ++rebuilds;
       std::fill(target.begin(), target.end(), -1);
     }
     for (size_t g = 0; g < groups.size(); ++g) {
+      if (target[g] >= 0 && (worlds[static_cast<size_t>(target[g])]->layers & groups[g]) == groups[g]) continue;
+      grown = true;
       if (target[g] < 0) {
         auto ws = std::make_unique<WorldSlot>();
         ws->w = std::make_unique<b2World>(ToB2(gravity));
@@ -700,18 +714,29 @@ struct State {
         target[g] = static_cast<int>(worlds.size());
         worlds.push_back(std::move(ws));
       }
+      for (size_t wi = 0; wi < worlds.size(); ++wi)
+        if (static_cast<int>(wi) != target[g]) worlds[wi]->layers &= ~groups[g];
       WorldSlot& ws = *worlds[static_cast<size_t>(target[g])];
-      ws.layers = groups[g];
+      ws.layers |= groups[g];
+    }
+    if (!grown) return;
+    layerWorld.fill(-1);
+    for (size_t wi = 0; wi < worlds.size(); ++wi) {
+      WorldSlot& ws = *worlds[wi];
       uint32_t need = 0;
       for (int l = 0; l < 32; ++l)
-        if (ws.layers >> l & 1) need |= Project::Settings().collides[static_cast<size_t>(l)];
+        if (ws.layers >> l & 1) {
+          need |= Project::Settings().collides[static_cast<size_t>(l)];
+          layerWorld[static_cast<size_t>(l)] = static_cast<int>(wi);
+        }
       ws.needMask = need;
-      for (int l = 0; l < 32; ++l)
-        if (ws.layers >> l & 1) layerWorld[static_cast<size_t>(l)] = target[g];
     }
     // Static colliders may now be needed in more worlds.
     for (auto& ci : colliders)
       if (!ci->body) MarkDirty(ci.get());
+    // Bodies whose layer moved to another world.
+    for (auto& bi : bodies)
+      if (bi->b && bi->world != layerWorld[static_cast<size_t>(bi->layer)]) DestroyBody(*bi);
   }
 
   void TearDown() {
@@ -974,7 +999,6 @@ struct State {
     dirty.clear();
     worlds.clear();
     layerWorld.fill(-1);
-    stickyLayers = 0;
     attachDirty = bodiesDirty = staticsDirty = treeStale = false;
     touching.clear();
     enteredThisStep.clear();
