@@ -223,6 +223,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   SetClip(nullptr);
   for (auto& p : Passes()) p();
   SetClip(nullptr);
+  SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
 }

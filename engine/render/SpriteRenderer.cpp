@@ -1,8 +1,10 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
+#include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -102,22 +104,38 @@ void SpriteRenderer::Draw(const Camera& camera, std::vector<Vertex2D>& v) {
   std::vector<std::vector<Vec2>> paths;
   bool masked = maskByCollider && ColliderPaths(gameObject(), paths);
   const std::vector<std::vector<Vec2>>& poly = masked ? paths : outline;
+  // An outline without area (fewer than three points, or all on a line) is a data mistake:
+  // reported once, and the whole picture is drawn so the object does not vanish.
+  auto degenerate = [](const std::vector<Vec2>& p) {
+    float a = 0;
+    for (size_t i = 0; i < p.size(); ++i) a += Vec2::Cross(p[i], p[(i + 1) % p.size()]);
+    return p.size() < 3 || std::fabs(a) < 1e-8f;
+  };
   if (!poly.empty()) {
     if (!meshValid_ || poly != meshPaths_) {
       meshPaths_ = poly;
-      std::vector<std::vector<Vec2>> holes(poly.begin() + 1, poly.end());
-      meshTris_ = MeshTriangles(poly[0], holes);
       meshValid_ = true;
+      meshTris_.clear();
+      if (degenerate(poly[0])) {
+        Log::Error("SpriteRenderer on '" + gameObject()->name() + "': its " + (masked ? "collider's " : "") +
+                   "outline has no area (" + std::to_string(poly[0].size()) +
+                   " points); the whole picture is drawn instead");
+      } else {
+        std::vector<std::vector<Vec2>> holes(poly.begin() + 1, poly.end());
+        meshTris_ = MeshTriangles(poly[0], holes);
+      }
     }
-    auto vert = [&](Vec2 p) {
-      Vec2 uv{(p.x - r.x) / r.width, (p.y - r.y) / r.height};
-      if (flipX) uv.x = 1 - uv.x;
-      if (flipY) uv.y = 1 - uv.y;
-      return Vertex2D{toScreen.Apply(p), uv, color};
-    };
-    for (const Triangle& t : meshTris_) v.insert(v.end(), {vert(t.a), vert(t.b), vert(t.c)});
-    Renderer2D::Triangles(tex, v);
-    return;
+    if (!degenerate(meshPaths_[0])) {
+      auto vert = [&](Vec2 p) {
+        Vec2 uv{(p.x - r.x) / r.width, (p.y - r.y) / r.height};
+        if (flipX) uv.x = 1 - uv.x;
+        if (flipY) uv.y = 1 - uv.y;
+        return Vertex2D{toScreen.Apply(p), uv, color};
+      };
+      for (const Triangle& t : meshTris_) v.insert(v.end(), {vert(t.a), vert(t.b), vert(t.c)});
+      Renderer2D::Triangles(tex, v);  // nothing when holes cut the whole shape away
+      return;
+    }
   }
 
   std::vector<LocalQuad> quads;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/render/TextDraw.h"
@@ -101,6 +102,8 @@ void Canvas::Fields(FieldIO& f) {
 
 void Canvas::Awake() {
   EventSystem::Install();
+  if (!gameObject()->rectTransform())
+    Log::Error("Canvas on '" + gameObject()->name() + "': the object is not a UI object (\"ui\": true); nothing is drawn");
   UpdateLayout();
 }
 
@@ -216,7 +219,8 @@ bool Graphic::HitLocal(Vec2 local) const {
 void Image::Fields(FieldIO& f) {
   Graphic::Fields(f);
   f("sprite", sprite);
-  f("type", type);
+  // "type" names the component in files, so the image kind is "imageType" there.
+  f("imageType", type);
   f("preserveAspect", preserveAspect);
   f("fillMethod", fillMethod);
   f("fillOrigin", fillOrigin);

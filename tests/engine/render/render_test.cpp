@@ -152,6 +152,23 @@ TEST_F(RenderTest, HoleInAPolygonShowsTheBackground) {
   Draw();
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0)) << At(100, 100);
   EXPECT_TRUE(Near(At(148, 148), 0, 0, 255)) << At(148, 148);
+
+  // A hole across the outline's edge is a notch; a hole over everything leaves nothing.
+  r->outline[1] = {{0.3f, -0.1f}, {0.7f, -0.1f}, {0.7f, 0.1f}, {0.3f, 0.1f}};
+  Draw();
+  EXPECT_TRUE(Near(At(170, 100), 0, 0, 255)) << At(170, 100);
+  EXPECT_TRUE(Near(At(130, 100), 255, 0, 0)) << At(130, 100);
+  r->outline[1] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  Draw();
+  EXPECT_TRUE(Near(At(100, 130), 0, 0, 255)) << At(100, 130);
+
+  // An outline without area is reported once and the whole picture stands in.
+  LogCapture log;
+  r->outline = {{{0, 0}, {0.5f, 0}}};
+  Draw();
+  Draw();
+  EXPECT_TRUE(Near(At(100, 100), 255, 0, 0)) << At(100, 100);
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(RenderTest, MaskByColliderDrawsTheCollidersHoles) {

@@ -1,0 +1,109 @@
+// Cost of drawing a frame with the software renderer: a board of plates with holes and
+// screws, and a HUD of static labels (whose text must not be rendered again every frame).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "engine/app/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Project.h"
+#include "engine/device/Device.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextDraw.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
+
+using namespace engine;
+
+namespace {
+
+struct Screen {
+  SDL_Surface* surface;
+  SDL_Renderer* renderer;
+  Screen(int w, int h) {
+    Log::SetEchoToStderr(false);
+    Runtime::ResetAll();
+    ProjectSettings ps;
+    ps.sortingLayers = {"Background", "Default", "Plates", "Screw", "UI"};
+    Project::Set(ps);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    Renderer2D::Attach(renderer);
+    Device::SetScreenSize(w, h);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 9.6f;
+  }
+  ~Screen() {
+    Runtime::ResetAll();
+    Renderer2D::Detach();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+};
+
+std::vector<Vec2> Circle(Vec2 c, float r, int n) {
+  std::vector<Vec2> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back({c.x + r * std::cos(2 * kPi * i / n), c.y + r * std::sin(2 * kPi * i / n)});
+  return out;
+}
+
+void BuildBoard(int plates) {
+  auto sprite = Sprite::Create("plate", {200, 100}, 50, {0.5f, 0.5f});
+  auto screw = Sprite::Create("screw", {50, 50}, 100, {0.5f, 0.5f});
+  for (int i = 0; i < plates; ++i) {
+    GameObject* go = GameObject::Create("plate");
+    go->transform()->SetPosition({static_cast<float>(i % 5) * 1.5f - 3, static_cast<float>(i / 5 % 10) - 5, 0});
+    go->transform()->SetLocalRotation(static_cast<float>(i * 7 % 40));
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = sprite;
+    r->sortingLayerName = "Plates";
+    r->sortingOrder = i;
+    r->outline = {{{-2, -1}, {2, -1}, {2, 1}, {-2, 1}}, Circle({-1.4f, 0.4f}, 0.3f, 16), Circle({1.4f, 0.4f}, 0.3f, 16),
+                  Circle({0, -0.4f}, 0.3f, 16)};
+    GameObject* s = GameObject::Create("screw", go->transform());
+    auto* sr = s->AddComponent<SpriteRenderer>();
+    sr->sprite = screw;
+    sr->sortingLayerName = "Screw";
+  }
+}
+
+void BuildHud(int labels) {
+  GameObject* canvas = GameObject::Create("Canvas", nullptr, true);
+  canvas->AddComponent<Canvas>();
+  for (int i = 0; i < labels; ++i) {
+    GameObject* go = GameObject::Create("label", canvas->transform(), true);
+    go->rectTransform()->SetAnchoredPosition({0, static_cast<float>(i * 30 - 800)});
+    go->rectTransform()->SetSizeDelta({600, 60});
+    auto* t = go->AddComponent<Text>();
+    t->SetText("Màn " + std::to_string(i + 1) + " · Level " + std::to_string(i + 1));
+    t->fontSize = 40;
+  }
+}
+
+void BM_DrawBoard(benchmark::State& state) {
+  Screen screen(540, 960);
+  BuildBoard(static_cast<int>(state.range(0)));
+  Runtime::Frame(1.0f / 60);
+  for (auto _ : state) Renderer2D::DrawFrame(540, 960);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DrawBoard)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_DrawStaticHud(benchmark::State& state) {
+  Screen screen(540, 960);
+  BuildHud(static_cast<int>(state.range(0)));
+  Runtime::Frame(1.0f / 60);
+  Renderer2D::DrawFrame(540, 960);
+  int made = TextDraw::renderCount();
+  for (auto _ : state) Renderer2D::DrawFrame(540, 960);
+  state.counters["lines_rendered_per_frame"] =
+      static_cast<double>(TextDraw::renderCount() - made) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrawStaticHud)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
