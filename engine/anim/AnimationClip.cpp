@@ -92,7 +92,7 @@ bool KeyValues(const nlohmann::json& v, AnimProperty prop, int single, std::vect
   return false;
 }
 
-bool ParseTrack(const nlohmann::json& t, const std::string& where, ClipTrack& out) {
+bool ParseTrackImpl(const nlohmann::json& t, const std::string& where, ClipTrack& out) {
   if (!t.is_object()) {
     Log::Error(where + ": a track is an object");
     return false;
@@ -203,7 +203,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
     } else {
       for (size_t i = 0; i < j["tracks"].size(); ++i) {
         ClipTrack t;
-        if (!ParseTrack(j["tracks"][i], where + "/tracks/" + std::to_string(i), t)) continue;
+        if (!ParseTrackImpl(j["tracks"][i], where + "/tracks/" + std::to_string(i), t)) continue;
         for (auto& c : t.curves) last = std::max(last, c.endTime());
         clip->tracks.push_back(std::move(t));
       }
@@ -237,6 +237,10 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& path) {
 }
 
 void AnimationClip::ClearCache() { Cache().clear(); }
+
+bool AnimationClip::ParseTrack(const nlohmann::json& j, const std::string& where, ClipTrack& out) {
+  return ParseTrackImpl(j, where, out);
+}
 
 void AnimationClip::Sample(float time, const std::function<Transform*(size_t)>& target) const {
   for (size_t i = 0; i < tracks.size(); ++i)

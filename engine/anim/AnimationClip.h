@@ -55,6 +55,8 @@ class AnimationClip {
   // skipped; returns null only when `j` is not a clip object.
   static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& j, const std::string& where);
   static void ClearCache();
+  // One track object as in a clip file; faults are reported at `where` (false: skip it).
+  static bool ParseTrack(const nlohmann::json& j, const std::string& where, ClipTrack& out);
 
   std::string name;
   float length = 0;

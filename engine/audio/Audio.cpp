@@ -189,6 +189,7 @@ class AudioBackend {
       if (!Live(v)) StopVoice(v);
     s.shots_.erase(std::remove_if(s.shots_.begin(), s.shots_.end(), [](const AudioVoice& v) { return !v.clip; }),
                    s.shots_.end());
+    s.DropSwappedClip();
     if (s.hasMain_ && !Live(s.main_)) {
       s.hasMain_ = false;
       s.main_.clip.reset();
@@ -211,7 +212,7 @@ class AudioBackend {
   static int CountLive() {
     int n = 0;
     for (AudioSource* s : Sources()) {
-      n += s->hasMain_ && Live(s->main_);
+      n += s->MainCurrent() && Live(s->main_);
       for (auto& v : s->shots_) n += Live(v);
     }
     return n;
@@ -385,7 +386,18 @@ void AudioSource::Fields(FieldIO& f) {
   f("mute", mute);
 }
 
+bool AudioSource::CanPlay(const char* what) {
+  if (isActiveAndEnabled()) return true;
+  if (!warnedInactive_) {
+    warnedInactive_ = true;
+    Log::Warning(std::string("AudioSource on '") + (gameObject() ? gameObject()->name() : std::string("?")) + "': " +
+                 what + " ignored: the source is disabled or its object is inactive");
+  }
+  return false;
+}
+
 void AudioSource::Play() {
+  if (!CanPlay("Play")) return;
   EnsureMixer();
   if (hasMain_) AudioBackend::StopVoice(main_);
   hasMain_ = false;
@@ -413,7 +425,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
-  if (!c) return;
+  if (!c || !CanPlay("PlayOneShot")) return;
   EnsureMixer();
   AudioVoice v;
   v.clip = c;
@@ -431,6 +443,7 @@ void AudioSource::Pause() {
     v.pausedAt = Time::time;
     if (g_state == MixerState::Open && v.channel >= 0) Mix_Pause(v.channel);
   };
+  DropSwappedClip();
   if (hasMain_) pause(main_);
   for (auto& v : shots_) pause(v);
 }
@@ -442,8 +455,16 @@ void AudioSource::UnPause() {
     v.start += Time::time - v.pausedAt;
     if (g_state == MixerState::Open && v.channel >= 0) Mix_Resume(v.channel);
   };
+  DropSwappedClip();
   if (hasMain_) resume(main_);
   for (auto& v : shots_) resume(v);
+}
+
+void AudioSource::DropSwappedClip() {
+  if (hasMain_ && main_.clip != clip) {
+    AudioBackend::StopVoice(main_);
+    hasMain_ = false;
+  }
 }
 
 void AudioSource::Stop() {
@@ -454,21 +475,21 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isPlaying() const {
-  if (hasMain_ && !main_.paused && AudioBackend::Sounding(main_)) return true;
+  if (MainCurrent() && !main_.paused && AudioBackend::Sounding(main_)) return true;
   for (auto& v : shots_)
     if (!v.paused && AudioBackend::Sounding(v)) return true;
   return false;
 }
 
 bool AudioSource::isPaused() const {
-  if (hasMain_ && main_.paused) return true;
+  if (MainCurrent() && main_.paused) return true;
   for (auto& v : shots_)
     if (v.paused) return true;
   return false;
 }
 
 float AudioSource::time() const {
-  if (!hasMain_ || !main_.clip) return 0;
+  if (!MainCurrent() || !main_.clip) return 0;
   float len = main_.clip->length();
   float e = AudioBackend::Elapsed(main_);
   if (main_.loop && len > 0) return std::fmod(e, len);

@@ -70,6 +70,8 @@ class AudioSource : public Component {
   AudioSource();
   ~AudioSource() override;
   void Fields(FieldIO& f) override;
+  // Assigning another clip stops the one playing (isPlaying turns false at once; the mixer
+  // lets go of it by the end of the frame), so Play starts the new clip from its beginning.
   std::shared_ptr<AudioClip> clip;
   float volume = 1;
   bool loop = false;
@@ -78,6 +80,8 @@ class AudioSource : public Component {
   bool mute = false;
 
   // Plays `clip` from its start on this source's channel (restarting it if it was playing).
+  // Like every play call, ignored (with one warning per source) while the source is disabled
+  // or its object inactive.
   void Play();
   // Plays `c` once over whatever the source is playing, at volume x volumeScale.
   void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
@@ -98,6 +102,10 @@ class AudioSource : public Component {
 
  private:
   friend class AudioBackend;
+  bool CanPlay(const char* what);
+  bool MainCurrent() const { return hasMain_ && main_.clip == clip; }
+  void DropSwappedClip();
+  bool warnedInactive_ = false;
   int channel_ = -1;
   bool hasMain_ = false;
   AudioVoice main_;

@@ -81,14 +81,14 @@ TEST_F(AnimatorTest, PlayDuringAFrameCountsFromTheNextFrame) {
   GameObject* go = GameObject::Create("Mover");
   Animator* a = Make(go, kMoveStates);
   // A state started by another script's Update keeps its jump pose for that frame.
-  Runtime::beforeUpdate.Add([a] {
+  auto hook = Runtime::beforeUpdate.Add([a] {
     if (Time::frameCount == 1) a->Play("Move", 0, 0);
   });
   Frames(1);
   EXPECT_FLOAT_EQ(a->normalizedTime(), 0.0f);
   Frames(1);
   EXPECT_NEAR(a->normalizedTime(), 0.05f, 1e-5f);
-  Runtime::beforeUpdate.Clear();
+  Runtime::beforeUpdate.Remove(hook);
 }
 
 TEST_F(AnimatorTest, LoopingStateWrapsAndSpeedScalesTime) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <SDL_mixer.h>
 
 #include "engine/app/Runtime.h"
 #include "engine/audio/Audio.h"
@@ -127,6 +128,31 @@ TEST_F(AudioTest, PauseHoldsTheRemainingTimeAndOneShotsOverlap) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(AudioTest, VolumeFieldsReachTheMixerEveryFrameAndInactiveSourcesStaySilent) {
+  ASSERT_TRUE(Audio::Open());
+  AudioSource* s = Source("Music", Silence("bg", 5));
+  s->isMusic = true;
+  s->volume = 0;
+  s->Play();
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+  for (int i = 1; i <= 4; ++i) {  // a fade-in written as plain field changes
+    s->volume = 0.25f * static_cast<float>(i);
+    Frames(1);
+    EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 32 * i);
+  }
+  s->mute = true;
+  Frames(1);
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+
+  LogCapture log;
+  AudioSource* off = Source("Off", Silence("x", 1));
+  off->gameObject()->SetActive(false);
+  off->Play();
+  off->PlayOneShot(off->clip);
+  EXPECT_FALSE(off->isPlaying());
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
 TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
   AudioSource* fx = Source("Fx", Silence("fx", 1));
   AudioSource* a = Source("MusicA", Silence("a", 5));
@@ -142,6 +168,17 @@ TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
   EXPECT_TRUE(b->isPlaying());
   EXPECT_TRUE(fx->isPlaying());
   EXPECT_NE(fx->channel(), Audio::kMusicChannel);
+
+  // Choosing another track stops the current one, so "play unless playing" starts the new one.
+  Frames(10);
+  b->clip = Silence("c", 3);
+  EXPECT_FALSE(b->isPlaying());
+  b->Play();
+  EXPECT_TRUE(b->isPlaying());
+  Frames(29);
+  EXPECT_TRUE(b->isPlaying());  // the new clip's 3 s, from its start
+  Frames(1);
+  EXPECT_FALSE(b->isPlaying());
 }
 
 TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
