@@ -221,7 +221,7 @@ def knot(cv, corners, x, y, size):
     ]
 
 
-def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
+def plate_svg(name, w, h, corners, seed, rings=False, knots=(), border=None):
     cv = Canvas(w, h)
     e = 1.0 / PPU  # one pixel in world units
     body = cv.path(corners)
@@ -234,7 +234,7 @@ def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
     parts = [
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{cv.w}" height="{cv.h}" viewBox="0 0 {cv.w} {cv.h}">',
         "<defs>",
-        f'<linearGradient id="wood" x1="0" y1="0" x2="0.25" y2="1">'
+        f'<linearGradient id="wood" x1="0%" y1="0%" x2="25%" y2="100%">'
         f'<stop offset="0" stop-color="{WOOD_TOP}"/><stop offset="1" stop-color="{WOOD_BOTTOM}"/></linearGradient>',
         "</defs>",
         f'<path d="{body}" fill="{SIDE}"/>',
@@ -251,8 +251,10 @@ def plate_svg(name, w, h, corners, seed, rings=False, knots=()):
     with open(os.path.join(ROOT, name + ".svg"), "w") as f:
         f.write("\n".join(parts) + "\n")
     pts = outline_points(corners, per_half_circle=16 if len(corners) == 1 else 8)
-    meta = {"pixelsPerUnit": PPU, "pivot": [0.5, 0.5],
-            "physicsShapes": [[[round(x, 4), round(y, 4)] for x, y in pts]]}
+    meta = {"pixelsPerUnit": PPU, "pivot": [0.5, 0.5]}
+    if border:
+        meta["border"] = border
+    meta["physicsShapes"] = [[[round(x, 4), round(y, 4)] for x, y in pts]]
     with open(os.path.join(ROOT, name + ".json"), "w") as f:
         f.write(json.dumps(meta) + "\n")
     return len(pts)
@@ -267,6 +269,11 @@ def bar(n):
 def square(n, rc=0.28):
     a = n / 2 - rc
     return [(a, -a, rc), (a, a, rc), (-a, a, rc), (-a, -a, rc)]
+
+
+def rectangle(w, h, rc):
+    a, b = w / 2 - rc, h / 2 - rc
+    return [(a, -b, rc), (a, b, rc), (-a, b, rc), (-a, -b, rc)]
 
 
 def shifted(corners, dx, dy):
@@ -287,18 +294,10 @@ def shape_t():
     return shifted(c, -1.5, -1.0)
 
 
-def triangle(side=3.0, rc=0.36):
-    h = side * math.sqrt(3) / 2
-    verts = [(0, 0), (side, 0), (side / 2, h)]  # CCW
-    cx = side / 2
-    cy = h / 3  # centroid
-    out = []
-    for (vx, vy) in verts:
-        # the fillet centre lies on the line to the centroid, rc / sin(30 deg) = 2 rc from the vertex
-        dx, dy = cx - vx, cy - vy
-        L = math.hypot(dx, dy)
-        out.append((vx + dx / L * 2 * rc, vy + dy / L * 2 * rc, rc))
-    return shifted(out, -side / 2, -h / 2), side, h
+def triangle(w=3.0, h=2.6, rc=0.36):
+    """A flat-bottomed triangle whose rounded corners touch the picture's edges: the fillet
+    circles sit rc in from the left, right and top edges and from the bottom."""
+    return [(-w / 2 + rc, -h / 2 + rc, rc), (w / 2 - rc, -h / 2 + rc, rc), (0.0, h / 2 - rc, rc)], w, h
 
 
 def main():
@@ -314,6 +313,9 @@ def main():
         made.append((f"disc_{n}", plate_svg(f"disc_{n}", n, n, [(0, 0, n / 2)], seed=30 + n, rings=True), n, n))
     made.append(("shape_l", plate_svg("shape_l", 2, 3, shape_l(), seed=41), 2, 3))
     made.append(("shape_t", plate_svg("shape_t", 3, 2, shape_t(), seed=42), 3, 2))
+    # For rectangle plates, whose outline is the rectangle they are drawn at: nearly square
+    # corners, drawn nine-sliced at any size.
+    made.append(("plank", plate_svg("plank", 3, 1, rectangle(3, 1, 0.06), seed=50, border=[40, 30, 40, 30]), 3, 1))
     tri, side, h = triangle()
     made.append(("triangle_3", plate_svg("triangle_3", side, h, tri, seed=43, knots=[(0.0, -0.25, 0.09)]), side, h))
     for name, npts, w, h in made:

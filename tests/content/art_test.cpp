@@ -1,0 +1,247 @@
+// The shipped pictures: every SVG stays inside what the game's rasteriser draws, the plate
+// outlines are simple counter-clockwise polygons that follow the drawn edge, nine-slice borders
+// fit their pictures, and the pictures the code loads by name exist.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/scene/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Sprite;
+using engine::Vec2;
+
+const fs::path kContent = fs::path(PINWOOD_SOURCE_DIR) / "content";
+const fs::path kResources = kContent / "resources";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<fs::path> Files(const fs::path& dir, const std::string& ext) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "Plates/bar_4" for content/resources/Plates/bar_4.svg
+std::string ResourceName(const fs::path& file) {
+  auto rel = fs::relative(file, kResources);
+  rel.replace_extension();
+  return rel.generic_string();
+}
+
+std::map<std::string, std::string> Attributes(const std::string& tag) {
+  std::map<std::string, std::string> out;
+  static const std::regex attr(R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*"([^"]*)")re");
+  for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attr); it != std::sregex_iterator(); ++it)
+    out[(*it)[1]] = (*it)[2];
+  return out;
+}
+
+class ArtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Resources::SetContentDir(kContent);
+    Sprite::ClearCache();
+  }
+  void TearDown() override { Sprite::ClearCache(); }
+};
+
+// Only what nanosvg (SDL_image) draws the way a browser does.
+TEST_F(ArtTest, EverySvgKeepsToTheSubsetTheGameRasterises) {
+  const std::set<std::string> allowed = {"svg",           "defs", "g",        "path",    "rect", "circle",
+                                         "ellipse",       "line", "polyline", "polygon", "stop", "linearGradient",
+                                         "radialGradient"};
+  const auto svgs = Files(kResources, ".svg");
+  ASSERT_FALSE(svgs.empty());
+  static const std::regex tagRe(R"(<([A-Za-z][A-Za-z0-9]*)\b[^>]*>)");
+  for (const auto& file : svgs) {
+    SCOPED_TRACE(file.string());
+    std::string text = ReadAll(file);
+    std::set<std::string> ids, refs;
+    bool sawRoot = false;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), tagRe); it != std::sregex_iterator(); ++it) {
+      const std::string tag = (*it)[0], name = (*it)[1];
+      EXPECT_TRUE(allowed.count(name)) << "element <" << name << "> is not drawn by the game";
+      auto a = Attributes(tag);
+      for (const char* banned : {"filter", "mask", "clip-path", "style"})
+        EXPECT_FALSE(a.count(banned)) << "<" << name << "> uses " << banned;
+      if (a.count("id")) ids.insert(a["id"]);
+      for (const auto& [k, v] : a) {
+        std::smatch m;
+        if (std::regex_search(v, m, std::regex(R"(url\(#([^)]+)\))"))) refs.insert(m[1]);
+      }
+      if (name == "svg" && !sawRoot) {
+        sawRoot = true;
+        ASSERT_TRUE(a.count("width") && a.count("height") && a.count("viewBox"));
+        std::ostringstream vb;
+        vb << "0 0 " << a["width"] << " " << a["height"];
+        EXPECT_EQ(a["viewBox"], vb.str()) << "the viewBox must be the picture's own size";
+      }
+      // In bounding-box units the rasteriser reads a bare "1" as one pixel and ignores the
+      // focal point, so gradient geometry is written in percentages.
+      if ((name == "linearGradient" || name == "radialGradient") && a["gradientUnits"] != "userSpaceOnUse") {
+        for (const char* k : {"x1", "y1", "x2", "y2", "cx", "cy", "r"}) {
+          if (a.count(k)) {
+            EXPECT_EQ(a[k].back(), '%') << name << " " << k << "=\"" << a[k] << "\"";
+          }
+        }
+        EXPECT_FALSE(a.count("fx") || a.count("fy")) << "focal points are not drawn";
+      }
+    }
+    EXPECT_TRUE(sawRoot);
+    for (const auto& r : refs) EXPECT_TRUE(ids.count(r)) << "url(#" << r << ") is not defined";
+    SDL_Surface* s = IMG_Load(file.c_str());
+    EXPECT_NE(s, nullptr) << IMG_GetError();
+    if (s) SDL_FreeSurface(s);
+  }
+}
+
+double SignedArea(const std::vector<Vec2>& p) {
+  double a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2& u = p[i];
+    const Vec2& v = p[(i + 1) % p.size()];
+    a += double(u.x) * v.y - double(v.x) * u.y;
+  }
+  return a / 2;
+}
+
+bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+  auto orient = [](Vec2 p, Vec2 q, Vec2 r) {
+    double v = double(q.x - p.x) * (r.y - p.y) - double(q.y - p.y) * (r.x - p.x);
+    return v > 1e-9 ? 1 : (v < -1e-9 ? -1 : 0);
+  };
+  int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+  return o1 != o2 && o3 != o4;
+}
+
+Uint8 AlphaAt(SDL_Surface* s, float x, float y) {
+  int ix = int(std::floor(x)), iy = int(std::floor(y));
+  if (ix < 0 || iy < 0 || ix >= s->w || iy >= s->h) return 0;
+  const Uint8* px = static_cast<const Uint8*>(s->pixels) + iy * s->pitch + ix * 4;
+  return px[3];
+}
+
+// The outline the body builder uses is the one drawn: simple, counter-clockwise, as large as
+// the picture, and every edge runs along the picture's edge (solid just inside, clear outside).
+TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {
+  const auto plates = Files(kResources / "Plates", ".svg");
+  ASSERT_GE(plates.size(), 12u);
+  for (const auto& file : plates) {
+    const std::string name = ResourceName(file);
+    SCOPED_TRACE(name);
+    auto sprite = Sprite::LoadAsset(name);
+    ASSERT_FALSE(sprite->placeholder());
+    ASSERT_FALSE(sprite->physicsShapes().empty()) << "no physicsShapes beside the picture";
+    const auto& poly = sprite->physicsShapes()[0];
+    ASSERT_GE(poly.size(), 3u);
+    EXPECT_LE(poly.size(), 40u);
+    EXPECT_GT(SignedArea(poly), 0) << "outline is not counter-clockwise";
+    const size_t n = poly.size();
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 2; j < n; ++j) {
+        if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+        EXPECT_FALSE(SegmentsCross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n]))
+            << "edges " << i << " and " << j << " cross";
+      }
+
+    float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+    for (auto p : poly) {
+      minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
+      miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
+    }
+    const Vec2 size = sprite->size();
+    EXPECT_NEAR(maxx - minx, size.x, 0.02f);
+    EXPECT_NEAR(maxy - miny, size.y, 0.02f);
+    const Vec2 piv = sprite->pivot();
+    EXPECT_NEAR(minx, -piv.x * size.x, 0.02f) << "outline is off the picture";
+    EXPECT_NEAR(miny, -piv.y * size.y, 0.02f) << "outline is off the picture";
+
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    const float ppu = sprite->pixelsPerUnit();
+    auto toPixel = [&](Vec2 p) {  // world y points up, picture rows go down
+      return Vec2{piv.x * s->w + p.x * ppu, (1 - piv.y) * s->h - p.y * ppu};
+    };
+    for (size_t i = 0; i < n; ++i) {
+      Vec2 a = poly[i], b = poly[(i + 1) % n];
+      Vec2 d = b - a;
+      float len = std::sqrt(d.x * d.x + d.y * d.y);
+      if (len * ppu < 4) continue;
+      Vec2 out{d.y / len, -d.x / len};  // right of the direction: outside for counter-clockwise
+      Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      const float k = 3.0f / ppu;
+      Vec2 in = toPixel(mid - Vec2{out.x * k, out.y * k});
+      Vec2 ex = toPixel(mid + Vec2{out.x * k, out.y * k});
+      EXPECT_GE(AlphaAt(s, in.x, in.y), 200) << "edge " << i << ": not solid just inside";
+      EXPECT_LE(AlphaAt(s, ex.x, ex.y), 30) << "edge " << i << ": not clear just outside";
+    }
+    SDL_FreeSurface(s);
+  }
+}
+
+TEST_F(ArtTest, NineSliceBordersFitTheirPictures) {
+  const char* sliced[] = {"Skin/Board/broad_0",   "UI/popup_panel",        "UI/progress_frame",   "UI/progress_fill",
+                          "UI/button_wide_green", "UI/button_wide_orange", "UI/button_wide_blue", "UI/button_wide_red",
+                          "UI/title_ribbon",      "UI/label_pill"};
+  for (const char* name : sliced) {
+    SCOPED_TRACE(name);
+    auto sprite = Sprite::LoadAsset(name);
+    ASSERT_FALSE(sprite->placeholder());
+    auto [l, b, r, t] = sprite->border();
+    EXPECT_GT(l + b + r + t, 0) << "no border in the meta file";
+    EXPECT_TRUE(l >= 0 && b >= 0 && r >= 0 && t >= 0);
+    EXPECT_LT(l + r, sprite->pixelSize().x);
+    EXPECT_LT(b + t, sprite->pixelSize().y);
+  }
+}
+
+// Names the code builds from data (skin 0, item type names) must find a real picture.
+TEST_F(ArtTest, PicturesLoadedByNameExist) {
+  const struct {
+    const char* name;
+    float w, h;  // pixels
+  } cases[] = {
+      {"Skin/Screw/Scew/screw_0", 90, 90},
+      {"Skin/Screw/TailScew/screw_0", 90, 90},
+      {"Skin/Board/broad_0", 1000, 1400},
+      {"Skin/BG/bgr_0", 1080, 1920},
+      {"Item/Gold", 128, 128},
+      {"Item/Ticket", 128, 128},
+      {"Item/ItemUnScew", 128, 128},
+      {"Item/ItemReplay", 128, 128},
+      {"Item/ItemUndo", 128, 128},
+      {"Item/ItemDrillMachine", 128, 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sprite = Sprite::LoadAsset(c.name);
+    ASSERT_FALSE(sprite->placeholder());
+    EXPECT_EQ(sprite->pixelSize().x, c.w);
+    EXPECT_EQ(sprite->pixelSize().y, c.h);
+  }
+}
+
+}  // namespace
