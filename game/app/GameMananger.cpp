@@ -1,0 +1,394 @@
+#include "game/app/GameMananger.h"
+
+#include <charconv>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/device/Device.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/FieldIO.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Storage.h"
+#include "engine/ui/UI.h"
+#include "game/app/GameAction.h"
+#include "game/board/GameController.h"
+#include "game/board/TutorialCtrl.h"
+#include "game/data/Config.h"
+#include "game/data/DataIAP.h"
+#include "game/data/DataPlayer.h"
+#include "game/data/DataShop.h"
+#include "game/data/GameTimer.h"
+#include "game/platform/AdsManager.h"
+#include "game/platform/MyApp.h"
+#include "game/ui/GameText.h"
+#include "game/ui/Menu.h"
+#include "game/ui/Notification.h"
+#include "game/ui/PopUpPolicy.h"
+#include "game/ui/SoundManager.h"
+
+namespace game {
+
+PW_REGISTER_COMPONENT(GameMananger)
+
+namespace {
+engine::Ref<GameMananger> gInstance;
+
+enum Kind { kOverlay = 0, kBlank = 1, kNow = 2 };
+
+// Loader settings.
+constexpr float kDelayOverlay = 0.7f, kSpeedOverlay = 0.7f, kEndOverlay = 1.0f;
+constexpr float kDelayBlank = 1.0f, kEndBlank = 1.0f;
+constexpr float kDelayNow = 0.0f, kEndNow = 0.0f;
+constexpr float kReady = 0.9f;
+// The bar is full at 1; float sums of its two parts may land a hair below.
+constexpr float kFullEpsilon = 1e-5f;
+
+float Lerp01(float a, float b, float x) { return a + (b - a) * engine::mathf::Clamp01(x); }
+}  // namespace
+
+GameMananger* GameMananger::Instance() { return gInstance.Get(); }
+
+std::function<void()>& GameMananger::MainFrameOpener() {
+  static std::function<void()> opener = [] {
+    PopupUI* menu = PopupUI::Instance();
+    if (!menu) {
+      engine::Log::Error("[GameMananger] no PopupUI in the home scene; the main frame cannot open");
+      return;
+    }
+    menu->Show("PopUpFeatureGame", {}, ShowType::NotHide);
+  };
+  return opener;
+}
+
+void GameMananger::Fields(engine::FieldIO& f) {
+  f("UILoading", UILoading);
+  f("UILoadingBlank", UILoadingBlank);
+  f("UIFill", UIFill);
+  f("notification", notification);
+  f("input", input);
+}
+
+void GameMananger::Start() {
+  GameMananger* live = gInstance.Get();
+  if (live && live != this) {
+    duplicate_ = true;
+    engine::GameObject::Destroy(gameObject());
+    return;
+  }
+  gInstance = this;
+  engine::GameObject::DontDestroyOnLoad(gameObject());
+  Intialize();
+}
+
+void GameMananger::OnDestroy() {
+  if (!duplicate_ && gInstance.Get() == this) gInstance.Reset();
+}
+
+void GameMananger::Update() {
+  engine::Time::targetFrameRate = 60;
+  if (actionUpdateScene) {
+    auto step = actionUpdateScene;  // a step may replace itself
+    step();
+  }
+  queueAction.Update();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void GameMananger::Intialize() {
+  TutorialCtrl::Instance()->Init();
+  GameText::Init();
+
+  if (engine::GameObject* proto = engine::Resources::Load("Preb/BG")) {
+    bg = engine::GameObject::Instantiate(proto, transform());
+    ApplyBackground();
+  } else {
+    engine::Log::Error("[GameMananger] the background template Preb/BG is missing");
+  }
+
+  if (UILoading) UILoading->gameObject()->SetActive(false);
+
+  subStartToPlay_ = GameAction::ActionStartToPlay.Subscribe([this] {
+    int track = std::uniform_int_distribution<int>(0, 1)(rng);
+    if (SoundManager* s = SoundManager::Instance()) s->PlayMusicMainMenu(track);
+  });
+  subBackToHome_ = GameAction::ActionBackToHome.Subscribe([this] {
+    int track = std::uniform_int_distribution<int>(2, 3)(rng);
+    if (SoundManager* s = SoundManager::Instance()) s->PlayMusicMainMenu(track);
+  });
+  subUpdateSkin_ = GameAction::ActionUpdateSkin.Subscribe([this] { ApplyBackground(); });
+
+  GameTimer::SetUp();
+  GameData::GetData<DataIAP>().Load();
+  GameData::GetData<DataPlayer>().Load();
+
+  MyApp* app = MyApp::Instance();
+  bool consent = app ? app->isPolicy : engine::Prefs::GetInt(Config::KEY_POLICY, 0) != 0;
+  if (consent) {
+    CallAfterPolicy();
+    return;
+  }
+  PopupUI* menu = PopupUI::Instance();
+  PopUpPolicy* popup = nullptr;
+  if (menu) menu->Show(popup, {}, ShowType::NotHide);
+  if (!popup) {
+    engine::Log::Error("[GameMananger] the consent popup could not be shown; the game waits for consent");
+    return;
+  }
+  engine::Ref<GameMananger> self(this);
+  popup->InitData([self] {
+    if (GameMananger* m = self.Get()) m->CallAfterPolicy();
+  });
+}
+
+void GameMananger::ApplyBackground() {
+  engine::GameObject* go = bg.Get();
+  if (!go) return;
+  if (auto* sr = go->GetComponent<engine::SpriteRenderer>()) sr->sprite = GameData::GetData<DataShop>().GetSpriteBG();
+}
+
+void GameMananger::CallAfterPolicy() {
+  int level = GameData::GetData<DataPlayer>().level;
+  if (level > 4)
+    LoadHome();
+  else
+    LoadLevel(level, 1);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void GameMananger::LoadLevel(int lv, int index) {
+  GameAction::ActionStartScenePlay.Invoke();
+  LoadScence(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
+}
+
+void GameMananger::LoadLevelBlank(int lv, int index) {
+  GameAction::ActionStartScenePlay.Invoke();
+  LoadScenceBlank(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
+}
+
+void GameMananger::LoadLevelNow(int lv, int index) {
+  LoadScenceNow(LevelSceneName(lv, index), [this, lv, index] {
+    GameAction::ActionStartScenePlay.Invoke();
+    InitLevelAfterLoad(lv, index);
+  });
+}
+
+void GameMananger::InitLevelAfterLoad(int lv, int index) {
+  // The board controller of the new scene (not one of the surviving objects).
+  GameController* gc = nullptr;
+  if (engine::Scene* scene = engine::SceneManager::ActiveScene())
+    for (auto& root : scene->roots())
+      if ((gc = root->GetComponentInChildren<GameController>())) break;
+  if (gc)
+    gc->Intialize(lv, index, kLevelTimeMax);
+  else
+    engine::Log::Error("[GameMananger] scene " + LevelSceneName(lv, index) + " holds no GameController");
+  GameAction::ActionStartToPlay.Invoke();
+}
+
+void GameMananger::LoadHome() {
+  LoadScence("Home", [this] { StartHome(); });
+}
+
+void GameMananger::StartHome() {
+  GameAction::ActionBackToHome.Invoke();
+  // The home scene's own scaler: its scene first, then any loaded one.
+  engine::Canvas* canvas = nullptr;
+  if (engine::Scene* scene = engine::SceneManager::ActiveScene())
+    for (auto& root : scene->roots())
+      if ((canvas = root->GetComponentInChildren<engine::Canvas>())) break;
+  if (!canvas) canvas = engine::FindObjectOfType<engine::Canvas>();
+  if (canvas) {
+    float sw = static_cast<float>(engine::Device::screenWidth()) / 1080.0f;
+    float sh = static_cast<float>(engine::Device::screenHeight()) / 1920.0f;
+    canvas->matchWidthOrHeight = sw < sh ? 0.0f : 1.0f;
+  }
+  if (auto& open = MainFrameOpener()) open();
+}
+
+void GameMananger::Notif(const std::string& txt) {
+  if (Notification* n = notification.Get())
+    n->Init(txt);
+  else
+    engine::Log::Info("[Notif] " + txt);
+}
+
+bool GameMananger::ShowAds(std::function<void()> action, int type1) {
+  engine::Ref<GameMananger> self(this);
+  auto granted = std::make_shared<bool>(false);
+  DelegateShowAdsCb cb = [self, action, type1, granted](int state, int, int placement) {
+    if (state == ADS_S_NOT_COM_C) {
+      if (GameMananger* m = self.Get()) m->Notif(GameText::GetText(TypeText::NOTI_NO_ADS));
+    } else if (state == ADS_S_COM_C && placement == type1 && !*granted) {
+      *granted = true;
+      if (action) action();
+    }
+  };
+  AdsManager* ads = AdsManager::Instance();
+  bool shown = ads && ads->ShowGift(cb, [](const std::string&, int) {}, type1);
+  if (!shown) {
+    Notif(GameText::GetText(TypeText::NOTI_NO_ADS));
+    return false;
+  }
+  return true;
+}
+
+void GameMananger::LoadLevelInput() {
+  engine::Text* t = input.Get();
+  if (!t) return;
+  const std::string& s = t->text();
+  int lv = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), lv);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return;
+  LoadLevel(lv, 1);
+}
+
+void GameMananger::OpenAll() {
+  DataPlayer& p = GameData::GetData<DataPlayer>();
+  p.level = 30;
+  p.Save();
+  GameData::GetData<DataShop>().OpenAll();
+}
+
+// ---------------------------------------------------------------- loaders
+
+void GameMananger::LoadScence(const std::string& name, std::function<void()> actionDoneLoad) {
+  auto st = std::make_shared<SceneLoadState>();
+  st->name = name;
+  st->actionDoneLoad = std::move(actionDoneLoad);
+  st->kind = kOverlay;
+  BeginLoad(st);
+}
+
+void GameMananger::LoadScenceBlank(const std::string& name, std::function<void()> actionDoneLoad) {
+  auto st = std::make_shared<SceneLoadState>();
+  st->name = name;
+  st->actionDoneLoad = std::move(actionDoneLoad);
+  st->kind = kBlank;
+  BeginLoad(st);
+}
+
+void GameMananger::LoadScenceNow(const std::string& name, std::function<void()> actionDoneLoad) {
+  auto st = std::make_shared<SceneLoadState>();
+  st->name = name;
+  st->actionDoneLoad = std::move(actionDoneLoad);
+  st->kind = kNow;
+  BeginLoad(st);
+}
+
+void GameMananger::SetStep(const char* name, std::function<void()> step) {
+  loadStep = name;
+  actionUpdateScene = std::move(step);
+}
+
+void GameMananger::BeginLoad(std::shared_ptr<SceneLoadState> st) {
+  // An unknown scene is refused before anything changes: the current scene and its hooks stay.
+  if (!engine::SceneManager::SceneExists(st->name)) {
+    engine::Log::Error("[GameMananger] scene \"" + st->name + "\" does not exist; nothing is loaded");
+    return;
+  }
+  if (st->kind == kOverlay || st->kind == kBlank) {
+    if (UIFill) UIFill->SetFillAmount(0);
+    engine::Transform* overlay = st->kind == kOverlay ? UILoading.Get() : UILoadingBlank.Get();
+    if (overlay) {
+      overlay->gameObject()->SetActive(true);
+      st->anim = static_cast<engine::Animator*>(overlay->gameObject()->GetComponentByTypeName("Animator"));
+    }
+  } else if (UILoading) {
+    UILoading->gameObject()->SetActive(false);
+  }
+  GameAction::ClearAction();
+  switch (st->kind) {
+    case kOverlay:
+      st->delayTime = kDelayOverlay;
+      st->delayTimeEnd = kEndOverlay;
+      st->speed = kSpeedOverlay;
+      break;
+    case kBlank:
+      st->delayTime = kDelayBlank;
+      st->delayTimeEnd = kEndBlank;
+      break;
+    default:
+      st->delayTime = kDelayNow;
+      st->delayTimeEnd = kEndNow;
+      break;
+  }
+  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingOpen");
+  SetStep("start delay", [this, st] { StepStartDelay(st); });
+}
+
+void GameMananger::StepStartDelay(std::shared_ptr<SceneLoadState> st) {
+  st->delayTime -= engine::Time::deltaTime;
+  if (st->delayTime > 0) return;
+  engine::Log::Info("Load Sence : " + st->name);
+  async = engine::SceneManager::LoadAsync(st->name);
+  async->allowSceneActivation = false;
+  st->t = 0;
+  SetStep("wait until ready", [this, st] { StepWaitReady(st); });
+}
+
+bool GameMananger::FailedLoad(const std::shared_ptr<SceneLoadState>& st) {
+  if (!async || async->error.empty()) return false;
+  engine::Log::Error("[GameMananger] loading scene \"" + st->name + "\" failed: " + async->error);
+  HideOverlayOf(*st);
+  SetStep("", nullptr);
+  return true;
+}
+
+void GameMananger::StepWaitReady(std::shared_ptr<SceneLoadState> st) {
+  if (FailedLoad(st)) return;
+  float progress = async ? async->progress : 0;
+  if (st->kind == kOverlay) {
+    st->t += engine::Time::deltaTime * st->speed;
+    float fill = Lerp01(0, 0.1f, progress + 0.1f) + Lerp01(0, 0.9f, st->t);
+    if (UIFill) {
+      UIFill->SetFillAmount(fill);
+      fill = UIFill->fillAmount();
+    }
+    if (fill < 1 - kFullEpsilon) return;
+  } else if (progress < kReady) {
+    return;
+  }
+  SetStep("activate", [this, st] { StepActivate(st); });
+}
+
+void GameMananger::StepActivate(std::shared_ptr<SceneLoadState> st) {
+  if (async) async->allowSceneActivation = true;
+  SetStep("wait until done", [this, st] { StepWaitDone(st); });
+}
+
+void GameMananger::StepWaitDone(std::shared_ptr<SceneLoadState> st) {
+  if (FailedLoad(st)) return;
+  if (async && !async->isDone) return;
+  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingClose");
+  // The next step is set first: the done callback may itself start another load.
+  SetStep("end delay", [this, st] { StepEndDelay(st); });
+  auto done = std::move(st->actionDoneLoad);
+  st->actionDoneLoad = nullptr;
+  if (done) done();
+}
+
+void GameMananger::StepEndDelay(std::shared_ptr<SceneLoadState> st) {
+  st->delayTimeEnd -= engine::Time::deltaTime;
+  if (st->delayTimeEnd > 0) return;
+  HideOverlayOf(*st);
+  SetStep("", nullptr);
+}
+
+void GameMananger::HideOverlayOf(const SceneLoadState& st) {
+  engine::Transform* overlay = st.kind == kBlank ? UILoadingBlank.Get() : UILoading.Get();
+  if (overlay) overlay->gameObject()->SetActive(false);
+}
+
+void GameMananger::PlayOverlayClip(engine::Animator* anim, const std::string& clip) {
+  lastOverlayClip = clip;
+  (void)anim;  // the overlay's Animator plays the clip once the animation module is in
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+// Serialises things that must not overlap on the home screen after a level: an action runs
+// until it reports completion with PlayNext; only then may the next start. The queue is last
+// in, first out, and starts at most one action per frame (Update, called by the manager).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace game {
+
+class IQueueAction {
+ public:
+  virtual ~IQueueAction() = default;
+  virtual void RunAction() = 0;
+};
+
+class QueueAction {
+ public:
+  void AddAction(std::shared_ptr<IQueueAction> a);
+  // The current action has finished; the next may start on a later Update.
+  void PlayNext();
+  void Update();
+
+  std::vector<std::shared_ptr<IQueueAction>> allAction;  // in the order added
+  std::shared_ptr<IQueueAction> queueCurr;
+};
+
+// Runs `action` (if set). The level map's walk to a new node uses it.
+class ActionAnimMoveTo : public IQueueAction {
+ public:
+  ActionAnimMoveTo() = default;
+  explicit ActionAnimMoveTo(std::function<void()> a) : action(std::move(a)) {}
+  void RunAction() override {
+    if (action) action();
+  }
+  std::function<void()> action;
+};
+
+}  // namespace game

@@ -1,0 +1,146 @@
+// The controller of one level stage: set-up of the board from the scene, the per-frame
+// routine (effects, hard-level hold, undo replay, boosters, nudge and no-moves watch, one
+// physics step, countdown and win check, HUD timer, screw-move input), the area queries that
+// decide which screw and which hole a tap means, win / loss / pause / resume, undo records
+// and boosters.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Action.h"
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "game/board/BoardTypes.h"
+
+namespace engine {
+class RectTransform;
+class GameObject;
+}  // namespace engine
+
+namespace game {
+
+class BaseElement;
+class ElementPlate;
+class ElementScrew;
+class ElementHoleMask;
+class ElementKey;
+class BaseItem;
+class ScreenGamePlay;
+
+// One undo step: true while it still has work to do.
+using ActionRecord = std::function<bool()>;
+using Record = std::vector<ActionRecord>;
+
+class GameController : public engine::Component {
+  PW_COMPONENT(GameController)
+ public:
+  GameController();
+  ~GameController() override;
+  void Fields(engine::FieldIO& f) override;
+  // The per-frame callback: the routine, then the developer key O.
+  void Update() override;
+
+  // ---- level set-up
+  void Intialize(int level, int index, float timeMax);
+  void InitCam();
+  void InitEvt(float timeMax);
+  void InitUI();
+  void InitLevel();
+
+  // ---- input and queries
+  void UpdateInputManually();
+  void DoUpdateDrag();
+  BaseElement* GetScew(engine::Vec2 p, float radius);
+  ElementHoleMask* GetMainHole(engine::Vec2 p, float radius);
+  bool IsScrewAvail(engine::Vec2 p, float radius, ElementHoleMask*& holeCanScrew);
+  bool IsClearPlate(engine::Vec2 p, float radius);
+  bool IsScewChange(engine::Vec2 p, float radius, ElementScrew*& scewReplace);
+  ElementScrew* GetELementScew(engine::Vec2 p, float radius);
+  std::vector<ElementHoleMask*> GetAllMainHole() const;
+  bool CheckHoleAds();
+  engine::Vec2 GetMousePosition() const;
+  engine::RectTransform* ShowEff(const std::string& name, float timeDelay);
+
+  // ---- physics, win and loss
+  void UpdatePhysics2D();
+  void ShakePhysics2D();
+  void UpdateSmt();
+  void UpdateInput();
+  void UpdateWinLose();
+  void CheckRemainHole();
+  bool IsRemainHole();
+  void WinGame();
+  void LoseGame();
+  void PauseGame(int type);
+  void ResumeGame();
+  void ResetLevel(int indexLevel);
+  void ResetLevelNow(int indexLevel);
+
+  // ---- undo records
+  void CreateNewRecord();
+  bool IsAvailRecord(Record& record);
+  void Undo();
+  bool UpdateRecord();
+
+  // ---- boosters
+  bool UpdateItem();
+  bool DoDrillingDown(engine::Vec2 p);
+  bool IsClearAll(engine::Vec2 p, float radius);
+
+  // Whether the tilt gravity feature is on (tutorial flag and a phone).
+  static bool IsTiltOn();
+
+  // ---- authored per stage
+  float timeUpdate = 0;
+  bool canScewDown = true;
+  bool hardLevel = false;
+
+  // ---- state
+  int level = 0;
+  int index = 0;
+  int cScew = 0;  // move count reported with the stage-1 win
+  TypeStatusGame typeStatusGame = TypeStatusGame::Over;
+
+  std::vector<ElementHoleMask*> AllElementHoleMasks;
+  std::vector<ElementScrew*> AllElementScew;
+  std::vector<ElementPlate*> AllElementPlate;
+  std::vector<ElementKey*> AllElementKey;
+
+  ElementScrew* holdScrew = nullptr;
+  std::function<void()> actionUpdateDrag;
+  std::function<void(engine::Vec2)> actionUpdateItem;
+  std::function<void()> actionUpdate;
+  std::function<void()> actionUpdateRecord;
+  engine::Action<> actionUpdateUI;
+  engine::Action<> actionUpdateAllways;
+  std::function<void()> actionUpdateSmt;
+  std::function<void()> actionUpdateWaring;
+
+  Record recordCurr;
+  std::vector<Record> stackRecord;  // newest at the back
+
+  ScreenGamePlay* screenGamePlay = nullptr;  // the HUD shown by InitUI
+
+ private:
+  void HoldingHandler();
+  void PutDown(ElementScrew* s);
+  void StartSettle(bool endHolding);
+  void OnPause(int type);
+  void OnResume();
+  void OnGameOver();
+  void OnWinGame();
+  void SetHudAnim(bool active);
+  void SetWarringShown(bool shown);
+  void ShowWarningMoves(float time);
+  void WinStage2Next(int lvCurr);
+
+  float offsetSnap = 0.075f;
+  std::function<void()> actionSettle;  // the settle step that takes the frame after a move
+  engine::GameObject* grayCamera = nullptr;
+  engine::GameObject* mainCamera = nullptr;
+};
+
+}  // namespace game

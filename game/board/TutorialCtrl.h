@@ -1,0 +1,38 @@
+// The in-game tutorial controller: lives for the whole run, keyed by level and stage. The
+// board asks it for the stage's lesson at the end of its start-up.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core/Action.h"
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class TutorialCtrl : public engine::Component {
+  PW_COMPONENT(TutorialCtrl)
+ public:
+  // The live controller; made as a surviving object on first use when none exists.
+  static TutorialCtrl* Instance();
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+
+  void Init();
+  void AddTutorial(const std::string& key, std::function<void()> action);
+  void PlayTutorial(const std::string& key);
+  void PlayTutorialStartGame();
+
+  std::map<std::string, std::function<void()>> ALL_ACTION;
+  engine::Action<> actionUpdate;
+  std::function<void()> actionUpdateBtn;
+  engine::Action<> actionUpdateWait;
+
+ private:
+  bool inited_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,218 @@
+#include "game/data/GameTimer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/storage/Storage.h"
+#include "game/app/GameAction.h"
+#include "game/app/GameThread.h"
+#include "game/data/DataIAP.h"
+
+namespace game {
+
+namespace {
+constexpr int64_t kDay = 86400;
+const char* const kFile = "Time.txt";
+const char* const kKey = "Time";
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+const auto kProcessStart = std::chrono::steady_clock::now();
+int64_t SecondsSinceStart() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+nlohmann::json ListToJson(std::vector<MyTime>& list) {
+  nlohmann::json arr = nlohmann::json::array();
+  for (auto& t : list) {
+    nlohmann::json j = nlohmann::json::object();
+    auto w = engine::FieldIO::Writer(j);
+    t.Fields(w);
+    arr.push_back(std::move(j));
+  }
+  return arr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- MyTime
+
+void MyTime::Fields(engine::FieldIO& f) {
+  f("typeCountDownTime", typeCountDownTime);
+  f("removeTime", removeTime);
+  f("keyTime", keyTime);
+  f("IDTime", IDTime);
+  f("day", day);
+  f("timeTarget", timeTarget);
+  f("timeDelay", timeDelay);
+  f("amountDayReset", amountDayReset);
+}
+
+int64_t MyTime::timeRemain() const { return std::max<int64_t>(0, timeTarget - GameTimer::TIME_CURR); }
+bool MyTime::isRemainTime() const { return timeTarget - GameTimer::TIME_CURR > 0; }
+int MyTime::dayRemain() const { return GameTimer::GetDayBetween(GameTimer::TIME_CURR, timeTarget); }
+std::string MyTime::GetSringTimeRemaing() const { return GameTimer::Format(timeRemain()); }
+
+void MyTime::Tick() {
+  if (timeRemain() > 0) return;
+  if (typeCountDownTime == TypeCountDownTime::Day) engine::Log::Info("Call Done");
+  CallFunDoneTime();
+}
+
+void MyTime::Reset() {
+  if (IDTime != TypeCallbackTime::EndTimeLoop) return;
+  timeTarget = GameTimer::DateOf(GameTimer::TIME_CURR) + static_cast<int64_t>(amountDayReset) * kDay;
+}
+
+void MyTime::CallFunDoneTime() {
+  engine::Log::Info("Call Done 0");
+  if (IDTime != TypeCallbackTime::EndTimeLoop) return;
+  Reset();
+  engine::Log::Info("Call Done 1");
+  GameData::GetData<DataIAP>().Reset();
+  GameTimer::Save();
+  if (!GameAction::actionUpdateUIIAP.Empty()) GameAction::actionUpdateUIIAP.Invoke();
+}
+
+// ---------------------------------------------------------------- GameTimer
+
+int64_t GameTimer::DateOf(int64_t seconds) { return FloorDiv(seconds, kDay) * kDay; }
+
+int GameTimer::GetDayBetween(int64_t start, int64_t end) {
+  return static_cast<int>(FloorDiv(end, kDay) - FloorDiv(start, kDay));
+}
+
+std::string GameTimer::Format(int64_t seconds) {
+  int64_t s = seconds - DateOf(seconds);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                static_cast<int>(s % 60));
+  return buf;
+}
+
+std::string GameTimer::FormatDateTime(int64_t seconds) {
+  // Civil date from days since 1970 (proleptic Gregorian).
+  int64_t z = FloorDiv(seconds, kDay) + 719468;
+  int64_t era = FloorDiv(z, 146097);
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = yoe + era * 400;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld ", static_cast<long long>(y), static_cast<long long>(m),
+                static_cast<long long>(d));
+  return buf + Format(seconds);
+}
+
+void GameTimer::SetUp() {
+  if (typeCallTime == TypeCallTime::LOCAL) {
+    TIME_START_GAME = TIME_CURR = engine::Device::LocalClockSeconds();
+  } else if (typeCallTime == TypeCallTime::RUNTIME) {
+    TIME_START_GAME = engine::Device::LocalClockSeconds();
+    TIME_CURR = TIME_START_GAME + SecondsSinceStart();
+  }
+  GameThread::Instance()->thread1.Add([] { Tick(); });
+  ALL_TIMER = Load();
+}
+
+void GameTimer::Tick() {
+  if (typeCallTime == TypeCallTime::LOCAL)
+    TIME_CURR = engine::Device::LocalClockSeconds();
+  else if (typeCallTime == TypeCallTime::RUNTIME)
+    TIME_CURR = TIME_START_GAME + SecondsSinceStart();
+  std::vector<std::string> removed;
+  for (size_t i = 0; i < ALL_TIMER.size(); ++i) {
+    ALL_TIMER[i].Tick();
+    if (i < ALL_TIMER.size() && ALL_TIMER[i].removeTime) removed.push_back(ALL_TIMER[i].keyTime);
+  }
+  if (removed.empty()) return;
+  std::erase_if(ALL_TIMER, [](const MyTime& t) { return t.removeTime; });
+  Save();
+}
+
+void GameTimer::RegisterTimeDay(const std::string& Key, int remainDay, TypeCallbackTime ID_ACTION) {
+  for (auto& t : ALL_TIMER)
+    if (t.keyTime.find(Key) != std::string::npos) {
+      engine::Log::Error("ERROR SAME KEY : " + Key);
+      return;
+    }
+  MyTime t;
+  t.typeCountDownTime = TypeCountDownTime::Day;
+  t.timeTarget = DateOf(TIME_CURR) + static_cast<int64_t>(remainDay) * kDay;
+  engine::Log::Info("time Target  : " + FormatDateTime(t.timeTarget));
+  engine::Log::Info("time Curr  : " + FormatDateTime(TIME_CURR));
+  t.keyTime = Key;
+  t.IDTime = ID_ACTION;
+  t.day = t.dayRemain();
+  t.amountDayReset = static_cast<float>(remainDay);
+  ALL_TIMER.push_back(t);
+  Save();
+}
+
+void GameTimer::RegisterTimeDelay(const std::string& Key, long remainTime, TypeCallbackTime ID_ACTION) {
+  for (auto& t : ALL_TIMER)
+    if (t.keyTime.find(Key) != std::string::npos) {
+      engine::Log::Error("ERROR SAME KEY : " + Key);
+      return;
+    }
+  MyTime t;
+  t.typeCountDownTime = TypeCountDownTime::Second;
+  t.timeTarget = TIME_CURR + remainTime;
+  engine::Log::Info("UPDATE TIME  : " + std::to_string(t.timeRemain()));
+  t.keyTime = Key;
+  t.IDTime = ID_ACTION;
+  t.timeDelay = remainTime;
+  ALL_TIMER.push_back(t);
+  Save();
+}
+
+void GameTimer::UnRegisterTime(const std::string& Key) {
+  for (auto& t : ALL_TIMER)
+    if (t.keyTime == Key) t.removeTime = true;
+}
+
+MyTime* GameTimer::GetTime(const std::string& key) {
+  for (auto& t : ALL_TIMER)
+    if (t.keyTime == key) return &t;
+  return nullptr;
+}
+
+// Writes the list as it is. (Emptying the list when the file is missing, before writing, would
+// drop a timer registered before the file first existed.)
+void GameTimer::Save() {
+  engine::SaveStore::Save(kKey, ListToJson(ALL_TIMER), kFile);
+}
+
+std::vector<MyTime> GameTimer::Load() {
+  if (!engine::SaveStore::FileExists(kFile)) {
+    ALL_TIMER.clear();
+    engine::SaveStore::Save(kKey, nlohmann::json::array(), kFile);
+  }
+  std::vector<MyTime> out;
+  auto j = engine::SaveStore::Load(kKey, kFile);
+  if (!j || !j->is_array()) {
+    // Damaged list: already moved aside by the store (or of the wrong shape); start empty.
+    if (j) engine::QuarantineFile(engine::SaveStore::PathOf(kFile), "the timer list is not a list");
+    engine::SaveStore::Save(kKey, nlohmann::json::array(), kFile);
+    return out;
+  }
+  const nlohmann::json wrapped{{"list", *j}};
+  auto r = engine::FieldIO::Reader(wrapped, std::string(kFile) + "#");
+  r("list", out);
+  return out;
+}
+
+void GameTimer::ResetAll() {
+  typeCallTime = TypeCallTime::LOCAL;
+  TIME_START_GAME = TIME_CURR = 0;
+  ALL_TIMER.clear();
+}
+
+}  // namespace game

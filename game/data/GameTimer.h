@@ -1,0 +1,67 @@
+// The game clock and the persisted list of named real-time timers. Times are whole seconds of
+// the local wall clock since 1970, so a day boundary is a local midnight. The list is stored
+// under "Time" in "Time.txt".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/scene/FieldIO.h"
+
+namespace game {
+
+enum class TypeCountDownTime : int { Second = 0, Day = 1 };
+enum class TypeCallbackTime : int { EndTimeLoop = 0, EndTime = 1, XDayLoop = 2, Loop = 3 };
+enum class TypeCallTime : int { LOCAL = 0, RUNTIME = 1, INTERNET = 2 };
+
+struct MyTime {
+  TypeCountDownTime typeCountDownTime = TypeCountDownTime::Second;
+  bool removeTime = false;
+  std::string keyTime;
+  TypeCallbackTime IDTime = TypeCallbackTime::EndTime;
+  int day = 0;
+  int64_t timeTarget = 0;
+  int64_t timeDelay = 0;
+  float amountDayReset = 0;
+
+  void Fields(engine::FieldIO& f);
+  int64_t timeRemain() const;
+  bool isRemainTime() const;
+  int dayRemain() const;
+  void Tick();
+  void Reset();
+  void CallFunDoneTime();
+  std::string GetSringTimeRemaing() const;
+};
+
+class GameTimer {
+ public:
+  static inline TypeCallTime typeCallTime = TypeCallTime::LOCAL;
+  static inline int64_t TIME_START_GAME = 0;
+  static inline int64_t TIME_CURR = 0;
+  static inline std::vector<MyTime> ALL_TIMER;
+
+  // Start-up: the clock, the per-frame tick on GameThread, the stored timers.
+  static void SetUp();
+  static void Tick();
+  static void RegisterTimeDay(const std::string& Key, int remainDay, TypeCallbackTime ID_ACTION);
+  static void RegisterTimeDelay(const std::string& Key, long remainTime, TypeCallbackTime ID_ACTION);
+  static void UnRegisterTime(const std::string& Key);
+  static MyTime* GetTime(const std::string& key);
+  static void Save();
+  static std::vector<MyTime> Load();
+
+  // Days from the calendar date of start to that of end (negative when end is earlier).
+  static int GetDayBetween(int64_t start, int64_t end);
+  // Time of day of 1970-01-01 00:00 + seconds, "HH:mm:ss".
+  static std::string Format(int64_t seconds);
+  // "YYYY-MM-DD HH:mm:ss".
+  static std::string FormatDateTime(int64_t seconds);
+  // The midnight that begins the date of `seconds`.
+  static int64_t DateOf(int64_t seconds);
+
+  static void ResetAll();  // tests
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// The analytics and device-services facade. On the desktop every analytics event and user
+// property is kept as a line in memory and appended as a JSON line to "analytics.jsonl" in the
+// data folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+class GameHelper {
+ public:
+  static void LogFirEventWithParam(const std::string& evtName, const std::string& prName, const std::string& prValue);
+  static void LogFirEventWithParams(const std::string& evtName, const std::string& text);
+  static void LogFirEventNotParam(const std::string& evtName);
+  static void SetFirUserProperty(const std::string& prName, const std::string& prValue);
+  static void SetUserProperty(const std::string& prName, const std::string& prValue) { SetFirUserProperty(prName, prValue); }
+
+  static void LogViewAds(const std::string& typeAds, const std::string& location, const std::string& position);
+  static void LogStartGame(const std::string& level);
+  static void LogEndGame(const std::string& level, const std::string& resultGame, int moveScrew, int playTime);
+  static void LogUsingItem(const std::string& level, const std::string& typeItem);
+
+  // Pixels cut off at the top / bottom of the screen.
+  static float GetUpSafeArea();
+  static float GetBottomSafeArea();
+  static void OpenUrl(const std::string& url);
+
+  // What was sent this run, one line per call: "event NAME TEXT" or "property NAME VALUE".
+  static std::vector<std::string>& Events();
+  static void ClearEvents() { Events().clear(); }
+};
+
+}  // namespace game
