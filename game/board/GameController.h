@@ -14,10 +14,12 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
+#include "game/data/TypeItem.h"
 
 namespace engine {
 class RectTransform;
 class GameObject;
+class Transform;
 }  // namespace engine
 
 namespace game {
@@ -63,6 +65,8 @@ class GameController : public engine::Component {
   bool CheckHoleAds();
   engine::Vec2 GetMousePosition() const;
   engine::RectTransform* ShowEff(const std::string& name, float timeDelay);
+  // The effect "EffWaringOutHole" with the no-moves warning text.
+  void ShowWarningMoves(float time);
 
   // ---- physics, win and loss
   void UpdatePhysics2D();
@@ -86,12 +90,17 @@ class GameController : public engine::Component {
   bool UpdateRecord();
 
   // ---- boosters
+  void DoUseItem(TypeItem type);
   bool UpdateItem();
   bool DoDrillingDown(engine::Vec2 p);
   bool IsClearAll(engine::Vec2 p, float radius);
 
   // Whether the tilt gravity feature is on (tutorial flag and a phone).
   static bool IsTiltOn();
+  // Ends holding when `s` is the lifted screw (the unscrew booster took it).
+  void ForgetScrew(ElementScrew* s);
+  // Builds the timer label text: minutes (0..59) and seconds, two digits each.
+  static std::string FormatTime(float seconds);
 
   // ---- authored per stage
   float timeUpdate = 0;
@@ -125,6 +134,7 @@ class GameController : public engine::Component {
   ScreenGamePlay* screenGamePlay = nullptr;  // the HUD shown by InitUI
 
  private:
+  void Routine();
   void HoldingHandler();
   void PutDown(ElementScrew* s);
   void StartSettle(bool endHolding);
@@ -132,10 +142,22 @@ class GameController : public engine::Component {
   void OnResume();
   void OnGameOver();
   void OnWinGame();
-  void SetHudAnim(bool active);
-  void SetWarringShown(bool shown);
-  void ShowWarningMoves(float time);
   void WinStage2Next(int lvCurr);
+
+  // The HUD and popups (GameControllerUI.cpp).
+  void ShowHud();
+  void SetHudAnim(bool active);
+  void SetHudTimer(const std::string& text);
+  void SetWarringShown(bool shown);
+  void ShowPausePopup();
+  void ShowLosePopup(float bonusTime);
+  void ShowWinPopup(int level);
+  void ShowUnlockScewPopup(std::function<void()> done);
+  void ShowBonusItemPopup(TypeItem typeItem);
+  void HideAllPopups();
+  engine::Transform* PopupRoot();
+
+  std::vector<engine::Subscription> hookSubs_;
 
   float offsetSnap = 0.075f;
   std::function<void()> actionSettle;  // the settle step that takes the frame after a move

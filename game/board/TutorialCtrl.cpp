@@ -7,26 +7,7 @@ namespace game {
 
 PW_REGISTER_COMPONENT(TutorialCtrl)
 
-namespace {
-TutorialCtrl* gInstance = nullptr;
-}
-
-TutorialCtrl* TutorialCtrl::Instance() {
-  if (gInstance) return gInstance;
-  auto* go = engine::GameObject::Create("TutorialCtrl");
-  engine::GameObject::DontDestroyOnLoad(go);
-  auto* t = go->AddComponent<TutorialCtrl>();
-  gInstance = t;
-  return t;
-}
-
-void TutorialCtrl::Awake() {
-  if (!gInstance) gInstance = this;
-}
-
-void TutorialCtrl::OnDestroy() {
-  if (gInstance == this) gInstance = nullptr;
-}
+void TutorialCtrl::Awake() { engine::GameObject::DontDestroyOnLoad(gameObject()); }
 
 void TutorialCtrl::Update() {
   actionUpdate.Invoke();

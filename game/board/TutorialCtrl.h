@@ -7,18 +7,15 @@
 #include <string>
 
 #include "engine/core/Action.h"
-#include "engine/scene/Component.h"
+#include "game/ui/Singleton.h"
 
 namespace game {
 
-class TutorialCtrl : public engine::Component {
+// Lives for the whole run: Instance() finds it or makes it, and it survives scene loads.
+class TutorialCtrl : public Singleton<TutorialCtrl> {
   PW_COMPONENT(TutorialCtrl)
  public:
-  // The live controller; made as a surviving object on first use when none exists.
-  static TutorialCtrl* Instance();
-
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
   void Init();
