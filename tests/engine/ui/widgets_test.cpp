@@ -155,6 +155,29 @@ TEST_F(DropdownTest, PickingARowChangesTheValueOnce) {
   EXPECT_FALSE(dd->isShown());
 }
 
+TEST_F(DropdownTest, ListTemplateIsCopiedWithARowPerOption) {
+  // The template: a panel with a content object holding the "Item" row (a back and a label).
+  GameObject* tpl = Ui("Template", {0, 0}, {1, 0}, {0, 0}, {0, 300}, dd->transform());
+  tpl->AddComponent<Image>()->color = {0.2f, 0.2f, 0.2f, 1};
+  GameObject* content = Ui("Content", {0, 0}, {1, 1}, {0, 0}, {0, 0}, tpl->transform());
+  GameObject* item = Ui("Item", {0, 1}, {1, 1}, {0, 0}, {0, 70}, content->transform());
+  item->AddComponent<Image>();
+  Ui("Label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, item->transform())->AddComponent<Text>();
+  tpl->SetActive(false);
+  dd->listTemplate = tpl->rectTransform();
+  Tap({540, 1260});
+  ASSERT_TRUE(dd->isShown());
+  auto rows = dd->rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2]->GetComponentInChildren<Text>()->text(), "Français");
+  EXPECT_NEAR(ScreenOf(rows[0]).y - ScreenOf(rows[1]).y, 70, 1e-2);  // the template row's height
+  EXPECT_FALSE(tpl->activeSelf());  // the template itself stays as it was
+  Tap(ScreenOf(rows[1]) + Vec2{0, -35});
+  EXPECT_EQ(dd->value(), 1);
+  EXPECT_EQ(changes, std::vector<int>{1});
+  EXPECT_FALSE(dd->isShown());
+}
+
 class ListViewTest : public WidgetTest {
  protected:
   ListView* list = nullptr;
