@@ -84,10 +84,14 @@ class Dropdown : public Component, public IPointerClickHandler {
   std::vector<GameObject*> rows() const;
 
   void Start() override;
+  void LateUpdate() override;
+  void OnDisable() override;
   void OnPointerClick(PointerEventData& e) override;
 
  private:
   int value_ = 0;
+  float listHeight_ = 0;
+  void PlaceList();
   Ref<GameObject> list_, blocker_;
 };
 

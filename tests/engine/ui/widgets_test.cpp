@@ -131,6 +131,14 @@ TEST_F(DropdownTest, PickingARowChangesTheValueOnce) {
   EXPECT_NEAR(ScreenOf(rows[0]).y, 1210, 1e-2);
   EXPECT_NEAR(ScreenOf(rows[0]).y - ScreenOf(rows[1]).y, 80, 1e-2);
   EXPECT_EQ(rows[1]->GetComponentInChildren<Text>()->text(), "Tiếng Việt");
+  // The open list follows its box when the screen changes.
+  Device::SetScreenSize(1080, 2400);
+  Frame();
+  Vec2 box[4];
+  dd->gameObject()->rectTransform()->GetWorldCorners(box);
+  EXPECT_NEAR(ScreenOf(rows[0]).y, canvas->WorldToScreenPoint(box[0]).y, 1e-2);
+  Device::SetScreenSize(1080, 1920);
+  Frame();
   Vec2 row2 = ScreenOf(rows[2]) + Vec2{0, -40};  // the pivot is the row's top
   Tap(row2);
   EXPECT_EQ(dd->value(), 2);
