@@ -215,7 +215,6 @@ void ScrollRect::LateUpdate() {
   if (!content) return;
   float dt = Time::deltaTime;
   Vec2 pos = content->anchoredPosition();
-  Vec2 before = pos;
   if (!dragging_ && dt > 0) {
     Vec2 off = CalculateOffset({});
     if (off != Vec2{} || velocity != Vec2{}) {
@@ -244,7 +243,6 @@ void ScrollRect::LateUpdate() {
     velocity = mathf::Lerp(velocity, nv, dt * 10);
   }
   if (havePrev_ && pos != prevPosition_) onValueChanged(normalizedPosition());
-  (void)before;
   prevPosition_ = pos;
   havePrev_ = true;
 }
