@@ -181,9 +181,11 @@ TEST_F(RenderTest, MaskByColliderDrawsTheCollidersHoles) {
   nlohmann::json j = {{"paths",
                        {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}},
                         {{-0.1, -0.1}, {0.1, -0.1}, {0.1, 0.1}, {-0.1, 0.1}}}}};
-  Component* c = r->gameObject()->AddComponent(ComponentRegistry::Create("PolygonCollider2D"));
+  // Set up as a scene file would: fields first, then the component joins the object.
+  std::unique_ptr<Component> c = ComponentRegistry::Create("PolygonCollider2D");
   FieldIO in = FieldIO::Reader(j, "test");
   c->Fields(in);
+  r->gameObject()->AddComponent(std::move(c));
   Draw();
   EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);
   EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);
