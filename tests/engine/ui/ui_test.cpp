@@ -324,6 +324,22 @@ TEST_F(EventTest, TopmostTargetWinsAndEventsBubbleToTheNearestHandler) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(EventTest, HigherCanvasIsOnTopWhateverTheHierarchy) {
+  Rec(Box("low", {0, 0}, {400, 400}, Color::White())->gameObject());
+  canvas->sortingOrder = 5;
+  auto* other = GameObject::Create("Overlay", nullptr, true)->AddComponent<Canvas>();
+  other->sortingOrder = 1;
+  GameObject* high = Ui("high", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}, other->transform());
+  high->AddComponent<Image>();
+  Rec(high);
+  Tap({540, 960});
+  EXPECT_EQ(log.front(), "low:down");  // order 5 draws over order 1
+  other->sortingOrder = 9;
+  log.clear();
+  Tap({540, 960});
+  EXPECT_EQ(log.front(), "high:down");
+}
+
 TEST_F(EventTest, ReleaseElsewhereIsNoClickAndDisabledSystemSendsNothing) {
   Rec(Box("a", {-200, 0}, {200, 200}, Color::White())->gameObject());
   Rec(Box("b", {200, 0}, {200, 200}, Color::White())->gameObject());
