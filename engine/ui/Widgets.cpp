@@ -7,6 +7,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
 
 namespace engine {
 
@@ -415,6 +416,7 @@ void Dropdown::Hide() {
 
 void ListView::Fields(FieldIO& f) {
   f("rowTemplates", rowTemplates);
+  f("rowHeight", rowHeight);
   f("spacing", spacing);
   f("padding", padding);
 }
@@ -424,10 +426,13 @@ ScrollRect* ListView::scroll() const { return gameObject()->GetComponent<ScrollR
 GameObject* ListView::Template(const std::string& name) const {
   for (auto& t : rowTemplates)
     if (t && t->name() == name) return t.Get();
+  // Not one of the listed rows: a template file of that path ("Preb/UILeaderBoard").
+  if (Resources::Exists(name)) return Resources::Load(name);
   return nullptr;
 }
 
 float ListView::RowPitch() const {
+  if (rowHeight > 0) return rowHeight + spacing;
   float h = 100;
   for (auto& t : rowTemplates)
     if (t && t->rectTransform()) {
