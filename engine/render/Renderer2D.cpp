@@ -110,11 +110,15 @@ void Renderer2D::Attach(SDL_Renderer* r) {
   };
 }
 
-void Renderer2D::Detach() {
-  if (g_r) TextDraw::Prune(true);
+void Renderer2D::PurgeTextures() {
   for (auto& [k, t] : g_textures)
     if (t.tex) SDL_DestroyTexture(t.tex);
   g_textures.clear();
+}
+
+void Renderer2D::Detach() {
+  if (g_r) TextDraw::Prune(true);
+  PurgeTextures();
   g_r = nullptr;
 }
 

@@ -64,6 +64,9 @@ class Renderer2D {
   static bool greyMode();
   static void SetGreyMode(bool on);
 
+  // Frees every cached picture texture; they are made again when next drawn (after a scene
+  // change that leaves many pictures unused, for example).
+  static void PurgeTextures();
   // Number of rasterisations made so far (for tests and benchmarks of the cache).
   static int rasterCount();
 
