@@ -91,6 +91,7 @@ bool IsSvg(const std::string& file) {
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
 float Bucket(float scale) {
   if (!(scale > 0)) scale = 1;
+  scale = std::max(scale, 1.0f / 16);  // below that a picture is a few pixels: one raster serves
   float k = std::ceil(std::log2(scale) * 4.0f - 1e-3f);
   return std::exp2(k / 4.0f);
 }
@@ -109,11 +110,15 @@ void Renderer2D::Attach(SDL_Renderer* r) {
   };
 }
 
-void Renderer2D::Detach() {
-  if (g_r) TextDraw::Prune(true);
+void Renderer2D::PurgeTextures() {
   for (auto& [k, t] : g_textures)
     if (t.tex) SDL_DestroyTexture(t.tex);
   g_textures.clear();
+}
+
+void Renderer2D::Detach() {
+  if (g_r) TextDraw::Prune(true);
+  PurgeTextures();
   g_r = nullptr;
 }
 
