@@ -207,3 +207,16 @@ TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   EXPECT_EQ(log.Lines().size(), 1u);  // reported once
   fs::remove_all(dir);
 }
+
+TEST_F(AnimatorTest, ACopiedObjectAnimatesItsOwnParts) {
+  GameObject* screw = GameObject::Create("Screw");
+  GameObject* head = GameObject::Create("Head", screw->transform());
+  Make(screw, json::parse(R"({"states": [{"name": "ScewUp", "clip": {"tracks": [
+      {"path": "Head", "property": "position.y", "keys": [[0, 0], [0.2, 0.5]]}]}}]})"));
+  GameObject* copy = GameObject::Instantiate(screw);
+  auto* a = copy->GetComponent<Animator>();
+  ASSERT_NE(a, nullptr);
+  a->Play("ScewUp", 0, 1);
+  EXPECT_NEAR(copy->transform()->Find("Head")->localPosition().y, 0.5f, 1e-5f);
+  EXPECT_EQ(head->transform()->localPosition().y, 0.0f);
+}
