@@ -81,6 +81,7 @@ TEST(Synth, MelodyGlideGainAndNormalise) {
 }
 
 TEST(Synth, FaultsAreReportedWithTheirPlaceAndSkipped) {
+  Log::SetEchoToStderr(false);
   LogCapture log;
   int rate = 0;
   auto s = Render(json::parse(R"({"rate": 8000, "parts": [
@@ -108,4 +109,5 @@ TEST(Synth, FaultsAreReportedWithTheirPlaceAndSkipped) {
       {"type": "melody", "tempo": 1, "notes": ["C4:64"], "repeat": 64}]})"), rate, "big");
   EXPECT_EQ(huge.size(), 120u * 8000u);
   EXPECT_TRUE(log.ContainsPrefix("big: the sound is cut"));
+  Log::SetEchoToStderr(true);
 }
