@@ -340,12 +340,12 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
       if (!AudioBackend::ChunkOf(*clip)) clip.reset();
     } else if (file->extension() == ".wav") {
       // No mixer: the length still comes from the file, so timing stays right.
-      SDL_AudioSpec spec;
+      SDL_AudioSpec wav;
       Uint8* buf = nullptr;
       Uint32 len = 0;
-      if (SDL_LoadWAV(clip->file_.c_str(), &spec, &buf, &len)) {
-        int bytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-        if (bytes > 0 && spec.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(spec.freq);
+      if (SDL_LoadWAV(clip->file_.c_str(), &wav, &buf, &len)) {
+        int bytes = (SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+        if (bytes > 0 && wav.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(wav.freq);
         SDL_FreeWAV(buf);
       } else {
         Log::Error(clip->file_ + ": cannot read the WAV file: " + SDL_GetError());

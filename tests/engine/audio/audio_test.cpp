@@ -294,6 +294,16 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     Frames(3);
     EXPECT_EQ(pool.idleCount(), 1);
     EXPECT_EQ(log.Lines().size(), 1u);
+
+    // A WAV file still has its length without the mixer.
+    fs::path dir = fs::temp_directory_path() / ("pw_audio_nomix_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "resources/Sounds");
+    WriteWav(dir / "resources/Sounds/Knock.wav", 8000, 1, 2000);
+    Resources::SetContentDir(dir);
+    auto knock = AudioClip::LoadAsset("Sounds/Knock");
+    ASSERT_TRUE(knock);
+    EXPECT_NEAR(knock->length(), 0.25f, 1e-4f);
+    fs::remove_all(dir);
   }
   if (prev) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");
