@@ -298,7 +298,7 @@ void GameMananger::BeginLoad(std::shared_ptr<SceneLoadState> st) {
     engine::Transform* overlay = st->kind == kOverlay ? UILoading.Get() : UILoadingBlank.Get();
     if (overlay) {
       overlay->gameObject()->SetActive(true);
-      st->anim = static_cast<engine::Animator*>(overlay->gameObject()->GetComponentByTypeName("Animator"));
+      st->anim = overlay->gameObject()->GetComponent<engine::Animator>();
     }
   } else if (UILoading) {
     UILoading->gameObject()->SetActive(false);
@@ -388,7 +388,7 @@ void GameMananger::HideOverlayOf(const SceneLoadState& st) {
 
 void GameMananger::PlayOverlayClip(engine::Animator* anim, const std::string& clip) {
   lastOverlayClip = clip;
-  (void)anim;  // the overlay's Animator plays the clip once the animation module is in
+  if (anim) anim->Play(clip, 0, 0);
 }
 
 }  // namespace game

@@ -44,6 +44,10 @@ class AdsManager : public SingletonX<AdsManager> {
   // An answer of the phone side: "STATE-NETWORK".
   void nativeOnShowGift(const std::string& text);
 
+  // The result callback of the rewarded advertisement on screen (empty when none), and its tag.
+  const DelegateShowAdsCb& PendingGift() const { return mGiftDelegate; }
+  int PendingGiftTag() const { return mTypeInGameGift; }
+
   bool fillGift = false;  // a rewarded advertisement is available
   bool mIsShowingAds = false;
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
+#include "game/data/Config.h"
 
 namespace game {
 
@@ -67,6 +68,34 @@ float GameHelper::GetUpSafeArea() {
 
 float GameHelper::GetBottomSafeArea() { return engine::Device::safeArea().y; }
 
+float GameHelper::GetLeftSafeArea() { return engine::Device::safeArea().x; }
+
+float GameHelper::GetRightSafeArea() {
+  engine::Rect sa = engine::Device::safeArea();
+  return static_cast<float>(engine::Device::screenWidth()) - (sa.x + sa.width);
+}
+
 void GameHelper::OpenUrl(const std::string& url) { engine::Device::OpenURL(url); }
+
+int64_t GameHelper::systemCurrentSecond() { return engine::Device::LocalClockSeconds(); }
+
+std::string GameHelper::GetLanguage() { return engine::Device::systemLanguage() == "Vietnamese" ? "VI" : "EN"; }
+
+void GameHelper::Vibration(bool isShort) {
+  if (engine::Prefs::GetInt(Config::KEY_VIBRATION, 1) == 0) return;
+  Record(std::string("native vibrationShort ") + (isShort ? "true" : "false"),
+         {{"native", "vibrationShort"}, {"isShort", isShort}});
+  engine::Device::Vibrate();
+}
+
+void GameHelper::ShareApp(const std::string&) { Record("native shareApp", {{"native", "shareApp"}}); }
+void GameHelper::RateApp() { Record("native rate", {{"native", "rate"}}); }
+void GameHelper::ShowLeardBoard(int idLd) {
+  Record("native showLeaderBoard " + std::to_string(idLd), {{"native", "showLeaderBoard"}, {"id", idLd}});
+}
+void GameHelper::SumitScore(int score, int idLd) {
+  Record("native submitScore " + std::to_string(score) + " " + std::to_string(idLd),
+         {{"native", "submitScore"}, {"score", score}, {"id", idLd}});
+}
 
 }  // namespace game

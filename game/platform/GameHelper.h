@@ -3,6 +3,7 @@
 // data folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,23 @@ class GameHelper {
   static void LogEndGame(const std::string& level, const std::string& resultGame, int moveScrew, int playTime);
   static void LogUsingItem(const std::string& level, const std::string& typeItem);
 
-  // Pixels cut off at the top / bottom of the screen.
+  // Pixels cut off at the top / bottom / left / right of the screen.
   static float GetUpSafeArea();
   static float GetBottomSafeArea();
+  static float GetLeftSafeArea();
+  static float GetRightSafeArea();
   static void OpenUrl(const std::string& url);
+  // Whole local wall-clock seconds since 1970.
+  static int64_t systemCurrentSecond();
+  // "VI" when the system language is Vietnamese, else "EN".
+  static std::string GetLanguage();
+  // A short or long vibration, unless "key_vibration_x" is 0.
+  static void Vibration(bool isShort);
+  // Phone-side services without a desktop counterpart: recorded as "native NAME".
+  static void ShareApp(const std::string& url);
+  static void RateApp();
+  static void ShowLeardBoard(int idLd);
+  static void SumitScore(int score, int idLd);
 
   // What was sent this run, one line per call: "event NAME TEXT" or "property NAME VALUE".
   static std::vector<std::string>& Events();
