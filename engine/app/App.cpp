@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/app/Runtime.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
@@ -209,6 +210,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     return 2;
   }
   IMG_Init(IMG_INIT_PNG);
+  Audio::Open();  // on failure sounds run by time only
   if (cfg.headless) {
     g_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     g_renderer = g_surface ? SDL_CreateSoftwareRenderer(g_surface) : nullptr;
@@ -297,6 +299,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   }
   Prefs::Save();
   if (shutdownHook) shutdownHook();
+  Audio::Close();
   recorder.reset();
   SceneManager::Reset();
   SDL_DestroyRenderer(g_renderer);

@@ -1,0 +1,599 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/app/Runtime.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/FieldIO.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
+
+namespace engine {
+
+PW_REGISTER_COMPONENT(AudioSource)
+
+namespace {
+enum class MixerState { Closed, Open, TimingOnly };
+MixerState g_state = MixerState::Closed;
+bool g_weInitAudio = false;
+int g_freq = 44100, g_channels = 2;
+Uint16 g_format = AUDIO_S16SYS;
+
+int g_allocated = 0;          // mixer channels allocated (index 0 is the music channel)
+std::vector<int> g_free;      // free channel indexes above the music channel
+int g_nextChannel = 1;
+Ref<AudioSource> g_musicOwner;
+
+// Registries live for the whole process (never destroyed), so objects torn down at exit can
+// still unregister.
+std::set<AudioClip*>& Clips() {
+  static auto* s = new std::set<AudioClip*>;
+  return *s;
+}
+std::vector<AudioSource*>& Sources() {
+  static auto* v = new std::vector<AudioSource*>;
+  return *v;
+}
+std::vector<AudioPool*>& Pools() {
+  static auto* v = new std::vector<AudioPool*>;
+  return *v;
+}
+std::map<std::string, std::shared_ptr<AudioClip>>& ClipCache() {
+  static auto* c = new std::map<std::string, std::shared_ptr<AudioClip>>;
+  return *c;
+}
+
+bool g_hooked = false;
+void Hook() {
+  if (g_hooked) return;
+  g_hooked = true;
+  Runtime::afterLateUpdate.Add([] { Audio::Tick(); });
+  Runtime::onReset.Add([] {
+    for (AudioSource* s : Sources()) s->Stop();
+    AudioClip::ClearCache();
+  });
+}
+
+std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> out(44 + dataBytes);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [&](size_t at, uint16_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  std::memcpy(&out[0], "RIFF", 4);
+  put32(4, 36 + dataBytes);
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 1);  // mono
+  put32(24, static_cast<uint32_t>(rate));
+  put32(28, static_cast<uint32_t>(rate * 2));
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&out[36], "data", 4);
+  put32(40, dataBytes);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    float v = std::clamp(samples[i], -1.0f, 1.0f);
+    put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+  }
+  return out;
+}
+
+float ChunkSeconds(const Mix_Chunk* c) {
+  int bytesPerSample = (SDL_AUDIO_BITSIZE(g_format) / 8) * g_channels;
+  if (!c || bytesPerSample <= 0 || g_freq <= 0) return 0;
+  return static_cast<float>(c->alen) / static_cast<float>(bytesPerSample) / static_cast<float>(g_freq);
+}
+
+int ToMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+// ---------------------------------------------------------------- backend
+
+class AudioBackend {
+ public:
+  static Mix_Chunk* ChunkOf(AudioClip& c) {
+    if (g_state != MixerState::Open) return nullptr;
+    if (c.impl) return static_cast<Mix_Chunk*>(c.impl);
+    if (c.loadFailed_) return nullptr;
+    Mix_Chunk* chunk = nullptr;
+    if (!c.wav_.empty()) {
+      chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(c.wav_.data(), static_cast<int>(c.wav_.size())), 1);
+    } else if (!c.file_.empty()) {
+      chunk = Mix_LoadWAV(c.file_.c_str());
+      if (chunk && c.length_ <= 0) c.length_ = ChunkSeconds(chunk);
+    } else {
+      return nullptr;
+    }
+    if (!chunk) {
+      c.loadFailed_ = true;
+      Log::Error("audio clip '" + c.name_ + "': the mixer cannot load it: " + Mix_GetError());
+      return nullptr;
+    }
+    c.impl = chunk;
+    return chunk;
+  }
+  static void FreeChunk(AudioClip& c) {
+    if (c.impl) Mix_FreeChunk(static_cast<Mix_Chunk*>(c.impl));
+    c.impl = nullptr;
+  }
+
+  static int TakeChannel() {
+    int ch;
+    if (!g_free.empty()) {
+      ch = g_free.back();
+      g_free.pop_back();
+    } else {
+      ch = g_nextChannel++;
+    }
+    EnsureAllocated(ch + 1);
+    return ch;
+  }
+  static void GiveChannel(int ch) {
+    if (ch <= Audio::kMusicChannel) return;
+    if (g_state == MixerState::Open) Mix_HaltChannel(ch);
+    g_free.push_back(ch);
+  }
+  static void EnsureAllocated(int n) {
+    if (n <= g_allocated) return;
+    g_allocated = std::max(n, g_allocated + 8);
+    if (g_state == MixerState::Open) Mix_AllocateChannels(g_allocated);
+  }
+
+  static float Elapsed(const AudioVoice& v) { return (v.paused ? v.pausedAt : Time::time) - v.start; }
+  // Frame times summed in floats fall a hair short of round lengths; this much counts as done.
+  static constexpr float kEpsilon = 1e-4f;
+  static bool Sounding(const AudioVoice& v) {
+    if (!v.clip) return false;
+    if (v.loop) return v.clip->length() > 0;
+    return Elapsed(v) < v.clip->length() - kEpsilon;
+  }
+  static bool Live(const AudioVoice& v) { return v.clip && (v.loop || Elapsed(v) < v.clip->length() - kEpsilon); }
+
+  static void StartVoice(AudioSource& s, AudioVoice& v) {
+    v.start = Time::time;
+    v.paused = false;
+    if (g_state != MixerState::Open || v.channel < 0) return;
+    Mix_Chunk* chunk = ChunkOf(*v.clip);
+    if (!chunk) return;
+    Mix_Volume(v.channel, ToMixVolume(VolumeOf(s, v)));
+    if (Mix_PlayChannel(v.channel, chunk, v.loop ? -1 : 0) < 0)
+      Log::Warning(std::string("audio: cannot play '") + v.clip->name() + "': " + Mix_GetError());
+  }
+  static void StopVoice(AudioVoice& v) {
+    if (g_state == MixerState::Open && v.channel >= 0) Mix_HaltChannel(v.channel);
+    if (v.ownChannel) GiveChannel(v.channel);
+    v.channel = -1;
+    v.clip.reset();
+  }
+  static float VolumeOf(const AudioSource& s, const AudioVoice& v) { return s.mute ? 0.0f : s.volume * v.scale; }
+
+  static void TickSource(AudioSource& s) {
+    // Finished one-shots give their channels back.
+    for (auto& v : s.shots_)
+      if (!Live(v)) StopVoice(v);
+    s.shots_.erase(std::remove_if(s.shots_.begin(), s.shots_.end(), [](const AudioVoice& v) { return !v.clip; }),
+                   s.shots_.end());
+    s.DropSwappedClip();
+    if (s.hasMain_ && !Live(s.main_)) {
+      s.hasMain_ = false;
+      s.main_.clip.reset();
+    }
+    if (g_state != MixerState::Open) return;
+    // Volumes follow the source's fields (fades are plain field changes).
+    if (s.hasMain_ && s.main_.channel >= 0) Mix_Volume(s.main_.channel, ToMixVolume(VolumeOf(s, s.main_)));
+    for (auto& v : s.shots_)
+      if (v.channel >= 0) Mix_Volume(v.channel, ToMixVolume(VolumeOf(s, v)));
+  }
+
+  static void HaltAll() {
+    for (AudioSource* s : Sources()) {
+      if (s->hasMain_) StopVoice(s->main_);
+      s->hasMain_ = false;
+      for (auto& v : s->shots_) StopVoice(v);
+      s->shots_.clear();
+    }
+  }
+  static int CountLive() {
+    int n = 0;
+    for (AudioSource* s : Sources()) {
+      n += s->MainCurrent() && Live(s->main_);
+      for (auto& v : s->shots_) n += Live(v);
+    }
+    return n;
+  }
+  static void TickPools() {
+    for (AudioPool* p : Pools()) p->Tick();
+  }
+};
+
+// ---------------------------------------------------------------- Audio
+
+bool Audio::Open() {
+  if (g_state == MixerState::Open) return true;
+  Hook();
+  auto fail = [](const std::string& why) {
+    if (g_state != MixerState::TimingOnly)
+      Log::Warning("audio: " + why + "; sounds run silently, timed by their lengths");
+    g_state = MixerState::TimingOnly;
+    return false;
+  };
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio device (") + SDL_GetError() + ")");
+    g_weInitAudio = true;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    std::string err = Mix_GetError();
+    Mix_Quit();
+    if (g_weInitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_weInitAudio = false;
+    return fail("the mixer cannot open (" + err + ")");
+  }
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&freq, &format, &channels)) {
+    g_freq = freq;
+    g_format = format;
+    g_channels = channels;
+  }
+  g_state = MixerState::Open;
+  int want = std::max(g_allocated, 16);
+  g_allocated = 0;
+  AudioBackend::EnsureAllocated(want);
+  return true;
+}
+
+void Audio::Close() {
+  if (g_state == MixerState::Open) {
+    AudioBackend::HaltAll();
+    Mix_HaltChannel(-1);
+    for (AudioClip* c : Clips()) AudioBackend::FreeChunk(*c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    if (g_weInitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else {
+    AudioBackend::HaltAll();
+  }
+  g_weInitAudio = false;
+  g_state = MixerState::Closed;
+}
+
+bool Audio::IsOpen() { return g_state == MixerState::Open; }
+bool Audio::TimingOnly() { return g_state == MixerState::TimingOnly; }
+
+void Audio::Tick() {
+  for (AudioSource* s : Sources()) AudioBackend::TickSource(*s);
+  AudioBackend::TickPools();
+}
+
+int Audio::ChannelsInUse() { return AudioBackend::CountLive(); }
+
+namespace {
+void EnsureMixer() {
+  if (g_state == MixerState::Closed) Audio::Open();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- AudioClip
+
+AudioClip::AudioClip() { Clips().insert(this); }
+AudioClip::~AudioClip() {
+  Clips().erase(this);
+  if (g_state == MixerState::Open) AudioBackend::FreeChunk(*this);
+}
+
+float AudioClip::length() const { return length_; }
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, std::vector<float> samples, int rate) {
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = name;
+  if (rate <= 0) {
+    Log::Error("audio clip '" + name + "': sample rate must be positive");
+    rate = 44100;
+    samples.clear();
+  }
+  c->length_ = static_cast<float>(samples.size()) / static_cast<float>(rate);
+  c->wav_ = EncodeWav(samples, rate);
+  return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromRecipe(const std::string& name, const nlohmann::json& recipe,
+                                                 const std::string& where) {
+  int rate = 44100;
+  auto samples = synth::Render(recipe, rate, where.empty() ? "sound '" + name + "'" : where);
+  return FromSamples(name, std::move(samples), rate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
+  Hook();
+  auto& cache = ClipCache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::shared_ptr<AudioClip> clip;
+  auto file = Resources::FindFile(path, {".wav", ".ogg", ".json"});
+  if (!file) {
+    Log::Error("audio clip '" + path + "': no " + path + ".wav, .ogg or .json under " +
+               Resources::ResourcesDir().string());
+  } else if (file->extension() == ".json") {
+    if (auto j = Resources::LoadJson(path)) clip = FromRecipe(file->stem().string(), *j, file->string() + "#");
+  } else {
+    clip = std::make_shared<AudioClip>();
+    clip->name_ = file->stem().string();
+    clip->file_ = file->string();
+    EnsureMixer();
+    if (g_state == MixerState::Open) {
+      if (!AudioBackend::ChunkOf(*clip)) clip.reset();
+    } else if (file->extension() == ".wav") {
+      // No mixer: the length still comes from the file, so timing stays right.
+      SDL_AudioSpec spec;
+      Uint8* buf = nullptr;
+      Uint32 len = 0;
+      if (SDL_LoadWAV(clip->file_.c_str(), &spec, &buf, &len)) {
+        int bytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+        if (bytes > 0 && spec.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(spec.freq);
+        SDL_FreeWAV(buf);
+      } else {
+        Log::Error(clip->file_ + ": cannot read the WAV file: " + SDL_GetError());
+        clip.reset();
+      }
+    } else {
+      Log::Warning(clip->file_ + ": without a mixer the length of an OGG file is unknown; it counts as 0 s");
+    }
+  }
+  if (clip) clip->path_ = path;
+  cache.emplace(path, clip);  // failures too, so each is reported once
+  return clip;
+}
+
+void AudioClip::ClearCache() { ClipCache().clear(); }
+
+// ---------------------------------------------------------------- AudioSource
+
+AudioSource::AudioSource() {
+  Sources().push_back(this);
+  Hook();
+}
+
+AudioSource::~AudioSource() {
+  if (hasMain_) AudioBackend::StopVoice(main_);
+  for (auto& v : shots_) AudioBackend::StopVoice(v);
+  if (channel_ > Audio::kMusicChannel) AudioBackend::GiveChannel(channel_);
+  auto& v = Sources();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void AudioSource::Fields(FieldIO& f) {
+  f("clip", clip);
+  f("volume", volume);
+  f("loop", loop);
+  f("playOnAwake", playOnAwake);
+  f("isMusic", isMusic);
+  f("mute", mute);
+}
+
+bool AudioSource::CanPlay(const char* what) {
+  if (isActiveAndEnabled()) return true;
+  if (!warnedInactive_) {
+    warnedInactive_ = true;
+    Log::Warning(std::string("AudioSource on '") + (gameObject() ? gameObject()->name() : std::string("?")) + "': " +
+                 what + " ignored: the source is disabled or its object is inactive");
+  }
+  return false;
+}
+
+void AudioSource::Play() {
+  if (!CanPlay("Play")) return;
+  EnsureMixer();
+  if (hasMain_) AudioBackend::StopVoice(main_);
+  hasMain_ = false;
+  if (!clip) return;
+  int ch;
+  if (isMusic) {
+    // One music channel: whoever played music there before stops.
+    if (AudioSource* other = g_musicOwner.Get(); other && other != this && other->hasMain_ && other->main_.channel == Audio::kMusicChannel) {
+      AudioBackend::StopVoice(other->main_);
+      other->hasMain_ = false;
+    }
+    g_musicOwner = this;
+    ch = Audio::kMusicChannel;
+    AudioBackend::EnsureAllocated(1);
+  } else {
+    if (channel_ < 0 || channel_ == Audio::kMusicChannel) channel_ = AudioBackend::TakeChannel();
+    ch = channel_;
+  }
+  main_ = AudioVoice{};
+  main_.clip = clip;
+  main_.channel = ch;
+  main_.loop = loop;
+  hasMain_ = true;
+  AudioBackend::StartVoice(*this, main_);
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale) {
+  if (!c || !CanPlay("PlayOneShot")) return;
+  EnsureMixer();
+  AudioVoice v;
+  v.clip = c;
+  v.scale = volumeScale;
+  v.channel = AudioBackend::TakeChannel();
+  v.ownChannel = true;
+  shots_.push_back(v);
+  AudioBackend::StartVoice(*this, shots_.back());
+}
+
+void AudioSource::Pause() {
+  auto pause = [](AudioVoice& v) {
+    if (v.paused || !AudioBackend::Live(v)) return;
+    v.paused = true;
+    v.pausedAt = Time::time;
+    if (g_state == MixerState::Open && v.channel >= 0) Mix_Pause(v.channel);
+  };
+  DropSwappedClip();
+  if (hasMain_) pause(main_);
+  for (auto& v : shots_) pause(v);
+}
+
+void AudioSource::UnPause() {
+  auto resume = [](AudioVoice& v) {
+    if (!v.paused) return;
+    v.paused = false;
+    v.start += Time::time - v.pausedAt;
+    if (g_state == MixerState::Open && v.channel >= 0) Mix_Resume(v.channel);
+  };
+  DropSwappedClip();
+  if (hasMain_) resume(main_);
+  for (auto& v : shots_) resume(v);
+}
+
+void AudioSource::DropSwappedClip() {
+  if (hasMain_ && main_.clip != clip) {
+    AudioBackend::StopVoice(main_);
+    hasMain_ = false;
+  }
+}
+
+void AudioSource::Stop() {
+  if (hasMain_) AudioBackend::StopVoice(main_);
+  hasMain_ = false;
+  for (auto& v : shots_) AudioBackend::StopVoice(v);
+  shots_.clear();
+}
+
+bool AudioSource::isPlaying() const {
+  if (MainCurrent() && !main_.paused && AudioBackend::Sounding(main_)) return true;
+  for (auto& v : shots_)
+    if (!v.paused && AudioBackend::Sounding(v)) return true;
+  return false;
+}
+
+bool AudioSource::isPaused() const {
+  if (MainCurrent() && main_.paused) return true;
+  for (auto& v : shots_)
+    if (v.paused) return true;
+  return false;
+}
+
+float AudioSource::time() const {
+  if (!MainCurrent() || !main_.clip) return 0;
+  float len = main_.clip->length();
+  float e = AudioBackend::Elapsed(main_);
+  if (main_.loop && len > 0) return std::fmod(e, len);
+  return std::min(e, len);
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() {
+  Stop();
+  if (channel_ > Audio::kMusicChannel) AudioBackend::GiveChannel(channel_);
+  channel_ = -1;
+}
+
+// ---------------------------------------------------------------- AudioPool
+
+AudioPool::AudioPool(AudioSource* prototype) : proto_(prototype) {
+  Hook();
+  Pools().push_back(this);
+}
+
+AudioPool::~AudioPool() {
+  auto& v = Pools();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void AudioPool::Prune() {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.src; }),
+                 entries_.end());
+}
+
+AudioSource* AudioPool::Get() {
+  Tick();  // copies whose time is up are idle again
+  AudioSource* proto = proto_.Get();
+  if (!proto) return nullptr;
+  Entry* pick = nullptr;
+  for (auto& e : entries_)
+    if (!e.busy) {
+      pick = &e;
+      break;
+    }
+  if (!pick) {
+    GameObject* go = GameObject::Create(proto->gameObject()->name() + " (copy " + std::to_string(entries_.size()) + ")",
+                                        proto->transform());
+    auto* src = go->AddComponent<AudioSource>();
+    entries_.push_back(Entry{Ref<AudioSource>(src), false, -1});
+    pick = &entries_.back();
+  }
+  AudioSource* s = pick->src.Get();
+  s->volume = proto->volume;
+  s->mute = proto->mute;
+  s->loop = false;
+  s->isMusic = false;
+  s->playOnAwake = false;
+  pick->busy = true;
+  pick->releaseAt = -1;
+  return s;
+}
+
+void AudioPool::Release(AudioSource* copy) {
+  for (auto& e : entries_)
+    if (e.src.Get() == copy) {
+      e.busy = false;
+      e.releaseAt = -1;
+    }
+}
+
+void AudioPool::ReleaseAfter(AudioSource* copy, float seconds) {
+  for (auto& e : entries_)
+    if (e.src.Get() == copy) e.releaseAt = Time::time + std::max(0.0f, seconds);
+}
+
+AudioSource* AudioPool::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+  if (!clip) return nullptr;
+  AudioSource* s = Get();
+  if (!s) return nullptr;
+  s->PlayOneShot(clip, volumeScale);
+  ReleaseAfter(s, clip->length());
+  return s;
+}
+
+void AudioPool::Tick() {
+  Prune();
+  for (auto& e : entries_)
+    if (e.busy && e.releaseAt >= 0 && Time::time >= e.releaseAt - AudioBackend::kEpsilon) {
+      e.busy = false;
+      e.releaseAt = -1;
+    }
+}
+
+int AudioPool::size() const {
+  int n = 0;
+  for (auto& e : entries_) n += e.src ? 1 : 0;
+  return n;
+}
+
+int AudioPool::idleCount() const {
+  int n = 0;
+  for (auto& e : entries_) n += (e.src && !e.busy) ? 1 : 0;
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <SDL_mixer.h>
+
+#include "engine/app/Runtime.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/FieldIO.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Resources.h"
+
+using namespace engine;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<AudioClip> Silence(const char* name, float seconds, int rate = 8000) {
+  return AudioClip::FromSamples(name, std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(rate)), 0.0f), rate);
+}
+
+void WriteWav(const fs::path& file, int rate, int channels, int frames) {
+  std::ofstream o(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+  uint32_t data = static_cast<uint32_t>(frames * channels * 2);
+  o.write("RIFF", 4); u32(36 + data); o.write("WAVEfmt ", 8); u32(16); u16(1); u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate)); u32(static_cast<uint32_t>(rate * channels * 2)); u16(static_cast<uint16_t>(channels * 2)); u16(16);
+  o.write("data", 4); u32(data);
+  std::vector<int16_t> pcm(static_cast<size_t>(frames * channels), 1000);
+  o.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(data));
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Log::SetEchoToStderr(false);
+    Runtime::ResetAll();
+  }
+  void TearDown() override {
+    Runtime::ResetAll();
+    Log::SetEchoToStderr(true);
+  }
+  static void Frames(int n, float dt = 0.1f) {
+    for (int i = 0; i < n; ++i) Runtime::Frame(dt);
+  }
+  static AudioSource* Source(const char* name, std::shared_ptr<AudioClip> clip = nullptr) {
+    auto* s = GameObject::Create(name)->AddComponent<AudioSource>();
+    s->clip = std::move(clip);
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_F(AudioTest, TheMixerOpensUnderTheDummyDriver) {
+  ASSERT_TRUE(Audio::Open());
+  EXPECT_TRUE(Audio::IsOpen());
+  EXPECT_FALSE(Audio::TimingOnly());
+}
+
+TEST_F(AudioTest, PlayReportsPlayingForTheClipLengthAndLoopsKeepGoing) {
+  auto clip = Silence("beep", 0.5f);
+  EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+  AudioSource* s = Source("Fx", clip);
+  EXPECT_FALSE(s->isPlaying());
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_GE(s->channel(), 1);  // never the music channel
+  Frames(4);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.4f, 1e-4f);
+  Frames(1);
+  EXPECT_FALSE(s->isPlaying());
+
+  s->loop = true;
+  s->Play();
+  Frames(12);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.2f, 1e-3f);
+  s->Stop();
+  EXPECT_FALSE(s->isPlaying());
+
+  s->clip = nullptr;  // no clip: silence, no fault
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioTest, PauseHoldsTheRemainingTimeAndOneShotsOverlap) {
+  AudioSource* s = Source("Fx", Silence("long", 1.0f));
+  s->Play();
+  Frames(3);
+  s->Pause();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(s->isPaused());
+  Frames(20);
+  s->UnPause();
+  EXPECT_TRUE(s->isPlaying());
+  Frames(6);
+  EXPECT_TRUE(s->isPlaying());  // 0.9 s of its 1 s played
+  Frames(1);
+  EXPECT_FALSE(s->isPlaying());
+
+  // One-shots sound over each other on borrowed channels and end on their own.
+  auto shot = Silence("shot", 0.3f);
+  s->PlayOneShot(shot, 0.5f);
+  Frames(1);
+  s->PlayOneShot(shot);
+  EXPECT_EQ(Audio::ChannelsInUse(), 2);
+  Frames(2);
+  EXPECT_TRUE(s->isPlaying());  // the second still sounds
+  EXPECT_EQ(Audio::ChannelsInUse(), 1);
+  Frames(1);
+  EXPECT_FALSE(s->isPlaying());
+  s->PlayOneShot(nullptr);
+  EXPECT_FALSE(s->isPlaying());
+
+  s->PlayOneShot(shot);
+  s->Stop();  // stops one-shots too
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioTest, VolumeFieldsReachTheMixerEveryFrameAndInactiveSourcesStaySilent) {
+  ASSERT_TRUE(Audio::Open());
+  AudioSource* s = Source("Music", Silence("bg", 5));
+  s->isMusic = true;
+  s->volume = 0;
+  s->Play();
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+  for (int i = 1; i <= 4; ++i) {  // a fade-in written as plain field changes
+    s->volume = 0.25f * static_cast<float>(i);
+    Frames(1);
+    EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 32 * i);
+  }
+  s->mute = true;
+  Frames(1);
+  EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 0);
+
+  LogCapture log;
+  AudioSource* off = Source("Off", Silence("x", 1));
+  off->gameObject()->SetActive(false);
+  off->Play();
+  off->PlayOneShot(off->clip);
+  EXPECT_FALSE(off->isPlaying());
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
+  AudioSource* fx = Source("Fx", Silence("fx", 1));
+  AudioSource* a = Source("MusicA", Silence("a", 5));
+  AudioSource* b = Source("MusicB", Silence("b", 5));
+  a->isMusic = b->isMusic = true;
+  a->loop = true;
+  fx->Play();
+  a->Play();
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_TRUE(fx->isPlaying());
+  b->Play();  // takes the music channel over
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_TRUE(fx->isPlaying());
+  EXPECT_NE(fx->channel(), Audio::kMusicChannel);
+
+  // Choosing another track stops the current one, so "play unless playing" starts the new one.
+  Frames(10);
+  b->clip = Silence("c", 3);
+  EXPECT_FALSE(b->isPlaying());
+  b->Play();
+  EXPECT_TRUE(b->isPlaying());
+  Frames(29);
+  EXPECT_TRUE(b->isPlaying());  // the new clip's 3 s, from its start
+  Frames(1);
+  EXPECT_FALSE(b->isPlaying());
+}
+
+TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
+  fs::path dir = fs::temp_directory_path() / ("pw_audio_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "resources/Sounds");
+  std::ofstream(dir / "resources/Sounds/Click.json")
+      << R"({"parts": [{"type": "tone", "freq": "E6", "duration": 0.05, "envelope": {"release": 0.05}}]})";
+  WriteWav(dir / "resources/Sounds/Knock.wav", 22050, 2, 11025);
+  Resources::SetContentDir(dir);
+
+  GameObject* go = GameObject::Create("Sound");
+  go->SetActive(false);
+  auto* s = go->AddComponent<AudioSource>();
+  json fields = json::parse(R"({"clip": "Sounds/Click", "volume": 0.7, "playOnAwake": true})");
+  FieldIO r = FieldIO::Reader(fields, "t#");
+  s->Fields(r);
+  ASSERT_TRUE(s->clip);
+  EXPECT_NEAR(s->clip->length(), 0.1f, 1e-3f);
+  EXPECT_EQ(s->clip->assetPath(), "Sounds/Click");
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Click"), s->clip);  // cached
+  go->SetActive(true);
+  EXPECT_TRUE(s->isPlaying());
+  go->SetActive(false);
+  EXPECT_FALSE(s->isPlaying());
+
+  auto knock = AudioClip::LoadAsset("Sounds/Knock");
+  ASSERT_TRUE(knock);
+  EXPECT_NEAR(knock->length(), 0.5f, 1e-3f);
+
+  LogCapture log;
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Nope"), nullptr);
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Nope"), nullptr);
+  EXPECT_EQ(log.Lines().size(), 1u);  // reported once
+  std::ofstream(dir / "resources/Sounds/Broken.wav") << "RIFF....not a wave";
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Broken"), nullptr);
+  EXPECT_TRUE(log.ContainsPrefix("audio clip 'Broken'"));
+  fs::remove_all(dir);
+}
+
+TEST_F(AudioTest, PoolReusesAnIdleCopyAfterTheClipLength) {
+  AudioSource* effects = Source("SoundEffect");
+  effects->volume = 0.7f;
+  AudioPool pool(effects);
+  auto screw = Silence("ScewUp", 0.25f);
+
+  // Two at once: the second needs a second copy.
+  AudioSource* c1 = pool.PlayOneShot(screw, 0.7f);
+  AudioSource* c2 = pool.PlayOneShot(screw, 0.7f);
+  ASSERT_TRUE(c1 && c2);
+  EXPECT_NE(c1, c2);
+  EXPECT_EQ(pool.size(), 2);
+  EXPECT_EQ(pool.idleCount(), 0);
+  EXPECT_TRUE(c1->isPlaying());
+  EXPECT_EQ(c1->volume, 0.7f);  // the prototype's settings
+  EXPECT_EQ(c1->transform()->parent(), effects->transform());
+
+  Frames(2);
+  EXPECT_EQ(pool.idleCount(), 0);  // 0.2 s: still sounding
+  Frames(1);
+  EXPECT_EQ(pool.idleCount(), 2);  // back after the clip length
+  EXPECT_FALSE(c1->isPlaying());
+
+  effects->volume = 0.3f;
+  AudioSource* again = pool.PlayOneShot(screw);
+  EXPECT_TRUE(again == c1 || again == c2);  // reused, not a new copy
+  EXPECT_EQ(pool.size(), 2);
+  EXPECT_EQ(again->volume, 0.3f);
+
+  // Manual hand-out and return.
+  AudioSource* held = pool.Get();
+  EXPECT_EQ(pool.idleCount(), 0);
+  pool.Release(held);
+  EXPECT_EQ(pool.idleCount(), 1);
+  EXPECT_EQ(pool.PlayOneShot(nullptr), nullptr);
+}
+
+TEST_F(AudioTest, PoolSurvivesItsCopiesAndPrototypeBeingDestroyed) {
+  GameObject* owner = GameObject::Create("SoundManager");
+  AudioSource* effects = owner->AddComponent<AudioSource>();
+  AudioPool pool(effects);
+  auto clip = Silence("hit", 1);
+  pool.PlayOneShot(clip);
+  pool.PlayOneShot(clip);
+  GameObject::Destroy(owner);  // copies are its children
+  Frames(1);
+  EXPECT_EQ(pool.size(), 0);
+  EXPECT_EQ(pool.prototype(), nullptr);
+  EXPECT_EQ(pool.Get(), nullptr);
+  EXPECT_EQ(pool.PlayOneShot(clip), nullptr);
+  EXPECT_EQ(Audio::ChannelsInUse(), 0);
+}
+
+TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
+  Audio::Close();
+  const char* prev = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = prev ? prev : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    LogCapture log;
+    EXPECT_FALSE(Audio::Open());
+    EXPECT_FALSE(Audio::Open());
+    EXPECT_TRUE(Audio::TimingOnly());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    auto clip = AudioClip::FromRecipe("tone", json::parse(R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.25, "envelope": {"release": 0}}]})"));
+    AudioSource* s = Source("Fx", clip);
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    Frames(3);
+    EXPECT_FALSE(s->isPlaying());
+    AudioPool pool(s);
+    pool.PlayOneShot(clip);
+    EXPECT_EQ(pool.idleCount(), 0);
+    Frames(3);
+    EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+
+    // A WAV file still has its length without the mixer.
+    fs::path dir = fs::temp_directory_path() / ("pw_audio_nomix_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "resources/Sounds");
+    WriteWav(dir / "resources/Sounds/Knock.wav", 8000, 1, 2000);
+    Resources::SetContentDir(dir);
+    auto knock = AudioClip::LoadAsset("Sounds/Knock");
+    ASSERT_TRUE(knock);
+    EXPECT_NEAR(knock->length(), 0.25f, 1e-4f);
+    fs::remove_all(dir);
+  }
+  if (prev) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  Audio::Close();
+  EXPECT_TRUE(Audio::Open());
+}
