@@ -66,7 +66,7 @@ float Osc::Next(float hz) {
       double q = p - w;
       if (q < 0) q += 1.0;
       y -= Blep(q, dt);
-      if (wave_ == Wave::Pulse) y += static_cast<float>(2.0 * w - 1.0);  // remove the DC of an uneven pulse
+      if (wave_ == Wave::Pulse) y -= static_cast<float>(2.0 * w - 1.0);  // remove the DC of an uneven pulse
       break;
     }
   }

@@ -295,7 +295,7 @@ bool ParseChord(const std::string& symbol, Chord& out) {
   auto it = kQualities.find(quality);
   if (it == kQualities.end()) return false;
   int bassPc = root;
-  if (!bass.empty()) {
+  if (slash != std::string::npos) {
     size_t bu = 0;
     bassPc = PitchClass(bass, bu);
     if (bassPc < 0 || bu != bass.size()) return false;
