@@ -215,6 +215,17 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   std::ofstream(dir / "resources/Sounds/Broken.wav") << "RIFF....not a wave";
   EXPECT_EQ(AudioClip::LoadAsset("Sounds/Broken"), nullptr);
   EXPECT_TRUE(log.ContainsPrefix("audio clip 'Broken'"));
+
+  // Loaded clips outlive a reset; an edited file loads again.
+  auto click = AudioClip::LoadAsset("Sounds/Click");
+  Runtime::ResetAll();
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Click"), click);
+  std::ofstream(dir / "resources/Sounds/Click.json")
+      << R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.3, "envelope": {"release": 0}}]})";
+  auto edited = AudioClip::LoadAsset("Sounds/Click");
+  ASSERT_TRUE(edited);
+  EXPECT_NE(edited, click);
+  EXPECT_NEAR(edited->length(), 0.3f, 1e-3f);
   fs::remove_all(dir);
 }
 
