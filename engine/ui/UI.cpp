@@ -380,7 +380,10 @@ const TextLayout* Text::Layout(float ppu) const {
   layoutKey_ = k;
   if (!layout_) layout_ = std::make_shared<TextLayout>();
   int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(r.width * ppu))) : 0;
-  auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu))); };
+  // Rasterised at the screen size, within what a texture can hold comfortably.
+  auto px = [&](int size) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * ppu)), 1, 1024);
+  };
   auto fits = [&](const TextLayout& l) {
     return static_cast<float>(l.height()) <= r.height * ppu + 0.5f &&
            (wrap || static_cast<float>(l.maxWidth()) <= r.width * ppu + 0.5f);
