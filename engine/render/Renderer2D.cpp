@@ -104,10 +104,7 @@ void Renderer2D::Attach(SDL_Renderer* r) {
     if (rr != g_r) Attach(rr);
     DrawFrame(w, h);
   };
-  Input::worldToScreen = [](Vec2 p) {
-    Camera* c = Camera::main();
-    return c ? c->WorldToScreenPoint(Vec3(p)).xy() : p;
-  };
+  Camera::InstallWorldToScreen();
 }
 
 void Renderer2D::PurgeTextures() {

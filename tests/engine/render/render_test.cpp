@@ -71,6 +71,13 @@ TEST_F(RenderTest, CameraMapsWorldAndScreenBothWays) {
   ASSERT_TRUE(Input::worldToScreen);
   Vec2 s = Input::worldToScreen({2, -1});
   EXPECT_NEAR(s.x, 200, 1e-3);
+  // Also in runs that draw nothing: a camera waking after a reset installs the mapping.
+  Runtime::ResetAll();
+  Device::SetScreenSize(300, 200);
+  EXPECT_FALSE(Input::worldToScreen);
+  MakeCamera(2)->transform()->SetPosition({1, -1, -10});
+  ASSERT_TRUE(Input::worldToScreen);
+  EXPECT_NEAR(Input::worldToScreen({2, -1}).x, 200, 1e-3);
 }
 
 TEST_F(RenderTest, RedSpriteLandsOnTheExpectedPixels) {

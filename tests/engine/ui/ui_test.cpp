@@ -240,6 +240,36 @@ TEST_F(TextTest, DrawsAlignedAndReusesItsLines) {
   EXPECT_GT(TextDraw::renderCount(), made);
 }
 
+TEST_F(TextTest, ShadowAndOutlineDrawColouredCopiesUnderTheText) {
+  StartRenderer(540, 960);
+  Text* t = Label("Vàng 1250", {1000, 300}, 120);
+  auto red = [&] {
+    int n = 0;
+    for (int y = 380; y < 580; ++y)
+      for (int x = 0; x < 540; ++x)
+        if (Near(At(x, y), 255, 0, 0, 40)) ++n;
+    return n;
+  };
+  Draw();
+  EXPECT_EQ(red(), 0);
+  auto* shadow = t->gameObject()->AddComponent<Shadow>();
+  shadow->effectColor = {1, 0, 0, 1};
+  shadow->effectDistance = {8, -8};
+  Draw();
+  int shadowPixels = red();
+  EXPECT_GT(shadowPixels, 100);
+  GameObject::DestroyImmediate(t->gameObject());
+  Text* o = Label("Vàng 1250", {1000, 300}, 120);
+  auto* outline = o->gameObject()->AddComponent<Outline>();
+  outline->effectColor = {1, 0, 0, 1};
+  outline->effectDistance = {4, 4};
+  Draw();
+  EXPECT_GT(red(), 100);  // a rim on every side
+  outline->SetEnabled(false);
+  Draw();
+  EXPECT_EQ(red(), 0);
+}
+
 TEST_F(TextTest, WrapsAtSpacesAndBestFitShrinks) {
   Device::SetScreenSize(1080, 1920);
   Text* t = Label("one two three four five six seven", {300, 1000}, 60);

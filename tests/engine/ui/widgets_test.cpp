@@ -63,6 +63,25 @@ TEST_F(WidgetTest, ClampedScrollStaysWithinTheContent) {
   EXPECT_NEAR(Y(sr), 0, 1e-2);
 }
 
+TEST_F(WidgetTest, HorizontalScrollClampsBothEnds) {
+  ScrollRect* sr = ScrollView(MovementType::Clamped);
+  RectTransform* c = sr->content.Get();
+  c->SetAnchors({0, 0}, {0, 1});  // a row 1200 wide from the view's left edge
+  c->SetPivot({0, 0.5f});
+  c->SetSizeDelta({1200, 0});
+  sr->horizontal = true;
+  sr->vertical = false;
+  sr->inertia = false;
+  Drag({540, 960}, {740, 960}, 4);  // nothing left of the start
+  EXPECT_NEAR(c->anchoredPosition().x, 0, 1e-2);
+  Drag({740, 960}, {440, 960}, 4);
+  EXPECT_NEAR(c->anchoredPosition().x, -300, 1e-2);
+  EXPECT_NEAR(sr->normalizedPosition().x, 300.0f / 800, 1e-3);
+  Drag({740, 960}, {40, 960}, 4);
+  EXPECT_NEAR(c->anchoredPosition().x, -800, 1e-2);
+  EXPECT_NEAR(c->anchoredPosition().y, 0, 1e-2);  // the other axis never moves
+}
+
 TEST_F(WidgetTest, ElasticEndsSpringBackAndInertiaCoasts) {
   ScrollRect* sr = ScrollView(MovementType::Elastic);
   Drag({540, 960}, {540, 760}, 4, false);  // pull 200 past the top
