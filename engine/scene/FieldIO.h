@@ -54,6 +54,14 @@ struct IsRef<Ref<T>> : std::true_type {
   using Target = T;
 };
 template <class T>
+struct RefTarget {
+  using type = std::remove_pointer_t<T>;
+};
+template <class T>
+struct RefTarget<Ref<T>> {
+  using type = T;
+};
+template <class T>
 concept ObjectPtr = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_pointer_t<T>>;
 template <class T>
 concept ObjectRef = IsRef<T>::value;
@@ -244,8 +252,7 @@ class FieldIO {
           Report(at, "a reference to an object of this file");
           return;
         }
-        using Target = std::conditional_t<detail::ObjectPtr<T>, std::remove_pointer_t<T>,
-                                          typename detail::IsRef<T>::Target>;
+        using Target = typename detail::RefTarget<T>::type;
         Object* t = ToObjectTarget<Target>(o);
         if (!t) {
           Report(at, std::string("an object with a ") + typeid(Target).name());

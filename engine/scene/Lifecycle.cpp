@@ -72,6 +72,15 @@ std::vector<Component*> Lifecycle::Snapshot() {
 
 namespace {
 std::vector<Ref<Component>> g_frameSnapshot;
+
+}
+
+// A component whose object (or an ancestor) is destroyed this frame gets no more calls.
+bool Lifecycle::Dying(const Component* c) {
+  if (c->pendingDestroy_) return true;
+  for (const GameObject* g = c->gameObject_; g; g = g->parent_)
+    if (g->pendingDestroy_) return true;
+  return false;
 }
 
 void Lifecycle::RunStartAndUpdate() {
@@ -79,21 +88,21 @@ void Lifecycle::RunStartAndUpdate() {
   g_frameSnapshot.assign(raw.begin(), raw.end());
   for (auto& r : g_frameSnapshot) {
     Component* c = r.Get();
-    if (c && c->enableDelivered_ && !c->started_ && !c->pendingDestroy_) {
+    if (c && c->enableDelivered_ && !c->started_ && !Dying(c)) {
       c->started_ = true;
       c->Start();
     }
   }
   for (auto& r : g_frameSnapshot) {
     Component* c = r.Get();
-    if (c && c->enableDelivered_ && c->started_ && !c->pendingDestroy_) c->Update();
+    if (c && c->enableDelivered_ && c->started_ && !Dying(c)) c->Update();
   }
 }
 
 void Lifecycle::RunLateUpdate() {
   for (auto& r : g_frameSnapshot) {
     Component* c = r.Get();
-    if (c && c->enableDelivered_ && c->started_ && !c->pendingDestroy_) c->LateUpdate();
+    if (c && c->enableDelivered_ && c->started_ && !Dying(c)) c->LateUpdate();
   }
   g_frameSnapshot.clear();
 }

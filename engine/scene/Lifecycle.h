@@ -32,6 +32,7 @@ class Lifecycle {
 
  private:
   static std::vector<Component*> Snapshot();
+  static bool Dying(const Component* c);
 };
 
 }  // namespace engine

@@ -133,15 +133,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   float wr = rotation();
   Vec3 ws = lossyScale();
 
+  if (!go->parent_ && !go->scene_) return;  // a template's root stays with its template
   auto& from = go->parent_ ? go->parent_->children_ : go->scene_->roots_;
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == go; });
   if (it == from.end()) return;
   std::unique_ptr<GameObject> owned = std::move(*it);
   from.erase(it);
 
+  // Without a new parent the object becomes a root of the scene it is in.
   Scene* scene = np ? np->scene_ : (go->scene_ ? go->scene_ : SceneManager::ActiveScene());
-  if (!np && go->scene_ && go->scene_ != SceneManager::PersistentScene()) scene = SceneManager::ActiveScene();
-  if (!np && go->scene_ == SceneManager::PersistentScene()) scene = go->scene_;
   go->parent_ = np;
   std::function<void(GameObject*)> setScene = [&](GameObject* g) {
     g->scene_ = scene;

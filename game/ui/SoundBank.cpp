@@ -1,0 +1,35 @@
+#include "game/ui/SoundBank.h"
+
+#include "engine/core/Log.h"
+#include "game/ui/synth/Effects.h"
+#include "game/ui/synth/Music.h"
+
+namespace game {
+
+std::vector<std::string> SoundBank::EffectNames() { return synth::EffectNames(); }
+
+std::shared_ptr<engine::AudioClip> SoundBank::MakeEffect(const std::string& name) { return MakeEffect(name, 0); }
+
+std::shared_ptr<engine::AudioClip> SoundBank::MakeEffect(const std::string& name, int variant) {
+  synth::Buffer samples = synth::RenderEffect(name, synth::kEffectRate, variant);
+  if (samples.empty()) {
+    engine::Log::Warning("SoundBank: unknown effect '" + name + "'");
+    return nullptr;
+  }
+  return engine::AudioClip::FromSamples(name, std::move(samples), static_cast<int>(synth::kEffectRate));
+}
+
+std::shared_ptr<engine::AudioClip> SoundBank::MakeMusic(int index) {
+  if (index < 0 || index >= kMusicCount) {
+    engine::Log::Warning("SoundBank: no music track " + std::to_string(index) + " (tracks are 0.." +
+                         std::to_string(kMusicCount - 1) + ")");
+    return nullptr;
+  }
+  synth::Buffer samples = synth::RenderMusic(index, synth::kMusicRate);
+  return engine::AudioClip::FromSamples("Music" + std::to_string(index), std::move(samples),
+                                        static_cast<int>(synth::kMusicRate));
+}
+
+}  // namespace game
+
+static_assert(game::SoundBank::kMusicCount == game::synth::kMusicCount, "the bank offers every track");
