@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/device/Device.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldIO.h"
@@ -18,6 +19,17 @@ void Camera::Fields(FieldIO& f) {
   f("depth", depth);
   f("grayscale", grayscale);
   f("clipRect", clipRect);
+}
+
+void Camera::Awake() {
+  if (!Input::worldToScreen) InstallWorldToScreen();
+}
+
+void Camera::InstallWorldToScreen() {
+  Input::worldToScreen = [](Vec2 p) {
+    Camera* c = Camera::main();
+    return c ? c->WorldToScreenPoint(Vec3(p)).xy() : p;
+  };
 }
 
 float Camera::PixelsPerUnit() const {

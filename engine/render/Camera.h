@@ -13,6 +13,10 @@ class Camera : public Component {
   PW_COMPONENT(Camera)
  public:
   void Fields(FieldIO& f) override;
+  // Installs Input::worldToScreen (through the main camera) when nothing else has, so world
+  // points in input scripts work in any run with a camera, drawn or not.
+  void Awake() override;
+  static void InstallWorldToScreen();
 
   float orthographicSize = 5;  // half the visible height in world units
   Color backgroundColor{0.12f, 0.1f, 0.08f, 1};

@@ -91,6 +91,7 @@ bool IsSvg(const std::string& file) {
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
 float Bucket(float scale) {
   if (!(scale > 0)) scale = 1;
+  scale = std::max(scale, 1.0f / 16);  // below that a picture is a few pixels: one raster serves
   float k = std::ceil(std::log2(scale) * 4.0f - 1e-3f);
   return std::exp2(k / 4.0f);
 }
@@ -103,17 +104,18 @@ void Renderer2D::Attach(SDL_Renderer* r) {
     if (rr != g_r) Attach(rr);
     DrawFrame(w, h);
   };
-  Input::worldToScreen = [](Vec2 p) {
-    Camera* c = Camera::main();
-    return c ? c->WorldToScreenPoint(Vec3(p)).xy() : p;
-  };
+  Camera::InstallWorldToScreen();
+}
+
+void Renderer2D::PurgeTextures() {
+  for (auto& [k, t] : g_textures)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  g_textures.clear();
 }
 
 void Renderer2D::Detach() {
   if (g_r) TextDraw::Prune(true);
-  for (auto& [k, t] : g_textures)
-    if (t.tex) SDL_DestroyTexture(t.tex);
-  g_textures.clear();
+  PurgeTextures();
   g_r = nullptr;
 }
 

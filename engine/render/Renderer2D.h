@@ -54,7 +54,8 @@ class Renderer2D {
   // sizes are bucketed so small changes of scale reuse one texture). Null sprite: white.
   // `grey`: the desaturated copy. Placeholders and unreadable pictures give the magenta texture.
   static Texture2D TextureFor(const Sprite* sprite, float scale, bool grey);
-  // A texture made from an SDL surface by the caller (text lines); the caller owns it.
+  // Draws triangles (three vertices each) with `t`, or untextured when it has no texture.
+  // Vertex colours tint the picture; grey mode desaturates them.
   static void Triangles(const Texture2D& t, const std::vector<Vertex2D>& verts);
 
   // Clipping in screen pixels (y up); null turns it off.
@@ -63,6 +64,9 @@ class Renderer2D {
   static bool greyMode();
   static void SetGreyMode(bool on);
 
+  // Frees every cached picture texture; they are made again when next drawn (after a scene
+  // change that leaves many pictures unused, for example).
+  static void PurgeTextures();
   // Number of rasterisations made so far (for tests and benchmarks of the cache).
   static int rasterCount();
 

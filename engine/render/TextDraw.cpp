@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,7 +15,12 @@
 namespace engine {
 
 namespace {
-std::string g_default = "DejaVu Sans";
+// The default family; PINWOOD_FONT (a family or a font file) overrides it.
+std::string InitialFont() {
+  const char* env = std::getenv("PINWOOD_FONT");
+  return env && *env ? env : "DejaVu Sans";
+}
+std::string g_default = InitialFont();
 std::map<std::string, std::string> g_files;  // family|bold -> file
 std::map<std::pair<std::string, int>, TTF_Font*> g_fonts;
 std::set<std::string> g_reported;

@@ -22,7 +22,8 @@ struct TextLayout {
 
 class TextDraw {
  public:
-  // The font family used when a text names none ("DejaVu Sans").
+  // The font family used when a text names none: "DejaVu Sans", or the PINWOOD_FONT
+  // environment setting (a family or a font file).
   static void SetDefaultFont(const std::string& familyOrFile);
   static const std::string& defaultFont();
   // A font file for a family name or a file path (absolute, or under the resources folder).

@@ -109,6 +109,7 @@ GameObject* EventSystem::Raycast(Vec2 screen) {
 bool EventSystem::IsPointerOverGameObject() { return Raycast(Input::mousePosition()) != nullptr; }
 
 void EventSystem::Process() {
+  Canvas::ForceUpdateCanvases();  // screen changes reach every layout before this frame's updates
   if (!g_enabled) return;
   Vec2 pos = Input::mousePosition();
   if (Input::GetMouseButtonDown()) {

@@ -1,5 +1,7 @@
 // The developer gallery's only behaviour (content/scenes/Gallery.json): fills its list view
-// from a list of strings and opens its drop-down, so one screenshot shows both at work.
+// from a list of strings, opens its drop-down, so one screenshot shows both at work, and keeps
+// its canvas on the scaler rule (whole layout visible on any screen shape).
+#include "engine/device/Device.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
@@ -34,6 +36,12 @@ class GalleryDemo : public Component {
       });
     }
     if (Dropdown* d = dropdown.Get(); d && openDropdown) d->Show();
+    Update();
+  }
+
+  void Update() override {
+    if (Canvas* c = gameObject()->GetComponent<Canvas>())
+      c->matchWidthOrHeight = Canvas::MatchForScreen(Device::screenWidth(), Device::screenHeight());
   }
 };
 

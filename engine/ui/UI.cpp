@@ -20,6 +20,8 @@ PW_REGISTER_COMPONENT(Text)
 PW_REGISTER_COMPONENT(Button)
 PW_REGISTER_COMPONENT(CanvasGroup)
 PW_REGISTER_COMPONENT(RectMask2D)
+PW_REGISTER_COMPONENT(Shadow)
+PW_REGISTER_COMPONENT(Outline)
 
 template <>
 struct EnumNames<ImageType> {
@@ -380,7 +382,10 @@ const TextLayout* Text::Layout(float ppu) const {
   layoutKey_ = k;
   if (!layout_) layout_ = std::make_shared<TextLayout>();
   int wrapPx = wrap ? std::max(1, static_cast<int>(std::floor(r.width * ppu))) : 0;
-  auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu))); };
+  // Rasterised at the screen size, within what a texture can hold comfortably.
+  auto px = [&](int size) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * ppu)), 1, 1024);
+  };
   auto fits = [&](const TextLayout& l) {
     return static_cast<float>(l.height()) <= r.height * ppu + 0.5f &&
            (wrap || static_cast<float>(l.maxWidth()) <= r.width * ppu + 0.5f);
@@ -452,17 +457,40 @@ void Text::DrawUI(const Mat2x3& toScreen, float alpha, float ppu) {
   float lineH = static_cast<float>(l->lineHeight) / px;
   float blockH = lineH * static_cast<float>(l->lines.size());
   float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockH) * 0.5f : r.y + blockH;
-  std::vector<Vertex2D> v;
-  for (size_t i = 0; i < l->lines.size() && i < tex.size(); ++i) {
-    const Texture2D& t = tex[i];
-    if (!t.tex) continue;
-    float w = static_cast<float>(t.width) / px, h = static_cast<float>(t.height) / px;
-    float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
-    float y1 = top - lineH * static_cast<float>(i);
-    v.clear();
-    EmitQuads({{{x, y1 - h}, {x + w, y1}, {0, 0}, {1, 1}}}, toScreen, c, false, false, v);
-    Renderer2D::Triangles(t, v);
+  // Shadow and outline copies first, then the text itself.
+  struct Pass {
+    Vec2 offset;
+    Color color;
+  };
+  std::vector<Pass> passes;
+  for (auto* e : gameObject()->GetComponents<Shadow>()) {
+    if (!e->enabled()) continue;
+    Color ec = e->effectColor;
+    ec.a *= alpha * color.a;
+    Vec2 d = e->effectDistance;
+    if (dynamic_cast<Outline*>(e))
+      for (Vec2 o : {Vec2{d.x, d.y}, Vec2{-d.x, d.y}, Vec2{d.x, -d.y}, Vec2{-d.x, -d.y}}) passes.push_back({o, ec});
+    else
+      passes.push_back({d, ec});
   }
+  passes.push_back({{0, 0}, c});
+  std::vector<Vertex2D> v;
+  for (const Pass& pass : passes)
+    for (size_t i = 0; i < l->lines.size() && i < tex.size(); ++i) {
+      const Texture2D& t = tex[i];
+      if (!t.tex) continue;
+      float w = static_cast<float>(t.width) / px, h = static_cast<float>(t.height) / px;
+      float x = (col == 0 ? r.x : col == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w) + pass.offset.x;
+      float y1 = top - lineH * static_cast<float>(i) + pass.offset.y;
+      v.clear();
+      EmitQuads({{{x, y1 - h}, {x + w, y1}, {0, 0}, {1, 1}}}, toScreen, pass.color, false, false, v);
+      Renderer2D::Triangles(t, v);
+    }
+}
+
+void Shadow::Fields(FieldIO& f) {
+  f("effectColor", effectColor);
+  f("effectDistance", effectDistance);
 }
 
 // ---------------------------------------------------------------- Button, CanvasGroup

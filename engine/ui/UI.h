@@ -155,6 +155,20 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
 };
 
+// Copies of the Text on the same object drawn under it: Shadow one copy offset by
+// effectDistance (canvas units), Outline four copies at (+-x, +-y).
+class Shadow : public Component {
+  PW_COMPONENT(Shadow)
+ public:
+  void Fields(FieldIO& f) override;
+  Color effectColor{0, 0, 0, 0.5f};
+  Vec2 effectDistance{3, -3};
+};
+
+class Outline : public Shadow {
+  PW_COMPONENT(Outline)
+};
+
 // Clips the drawing and the hits of its descendants to its rectangle (scroll views).
 class RectMask2D : public Component {
   PW_COMPONENT(RectMask2D)

@@ -7,6 +7,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
 
 namespace engine {
 
@@ -215,7 +216,6 @@ void ScrollRect::LateUpdate() {
   if (!content) return;
   float dt = Time::deltaTime;
   Vec2 pos = content->anchoredPosition();
-  Vec2 before = pos;
   if (!dragging_ && dt > 0) {
     Vec2 off = CalculateOffset({});
     if (off != Vec2{} || velocity != Vec2{}) {
@@ -244,7 +244,6 @@ void ScrollRect::LateUpdate() {
     velocity = mathf::Lerp(velocity, nv, dt * 10);
   }
   if (havePrev_ && pos != prevPosition_) onValueChanged(normalizedPosition());
-  (void)before;
   prevPosition_ = pos;
   havePrev_ = true;
 }
@@ -307,12 +306,9 @@ void Dropdown::Show() {
     return;
   }
   RectTransform* root = canvas->gameObject()->rectTransform();
-  Rect rr = root->rect();
   Vec2 c[4];
   me->GetWorldCorners(c);
-  Vec2 ll = root->InverseTransformPoint(c[0]), ul = root->InverseTransformPoint(c[1]),
-       lr = root->InverseTransformPoint(c[3]);
-  float width = lr.x - ll.x;
+  float width = root->InverseTransformPoint(c[3]).x - root->InverseTransformPoint(c[0]).x;
 
   GameObject* blocker = UiObject("Dropdown Blocker", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   blocker->AddComponent<Image>()->color = {0, 0, 0, 0};
@@ -353,18 +349,14 @@ void Dropdown::Show() {
     t->wrap = false;
     t->bestFit = true;
   }
-  float listH = listTemplate ? (list->rectTransform() ? list->rectTransform()->rect().height : rowH * n)
+  listHeight_ = listTemplate ? (list->rectTransform() ? list->rectTransform()->rect().height : rowH * n)
                              : std::min(rowH * static_cast<float>(n), maxListHeight);
-  RectTransform* lrt = list->rectTransform();
-  lrt->SetAnchors({0, 0}, {0, 0});
-  bool below = ll.y - listH >= rr.y;
-  lrt->SetPivot(below ? Vec2{0, 1} : Vec2{0, 0});
-  lrt->SetAnchoredPosition((below ? ll : ul) - rr.min());
-  lrt->SetSizeDelta({width, listH});
   if (content && content->rectTransform()) {
     RectTransform* crt = content->rectTransform();
     crt->SetSizeDelta({crt->sizeDelta().x, rowH * static_cast<float>(n)});
   }
+  list_ = list;
+  PlaceList();
 
   for (int i = 0; i < n; ++i) {
     GameObject* row = GameObject::Instantiate(item, content->transform());
@@ -385,8 +377,33 @@ void Dropdown::Show() {
     di->index = i;
   }
   item->SetActive(false);
-  list_ = list;
 }
+
+void Dropdown::PlaceList() {
+  GameObject* list = list_.Get();
+  Canvas* canvas = RootCanvasOf(gameObject());
+  RectTransform* me = gameObject()->rectTransform();
+  if (!list || !canvas || !me || !list->rectTransform()) return;
+  // Under the box when there is room below it on the canvas, else above it.
+  RectTransform* root = canvas->gameObject()->rectTransform();
+  Rect rr = root->rect();
+  Vec2 c[4];
+  me->GetWorldCorners(c);
+  Vec2 ll = root->InverseTransformPoint(c[0]), ul = root->InverseTransformPoint(c[1]),
+       lr = root->InverseTransformPoint(c[3]);
+  RectTransform* lrt = list->rectTransform();
+  bool below = ll.y - listHeight_ >= rr.y;
+  lrt->SetAnchors({0, 0}, {0, 0});
+  lrt->SetPivot(below ? Vec2{0, 1} : Vec2{0, 0});
+  lrt->SetAnchoredPosition((below ? ll : ul) - rr.min());
+  lrt->SetSizeDelta({lr.x - ll.x, listHeight_});
+}
+
+void Dropdown::LateUpdate() {
+  if (isShown()) PlaceList();  // follows the box when the layout or the screen changes
+}
+
+void Dropdown::OnDisable() { Hide(); }
 
 void Dropdown::Hide() {
   if (GameObject* l = list_.Get()) GameObject::Destroy(l);
@@ -399,6 +416,7 @@ void Dropdown::Hide() {
 
 void ListView::Fields(FieldIO& f) {
   f("rowTemplates", rowTemplates);
+  f("rowHeight", rowHeight);
   f("spacing", spacing);
   f("padding", padding);
 }
@@ -408,10 +426,13 @@ ScrollRect* ListView::scroll() const { return gameObject()->GetComponent<ScrollR
 GameObject* ListView::Template(const std::string& name) const {
   for (auto& t : rowTemplates)
     if (t && t->name() == name) return t.Get();
+  // Not one of the listed rows: a template file of that path ("Preb/UILeaderBoard").
+  if (Resources::Exists(name)) return Resources::Load(name);
   return nullptr;
 }
 
 float ListView::RowPitch() const {
+  if (rowHeight > 0) return rowHeight + spacing;
   float h = 100;
   for (auto& t : rowTemplates)
     if (t && t->rectTransform()) {

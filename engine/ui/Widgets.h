@@ -84,10 +84,14 @@ class Dropdown : public Component, public IPointerClickHandler {
   std::vector<GameObject*> rows() const;
 
   void Start() override;
+  void LateUpdate() override;
+  void OnDisable() override;
   void OnPointerClick(PointerEventData& e) override;
 
  private:
   int value_ = 0;
+  float listHeight_ = 0;
+  void PlaceList();
   Ref<GameObject> list_, blocker_;
 };
 
@@ -107,14 +111,15 @@ class ListViewItem : public Component {
 // A vertical recycling list over a ScrollRect on the same object: only rows in view exist;
 // rows that scroll out are parked and handed out again by NewListViewItem. Rows come from the
 // provider callback by index; the provider asks NewListViewItem for a row by template name
-// (the name of one of `rowTemplates`) and fills it. Rows are stacked from the top of the
-// content at the height of their template plus `spacing`.
+// (the object name of one of `rowTemplates`, else a template file path) and fills it. Rows are
+// stacked from the top of the content, `rowHeight` plus `spacing` apart.
 class ListView : public Component {
   PW_COMPONENT(ListView)
  public:
   using Provider = std::function<ListViewItem*(ListView& view, int index)>;
   void Fields(FieldIO& f) override;
   std::vector<Ref<GameObject>> rowTemplates;  // usually inactive children; looked up by name
+  float rowHeight = 0;  // 0: the height of the first of rowTemplates (else 100)
   float spacing = 0;
   float padding = 0;  // space above the first row
 

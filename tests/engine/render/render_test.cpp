@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL_image.h>
+
 #include "engine/input/Input.h"
 #include "engine/render/PixelFixture.h"
 #include "engine/render/Sprite.h"
@@ -69,6 +71,13 @@ TEST_F(RenderTest, CameraMapsWorldAndScreenBothWays) {
   ASSERT_TRUE(Input::worldToScreen);
   Vec2 s = Input::worldToScreen({2, -1});
   EXPECT_NEAR(s.x, 200, 1e-3);
+  // Also in runs that draw nothing: a camera waking after a reset installs the mapping.
+  Runtime::ResetAll();
+  Device::SetScreenSize(300, 200);
+  EXPECT_FALSE(Input::worldToScreen);
+  MakeCamera(2)->transform()->SetPosition({1, -1, -10});
+  ASSERT_TRUE(Input::worldToScreen);
+  EXPECT_NEAR(Input::worldToScreen({2, -1}).x, 200, 1e-3);
 }
 
 TEST_F(RenderTest, RedSpriteLandsOnTheExpectedPixels) {
@@ -179,9 +188,11 @@ TEST_F(RenderTest, MaskByColliderDrawsTheCollidersHoles) {
   nlohmann::json j = {{"paths",
                        {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}},
                         {{-0.1, -0.1}, {0.1, -0.1}, {0.1, 0.1}, {-0.1, 0.1}}}}};
-  Component* c = r->gameObject()->AddComponent(ComponentRegistry::Create("PolygonCollider2D"));
+  // Set up as a scene file would: fields first, then the component joins the object.
+  std::unique_ptr<Component> c = ComponentRegistry::Create("PolygonCollider2D");
   FieldIO in = FieldIO::Reader(j, "test");
   c->Fields(in);
+  r->gameObject()->AddComponent(std::move(c));
   Draw();
   EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);
   EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);
@@ -266,6 +277,25 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   EXPECT_EQ(Renderer2D::rasterCount(), base + 1);
   EXPECT_GE(Renderer2D::TextureFor(sprite.get(), 4.04f, false).width, 400);
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
+}
+
+TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {
+  MakeCamera(1);
+  // 20 x 10 px, red left half, green right half; 10 px per unit: 2 x 1 units, pivot lower-left.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Rect left{0, 0, 10, 10}, right{10, 0, 10, 10};
+  SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+  SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(s, (content / "resources" / "halves.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  WriteFile("halves.json", R"({"pixelsPerUnit": 10, "pivot": [0, 0]})");
+  auto sprite = Sprite::LoadAsset("halves");
+  EXPECT_EQ(sprite->size(), Vec2(2, 1));
+  MakeSprite("png", sprite, {-1, -0.5f}, Color::White());  // covers world -1..1 x -0.5..0.5
+  Draw();
+  EXPECT_TRUE(Near(At(50, 100), 255, 0, 0)) << At(50, 100);
+  EXPECT_TRUE(Near(At(150, 100), 0, 255, 0)) << At(150, 100);
+  EXPECT_TRUE(Near(At(100, 160), 0, 0, 255)) << At(100, 160);
 }
 
 TEST_F(RenderTest, MissingOrBrokenPictureShowsMagentaWithOneDiagnostic) {

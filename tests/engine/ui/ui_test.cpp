@@ -1,10 +1,14 @@
 // Canvas scaler and layout, images and fills, text, opacity groups and pointer event routing.
 #include <SDL_ttf.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/app/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UIFixture.h"
 #include "engine/render/TextDraw.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
 
 namespace engine::testing {
@@ -91,6 +95,33 @@ TEST_F(UITest, ImagesDrawAboveTheWorldWithGroupOpacity) {
   group->GetComponent<CanvasGroup>()->alpha = 0;
   Draw();
   EXPECT_TRUE(Near(At(54, 96), 255, 0, 0)) << At(54, 96);
+}
+
+TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
+  StartRenderer(540, 960);  // 0.5 px per canvas unit
+  // 30 x 30 px picture drawn in code: a red frame of 10 px around a green centre.
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("pinwood_ui_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "resources");
+  std::ofstream(dir / "resources" / "frame.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'><rect width='30' height='30' fill='#ff0000'/>"
+         "<rect x='10' y='10' width='10' height='10' fill='#00ff00'/></svg>";
+  std::ofstream(dir / "resources" / "frame.json") << R"({"pixelsPerUnit": 50, "border": [10, 10, 10, 10]})";
+  Resources::SetContentDir(dir);
+  Sprite::ClearCache();
+  Image* img = Box("panel", {0, 0}, {600, 400}, Color::White());  // 300 x 200 px, x 120..420
+  img->sprite = Sprite::LoadAsset("frame");
+  img->type = ImageType::Sliced;
+  Draw();
+  // 10 px at 50 px per unit are 20 canvas units, 10 screen pixels.
+  EXPECT_TRUE(Near(At(125, 480), 255, 0, 0)) << At(125, 480);
+  EXPECT_TRUE(Near(At(135, 480), 0, 255, 0)) << At(135, 480);
+  EXPECT_TRUE(Near(At(270, 576), 255, 0, 0)) << At(270, 576);
+  EXPECT_TRUE(Near(At(270, 560), 0, 255, 0)) << At(270, 560);
+  img->SetNativeSize();
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), Vec2(60, 60));
+  Sprite::ClearCache();
+  fs::remove_all(dir);
 }
 
 TEST_F(UITest, FillAmountHorizontalAndRadial) {
@@ -209,6 +240,36 @@ TEST_F(TextTest, DrawsAlignedAndReusesItsLines) {
   EXPECT_GT(TextDraw::renderCount(), made);
 }
 
+TEST_F(TextTest, ShadowAndOutlineDrawColouredCopiesUnderTheText) {
+  StartRenderer(540, 960);
+  Text* t = Label("Vàng 1250", {1000, 300}, 120);
+  auto red = [&] {
+    int n = 0;
+    for (int y = 380; y < 580; ++y)
+      for (int x = 0; x < 540; ++x)
+        if (Near(At(x, y), 255, 0, 0, 40)) ++n;
+    return n;
+  };
+  Draw();
+  EXPECT_EQ(red(), 0);
+  auto* shadow = t->gameObject()->AddComponent<Shadow>();
+  shadow->effectColor = {1, 0, 0, 1};
+  shadow->effectDistance = {8, -8};
+  Draw();
+  int shadowPixels = red();
+  EXPECT_GT(shadowPixels, 100);
+  GameObject::DestroyImmediate(t->gameObject());
+  Text* o = Label("Vàng 1250", {1000, 300}, 120);
+  auto* outline = o->gameObject()->AddComponent<Outline>();
+  outline->effectColor = {1, 0, 0, 1};
+  outline->effectDistance = {4, 4};
+  Draw();
+  EXPECT_GT(red(), 100);  // a rim on every side
+  outline->SetEnabled(false);
+  Draw();
+  EXPECT_EQ(red(), 0);
+}
+
 TEST_F(TextTest, WrapsAtSpacesAndBestFitShrinks) {
   Device::SetScreenSize(1080, 1920);
   Text* t = Label("one two three four five six seven", {300, 1000}, 60);
@@ -291,6 +352,22 @@ TEST_F(EventTest, TopmostTargetWinsAndEventsBubbleToTheNearestHandler) {
   Tap({640, 960});
   Tap({10, 10});
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventTest, HigherCanvasIsOnTopWhateverTheHierarchy) {
+  Rec(Box("low", {0, 0}, {400, 400}, Color::White())->gameObject());
+  canvas->sortingOrder = 5;
+  auto* other = GameObject::Create("Overlay", nullptr, true)->AddComponent<Canvas>();
+  other->sortingOrder = 1;
+  GameObject* high = Ui("high", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}, other->transform());
+  high->AddComponent<Image>();
+  Rec(high);
+  Tap({540, 960});
+  EXPECT_EQ(log.front(), "low:down");  // order 5 draws over order 1
+  other->sortingOrder = 9;
+  log.clear();
+  Tap({540, 960});
+  EXPECT_EQ(log.front(), "high:down");
 }
 
 TEST_F(EventTest, ReleaseElsewhereIsNoClickAndDisabledSystemSendsNothing) {

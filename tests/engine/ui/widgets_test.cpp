@@ -63,6 +63,25 @@ TEST_F(WidgetTest, ClampedScrollStaysWithinTheContent) {
   EXPECT_NEAR(Y(sr), 0, 1e-2);
 }
 
+TEST_F(WidgetTest, HorizontalScrollClampsBothEnds) {
+  ScrollRect* sr = ScrollView(MovementType::Clamped);
+  RectTransform* c = sr->content.Get();
+  c->SetAnchors({0, 0}, {0, 1});  // a row 1200 wide from the view's left edge
+  c->SetPivot({0, 0.5f});
+  c->SetSizeDelta({1200, 0});
+  sr->horizontal = true;
+  sr->vertical = false;
+  sr->inertia = false;
+  Drag({540, 960}, {740, 960}, 4);  // nothing left of the start
+  EXPECT_NEAR(c->anchoredPosition().x, 0, 1e-2);
+  Drag({740, 960}, {440, 960}, 4);
+  EXPECT_NEAR(c->anchoredPosition().x, -300, 1e-2);
+  EXPECT_NEAR(sr->normalizedPosition().x, 300.0f / 800, 1e-3);
+  Drag({740, 960}, {40, 960}, 4);
+  EXPECT_NEAR(c->anchoredPosition().x, -800, 1e-2);
+  EXPECT_NEAR(c->anchoredPosition().y, 0, 1e-2);  // the other axis never moves
+}
+
 TEST_F(WidgetTest, ElasticEndsSpringBackAndInertiaCoasts) {
   ScrollRect* sr = ScrollView(MovementType::Elastic);
   Drag({540, 960}, {540, 760}, 4, false);  // pull 200 past the top
@@ -131,6 +150,14 @@ TEST_F(DropdownTest, PickingARowChangesTheValueOnce) {
   EXPECT_NEAR(ScreenOf(rows[0]).y, 1210, 1e-2);
   EXPECT_NEAR(ScreenOf(rows[0]).y - ScreenOf(rows[1]).y, 80, 1e-2);
   EXPECT_EQ(rows[1]->GetComponentInChildren<Text>()->text(), "Tiếng Việt");
+  // The open list follows its box when the screen changes.
+  Device::SetScreenSize(1080, 2400);
+  Frame();
+  Vec2 box[4];
+  dd->gameObject()->rectTransform()->GetWorldCorners(box);
+  EXPECT_NEAR(ScreenOf(rows[0]).y, canvas->WorldToScreenPoint(box[0]).y, 1e-2);
+  Device::SetScreenSize(1080, 1920);
+  Frame();
   Vec2 row2 = ScreenOf(rows[2]) + Vec2{0, -40};  // the pivot is the row's top
   Tap(row2);
   EXPECT_EQ(dd->value(), 2);
@@ -152,6 +179,29 @@ TEST_F(DropdownTest, PickingARowChangesTheValueOnce) {
   EXPECT_EQ(dd->value(), 2);
   dd->interactable = false;
   Tap({540, 1260});
+  EXPECT_FALSE(dd->isShown());
+}
+
+TEST_F(DropdownTest, ListTemplateIsCopiedWithARowPerOption) {
+  // The template: a panel with a content object holding the "Item" row (a back and a label).
+  GameObject* tpl = Ui("Template", {0, 0}, {1, 0}, {0, 0}, {0, 300}, dd->transform());
+  tpl->AddComponent<Image>()->color = {0.2f, 0.2f, 0.2f, 1};
+  GameObject* content = Ui("Content", {0, 0}, {1, 1}, {0, 0}, {0, 0}, tpl->transform());
+  GameObject* item = Ui("Item", {0, 1}, {1, 1}, {0, 0}, {0, 70}, content->transform());
+  item->AddComponent<Image>();
+  Ui("Label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, item->transform())->AddComponent<Text>();
+  tpl->SetActive(false);
+  dd->listTemplate = tpl->rectTransform();
+  Tap({540, 1260});
+  ASSERT_TRUE(dd->isShown());
+  auto rows = dd->rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2]->GetComponentInChildren<Text>()->text(), "Français");
+  EXPECT_NEAR(ScreenOf(rows[0]).y - ScreenOf(rows[1]).y, 70, 1e-2);  // the template row's height
+  EXPECT_FALSE(tpl->activeSelf());  // the template itself stays as it was
+  Tap(ScreenOf(rows[1]) + Vec2{0, -35});
+  EXPECT_EQ(dd->value(), 1);
+  EXPECT_EQ(changes, std::vector<int>{1});
   EXPECT_FALSE(dd->isShown());
 }
 
