@@ -209,6 +209,22 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
       }
     }
   }
+  if (j.contains("events")) {
+    const auto& ev = j["events"];
+    bool ok = ev.is_array();
+    for (size_t i = 0; ok && i < ev.size(); ++i) {
+      const auto& e = ev[i];
+      if (!e.is_array() || e.size() != 2 || !e[0].is_number() || !e[1].is_string()) {
+        Log::Error(where + "/events/" + std::to_string(i) + ": expected [time, \"name\"]");
+        continue;
+      }
+      clip->events.push_back({e[0].get<float>(), e[1].get<std::string>()});
+      last = std::max(last, e[0].get<float>());
+    }
+    if (!ok) Log::Error(where + "/events: expected an array of [time, \"name\"]");
+    std::stable_sort(clip->events.begin(), clip->events.end(),
+                     [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+  }
   clip->length = last;
   if (j.contains("length")) {
     if (j["length"].is_number() && j["length"].get<float>() >= 0) clip->length = j["length"].get<float>();

@@ -23,6 +23,8 @@
 //   alpha     number                CanvasGroup alpha if the object has one, else the colour's alpha
 //   active    true / false / 0 / 1  the object's active flag (always stepped)
 // Channels a key does not give stay as the object has them. Times are seconds.
+// Optional "events": [[0.4, "Landed"], ...] (time, name): the Animator raises onEvent with the
+// name when its playback passes that time (every loop; an event at the very start fires too).
 #pragma once
 
 #include <functional>
@@ -38,6 +40,11 @@ namespace engine {
 class Transform;
 
 enum class AnimProperty { Position, AnchoredPosition, SizeDelta, Scale, Rotation, Color, Alpha, Active };
+
+struct ClipEvent {
+  float time = 0;
+  std::string name;
+};
 
 struct ClipTrack {
   std::string path;
@@ -62,6 +69,7 @@ class AnimationClip {
   float length = 0;
   bool loop = false;
   std::vector<ClipTrack> tracks;
+  std::vector<ClipEvent> events;  // sorted by time
 
   // Applies every track at `time` (seconds, already wrapped or clamped by the caller);
   // `target(i)` gives the object of track i (null: skipped).

@@ -18,6 +18,8 @@ const std::string Animator::kNone;
 
 namespace {
 constexpr int kMaxLayers = 16;
+// Frame times summed in floats fall a hair short of round lengths; this much counts as there.
+constexpr float kEpsilon = 1e-5f;
 
 std::string ObjectPath(const GameObject* go) {
   std::string p = go->name();
@@ -119,6 +121,7 @@ void Animator::StartState(Layer& l, int state, float normalizedTime) {
   l.time = normalizedTime * len;
   l.targets.clear();
   l.startedFrame = Time::frameCount;
+  l.fresh = true;
 }
 
 void Animator::Play(const std::string& state, int layer, float normalizedTime) {
@@ -170,7 +173,9 @@ bool Animator::IsPlaying() const {
   if (!enabled() || !gameObject() || !gameObject()->activeInHierarchy()) return false;
   for (auto& l : layers_) {
     if (l.state < 0) continue;
-    if (resolvedStates_[static_cast<size_t>(l.state)].loop || LayerNormalized(l) < 1) return true;
+    const Resolved& s = resolvedStates_[static_cast<size_t>(l.state)];
+    float len = s.clip ? s.clip->length : 0;
+    if (s.loop || l.time < len - kEpsilon) return true;
   }
   return false;
 }
@@ -216,25 +221,58 @@ void Animator::ApplyLayer(Layer& l) {
 void Animator::AdvanceLayer(size_t li, float dt) {
   Layer& l = layers_[li];
   if (l.state < 0) return;
-  const Resolved& s = resolvedStates_[static_cast<size_t>(l.state)];
+  const int state = l.state;
+  const Resolved& s = resolvedStates_[static_cast<size_t>(state)];
   float len = s.clip ? s.clip->length : 0;
   float before = l.time;
+  bool fresh = l.fresh;
+  l.fresh = false;
   l.time += dt * speed * s.speed;
-  if (!s.loop && !s.next.empty() && before < len + 1e-6f && l.time >= len) {
+  float after = l.time;
+  int nextState = -1;
+  if (!s.loop && !s.next.empty() && before < len + kEpsilon && l.time >= len - kEpsilon) {
     int nx = Find(s.next);
     if (nx >= 0) {
       ApplyLayer(l);  // the finished state's last pose first
-      float over = len > 0 ? l.time - len : 0;
+      float over = std::max(0.0f, l.time - len);
       float nextSpeed = resolvedStates_[static_cast<size_t>(nx)].speed;
       StartState(l, nx, 0);
       l.startedFrame = -1;
+      l.fresh = false;
       l.time = s.speed != 0 ? over * nextSpeed / s.speed : 0;
       if (li == 0) current_ = s.next;
+      nextState = nx;
     } else if (before < len) {
       Log::Warning("Animator: state '" + s.name + "' moves on to unknown state '" + s.next + "'");
     }
   }
   ApplyLayer(l);
+  float nextTime = l.time;
+  // Listeners may play other states: nothing of `l` is used after this point.
+  if (!onEvent.Empty()) {
+    FireEvents(state, before, after, fresh);
+    if (nextState >= 0) FireEvents(nextState, 0, nextTime, true);
+  }
+}
+
+void Animator::FireEvents(int state, float from, float to, bool includeFrom) {
+  const Resolved& s = resolvedStates_[static_cast<size_t>(state)];
+  if (!s.clip || s.clip->events.empty() || to < from) return;
+  std::vector<std::string> names;
+  float len = s.clip->length;
+  auto in = [&](float t) { return (t > from || (includeFrom && t >= from)) && t <= to + kEpsilon; };
+  if (s.loop && len > 0) {
+    long first = static_cast<long>(std::floor(from / len));
+    long last = static_cast<long>(std::floor((to + kEpsilon) / len));
+    for (long k = first; k <= last && k - first < 1000; ++k)
+      for (const auto& e : s.clip->events) {
+        if (in(e.time + static_cast<float>(k) * len)) names.push_back(e.name);
+      }
+  } else {
+    for (const auto& e : s.clip->events)
+      if (in(e.time)) names.push_back(e.name);
+  }
+  for (const auto& n : names) onEvent(n);
 }
 
 void Animator::Advance(float dt) {

@@ -21,6 +21,8 @@
 // wins where both animate the same property. normalizedTime is elapsed time / clip length and
 // keeps growing past 1 (its whole part counts the loops); a non-looping state holds its last
 // pose. IsPlaying: some layer plays a looping state or one that has not reached its end.
+// Clip events (AnimationClip.h) are raised through onEvent with their name, after the pose of
+// that frame is applied.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/Action.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
@@ -52,6 +55,8 @@ class Animator : public Component {
   float normalizedTime() const;
   bool IsPlaying() const;
   float speed = 1;
+  // Raised with an event's name when playback passes it (not copied with the object).
+  Action<const std::string&> onEvent;
 
   std::string controller;
   std::vector<AnimatorState> states;
@@ -86,11 +91,13 @@ class Animator : public Component {
     float time = 0;  // seconds into the clip, unwrapped
     std::vector<Ref<Transform>> targets;
     int64_t startedFrame = -1;
+    bool fresh = false;  // no time has passed since the state started
   };
   void Resolve();
   int Find(const std::string& name) const;
   void ApplyLayer(Layer& l);
   void AdvanceLayer(size_t layer, float dt);
+  void FireEvents(int state, float from, float to, bool includeFrom);
   float LayerNormalized(const Layer& l) const;
   void StartState(Layer& l, int state, float normalizedTime);
   static const std::string kNone;

@@ -247,8 +247,10 @@ void SkeletonAnimation::Report(const std::string& line) {
 }
 
 bool SkeletonAnimation::Load() {
-  if (loaded_) return data_ != nullptr;
+  // Loaded once per description path, so code may set `skeleton` after adding the component.
+  if (loaded_ && loadedPath_ == skeleton) return data_ != nullptr;
   loaded_ = true;
+  loadedPath_ = skeleton;
   if (!g_resetHooked) {
     g_resetHooked = true;
     Runtime::onReset.Add([] { Cache().clear(); });
@@ -573,6 +575,7 @@ void SkeletonAnimation::Apply() {
 }
 
 void SkeletonAnimation::Awake() {
+  if (skeleton.empty()) return;  // set later by code; reported when used
   if (!Load()) return;
   Build();
   if (!animationName.empty() && !GetCurrent(0)) {
@@ -583,12 +586,15 @@ void SkeletonAnimation::Awake() {
 }
 
 void SkeletonAnimation::Update() {
-  if (!data_) return;
+  if (!data_ || loadedPath_ != skeleton) return;
   for (size_t i = 0; i < tracks_.size(); ++i)
     if (setFrame_[i] != Time::frameCount) AdvanceTrack(*tracks_[i], Time::deltaTime * timeScale);
 }
 
 void SkeletonAnimation::LateUpdate() {
+  if (!loaded_ || loadedPath_ != skeleton) {
+    if (skeleton.empty() || !Load()) return;
+  }
   if (!data_) return;
   Build();
   Pose();

@@ -128,6 +128,7 @@ class SkeletonAnimation : public Component {
   std::shared_ptr<const SkeletonData> data_;
   bool loaded_ = false, built_ = false, ui_ = false;
   std::string skin_;
+  std::string loadedPath_;
   std::vector<BonePose> bones_;  // current local poses
   std::vector<Mat2x3> world_;    // skeleton-space matrices
   std::vector<Part> parts_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -49,9 +50,23 @@ std::vector<AudioPool*>& Pools() {
   static auto* v = new std::vector<AudioPool*>;
   return *v;
 }
+// Loaded clips by file and modification time: clips never change, so they outlive resets (a
+// test suite synthesises each recipe once), and an edited file loads again.
 std::map<std::string, std::shared_ptr<AudioClip>>& ClipCache() {
   static auto* c = new std::map<std::string, std::shared_ptr<AudioClip>>;
   return *c;
+}
+// Paths that failed, by content folder, so each is reported once until the next reset.
+std::set<std::string>& FailedClips() {
+  static auto* c = new std::set<std::string>;
+  return *c;
+}
+
+std::string FileKey(const std::string& path, const std::filesystem::path& file) {
+  std::error_code ec;
+  auto stamp = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+  auto size = std::filesystem::file_size(file, ec);
+  return path + "|" + file.string() + "|" + std::to_string(stamp) + "|" + std::to_string(size);
 }
 
 bool g_hooked = false;
@@ -61,7 +76,7 @@ void Hook() {
   Runtime::afterLateUpdate.Add([] { Audio::Tick(); });
   Runtime::onReset.Add([] {
     for (AudioSource* s : Sources()) s->Stop();
-    AudioClip::ClearCache();
+    FailedClips().clear();
   });
 }
 
@@ -322,14 +337,19 @@ std::shared_ptr<AudioClip> AudioClip::FromRecipe(const std::string& name, const 
 
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   Hook();
-  auto& cache = ClipCache();
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  std::shared_ptr<AudioClip> clip;
   auto file = Resources::FindFile(path, {".wav", ".ogg", ".json"});
   if (!file) {
-    Log::Error("audio clip '" + path + "': no " + path + ".wav, .ogg or .json under " +
-               Resources::ResourcesDir().string());
-  } else if (file->extension() == ".json") {
+    if (FailedClips().insert(path + "|" + Resources::ResourcesDir().string()).second)
+      Log::Error("audio clip '" + path + "': no " + path + ".wav, .ogg or .json under " +
+                 Resources::ResourcesDir().string());
+    return nullptr;
+  }
+  std::string key = FileKey(path, *file);
+  auto& cache = ClipCache();
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (FailedClips().count(key)) return nullptr;
+  std::shared_ptr<AudioClip> clip;
+  if (file->extension() == ".json") {
     if (auto j = Resources::LoadJson(path)) clip = FromRecipe(file->stem().string(), *j, file->string() + "#");
   } else {
     clip = std::make_shared<AudioClip>();
@@ -340,12 +360,12 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
       if (!AudioBackend::ChunkOf(*clip)) clip.reset();
     } else if (file->extension() == ".wav") {
       // No mixer: the length still comes from the file, so timing stays right.
-      SDL_AudioSpec spec;
+      SDL_AudioSpec wav;
       Uint8* buf = nullptr;
       Uint32 len = 0;
-      if (SDL_LoadWAV(clip->file_.c_str(), &spec, &buf, &len)) {
-        int bytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-        if (bytes > 0 && spec.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(spec.freq);
+      if (SDL_LoadWAV(clip->file_.c_str(), &wav, &buf, &len)) {
+        int bytes = (SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+        if (bytes > 0 && wav.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(wav.freq);
         SDL_FreeWAV(buf);
       } else {
         Log::Error(clip->file_ + ": cannot read the WAV file: " + SDL_GetError());
@@ -355,12 +375,19 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
       Log::Warning(clip->file_ + ": without a mixer the length of an OGG file is unknown; it counts as 0 s");
     }
   }
-  if (clip) clip->path_ = path;
-  cache.emplace(path, clip);  // failures too, so each is reported once
+  if (!clip) {
+    FailedClips().insert(key);
+    return nullptr;
+  }
+  clip->path_ = path;
+  cache.emplace(key, clip);
   return clip;
 }
 
-void AudioClip::ClearCache() { ClipCache().clear(); }
+void AudioClip::ClearCache() {
+  ClipCache().clear();
+  FailedClips().clear();
+}
 
 // ---------------------------------------------------------------- AudioSource
 

@@ -10,6 +10,7 @@
 // Clip assets (AudioClip::LoadAsset, and clip fields in scenes): a resource path without
 // extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav, .ogg or .json (a synthesis
 // recipe, see Synth.h). A missing or unreadable clip gives one diagnostic and no clip (silence).
+// Loaded clips are cached by file and modification time and survive Runtime::ResetAll.
 #pragma once
 
 #include <memory>

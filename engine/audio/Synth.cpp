@@ -22,6 +22,16 @@ float Osc(Wave w, float phase) {  // phase in 0..1
   return 0;
 }
 
+size_t MaxSamples(int rate) { return static_cast<size_t>(kMaxSeconds * static_cast<float>(rate)); }
+
+// Keeps a sound inside the longest clip a recipe may make; false when nothing is left.
+bool Fit(size_t start, size_t& n, int rate) {
+  size_t limit = MaxSamples(rate);
+  if (start >= limit) return false;
+  n = std::min(n, limit - start);
+  return true;
+}
+
 void Grow(std::vector<float>& buf, size_t n) {
   if (buf.size() < n) buf.resize(n, 0.0f);
 }
@@ -245,6 +255,7 @@ void AddTone(std::vector<float>& buf, int rate, float at, float duration, Wave w
   if (rate <= 0 || duration < 0) return;
   size_t start = static_cast<size_t>(at * static_cast<float>(rate));
   size_t n = static_cast<size_t>((duration + env.release) * static_cast<float>(rate));
+  if (!Fit(start, n, rate)) return;
   Grow(buf, start + n);
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -263,6 +274,7 @@ void AddNoise(std::vector<float>& buf, int rate, float at, float duration, Noise
   if (rate <= 0 || duration < 0) return;
   size_t start = static_cast<size_t>(at * static_cast<float>(rate));
   size_t n = static_cast<size_t>((duration + env.release) * static_cast<float>(rate));
+  if (!Fit(start, n, rate)) return;
   Grow(buf, start + n);
   Rng rng{seed ? seed : 1};
   float dtc = 1.0f / static_cast<float>(rate);
@@ -311,12 +323,15 @@ std::vector<float> Render(const nlohmann::json& recipe, int& rate, const std::st
     for (size_t i = 0; i < recipe["parts"].size(); ++i)
       RenderPart(recipe["parts"][i], rate, buf, where + "/parts/" + std::to_string(i));
   }
+  if (buf.size() >= MaxSamples(rate)) Log::Error(where + ": the sound is cut at " + std::to_string(static_cast<int>(kMaxSeconds)) + " s");
   if (recipe.contains("length")) {
     float len = r.Num(recipe, "length", 0, 0, kMaxSeconds);
     buf.resize(static_cast<size_t>(len * static_cast<float>(rate)), 0.0f);
   }
   if (loops > 1) {
     size_t one = buf.size();
+    loops = static_cast<int>(std::min<size_t>(static_cast<size_t>(loops), one ? MaxSamples(rate) / one : 1));
+    if (loops < 1) loops = 1;
     buf.resize(one * static_cast<size_t>(loops));
     for (int k = 1; k < loops; ++k) std::copy(buf.begin(), buf.begin() + static_cast<long>(one), buf.begin() + static_cast<long>(one * k));
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -206,4 +207,39 @@ TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   EXPECT_EQ(a->currentState(), "Lost");
   EXPECT_EQ(log.Lines().size(), 1u);  // reported once
   fs::remove_all(dir);
+}
+
+TEST_F(AnimatorTest, ACopiedObjectAnimatesItsOwnParts) {
+  GameObject* screw = GameObject::Create("Screw");
+  GameObject* head = GameObject::Create("Head", screw->transform());
+  Make(screw, json::parse(R"({"states": [{"name": "ScewUp", "clip": {"tracks": [
+      {"path": "Head", "property": "position.y", "keys": [[0, 0], [0.2, 0.5]]}]}}]})"));
+  GameObject* copy = GameObject::Instantiate(screw);
+  auto* a = copy->GetComponent<Animator>();
+  ASSERT_NE(a, nullptr);
+  a->Play("ScewUp", 0, 1);
+  EXPECT_NEAR(copy->transform()->Find("Head")->localPosition().y, 0.5f, 1e-5f);
+  EXPECT_EQ(head->transform()->localPosition().y, 0.0f);
+}
+
+TEST_F(AnimatorTest, ClipEventsFireOncePerPassIncludingLoopsAndTheStart) {
+  GameObject* go = GameObject::Create("Key");
+  Animator* a = Make(go, json::parse(R"({"states": [
+    {"name": "Drop", "next": "Spin", "clip": {"length": 0.5, "tracks": [], "events": [[0, "Start"], [0.35, "Hit"]]}},
+    {"name": "Spin", "loop": true, "clip": {"length": 0.4, "tracks": [], "events": [[0.1, "Tick"]]}}]})"));
+  std::vector<std::string> got;
+  a->onEvent.Add([&](const std::string& n) { got.push_back(n); });
+  a->Play("Drop");
+  Frames(3);
+  EXPECT_EQ(got, (std::vector<std::string>{"Start"}));
+  Frames(1);  // 0.4 s: passed 0.35
+  EXPECT_EQ(got, (std::vector<std::string>{"Start", "Hit"}));
+  Frames(10);  // Spin from 0.5 s: 1.0 s of a 0.4 s loop, ticks at 0.1, 0.5, 0.9
+  EXPECT_EQ(std::count(got.begin(), got.end(), "Tick"), 3);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "Hit"), 1);
+
+  LogCapture log;
+  GameObject* bad = GameObject::Create("Bad");
+  Make(bad, json::parse(R"({"states": [{"name": "S", "clip": {"events": [[0.1], ["x", "y"]]}}]})"))->Play("S");
+  EXPECT_EQ(log.Count("Animator on 'Bad' state 'S' clip/events/0: expected [time, \"name\"]"), 1);
 }

@@ -174,6 +174,18 @@ TEST_F(SkeletonTest, LoopingTracksLayerAndQueuedAnimationsFollow) {
   EXPECT_EQ(log.Lines().size(), 2u);
 }
 
+TEST_F(SkeletonTest, ACharacterMadeInCodeLoadsWhenItsDescriptionIsSet) {
+  LogCapture log;
+  GameObject* go = GameObject::Create("Chest");
+  auto* s = go->AddComponent<SkeletonAnimation>();  // wakes before any field is set
+  EXPECT_EQ(log.Lines().size(), 0u);
+  s->skeleton = "Spine/Character";
+  ASSERT_NE(s->SetAnimation(0, "jump", false), nullptr);
+  Runtime::Frame(0.1f);
+  ASSERT_NE(s->SlotObject("body"), nullptr);
+  EXPECT_NEAR(Pos(s, "body").y, 0.4f + 0.2f, 1e-4f);  // jump at 0.1 s: root.y = 20
+}
+
 TEST_F(SkeletonTest, UnderACanvasPartsAreImagesPlacedInCanvasUnits) {
   LogCapture log;
   GameObject* panel = GameObject::Create("Popup", nullptr, true);

@@ -215,6 +215,17 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   std::ofstream(dir / "resources/Sounds/Broken.wav") << "RIFF....not a wave";
   EXPECT_EQ(AudioClip::LoadAsset("Sounds/Broken"), nullptr);
   EXPECT_TRUE(log.ContainsPrefix("audio clip 'Broken'"));
+
+  // Loaded clips outlive a reset; an edited file loads again.
+  auto click = AudioClip::LoadAsset("Sounds/Click");
+  Runtime::ResetAll();
+  EXPECT_EQ(AudioClip::LoadAsset("Sounds/Click"), click);
+  std::ofstream(dir / "resources/Sounds/Click.json")
+      << R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.3, "envelope": {"release": 0}}]})";
+  auto edited = AudioClip::LoadAsset("Sounds/Click");
+  ASSERT_TRUE(edited);
+  EXPECT_NE(edited, click);
+  EXPECT_NEAR(edited->length(), 0.3f, 1e-3f);
   fs::remove_all(dir);
 }
 
@@ -294,6 +305,16 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     Frames(3);
     EXPECT_EQ(pool.idleCount(), 1);
     EXPECT_EQ(log.Lines().size(), 1u);
+
+    // A WAV file still has its length without the mixer.
+    fs::path dir = fs::temp_directory_path() / ("pw_audio_nomix_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "resources/Sounds");
+    WriteWav(dir / "resources/Sounds/Knock.wav", 8000, 1, 2000);
+    Resources::SetContentDir(dir);
+    auto knock = AudioClip::LoadAsset("Sounds/Knock");
+    ASSERT_TRUE(knock);
+    EXPECT_NEAR(knock->length(), 0.25f, 1e-4f);
+    fs::remove_all(dir);
   }
   if (prev) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");

@@ -81,6 +81,7 @@ TEST(Synth, MelodyGlideGainAndNormalise) {
 }
 
 TEST(Synth, FaultsAreReportedWithTheirPlaceAndSkipped) {
+  Log::SetEchoToStderr(false);
   LogCapture log;
   int rate = 0;
   auto s = Render(json::parse(R"({"rate": 8000, "parts": [
@@ -101,4 +102,12 @@ TEST(Synth, FaultsAreReportedWithTheirPlaceAndSkipped) {
   log.Clear();
   EXPECT_TRUE(Render(json::parse("[1, 2]"), rate, "x").empty());
   EXPECT_EQ(log.Lines().size(), 1u);
+
+  // A runaway recipe is cut at the longest clip instead of eating memory.
+  log.Clear();
+  auto huge = Render(json::parse(R"({"rate": 8000, "loops": 64, "parts": [
+      {"type": "melody", "tempo": 1, "notes": ["C4:64"], "repeat": 64}]})"), rate, "big");
+  EXPECT_EQ(huge.size(), 120u * 8000u);
+  EXPECT_TRUE(log.ContainsPrefix("big: the sound is cut"));
+  Log::SetEchoToStderr(true);
 }
