@@ -16,7 +16,7 @@
 #include "game/data/DataShop.h"
 #include "game/data/DataTutorial.h"
 #include "game/data/GameTimer.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 namespace fs = std::filesystem;
