@@ -76,7 +76,7 @@ def l3_1():
 @define("3.2")
 def l3_2():
     # Three layers; a locked board hole offers a shortcut the stage does not need.
-    return stage("3.2", 70, [P(1, "shape_l", -2, 2, pins=[0, 3]),
+    return stage("3.2", 65, [P(1, "shape_l", -2, 2, pins=[0, 3]),
                              P(2, "bar_5", 0, 0, pins=[0, 2, 4]),
                              P(3, "disc_2", 2, 2.5, pins=[0]),
                              P(3, "bar_3", -1, -3, r=90, pins=[0, 2])],
@@ -89,22 +89,22 @@ ALL = MIX + ["shape_l", "shape_t", "square_3", "disc_3", "triangle_3", "bar_2"]
 
 # Seeded stages: spec, countdown (s), hard level. Seeds were picked with pick_seeds.py.
 SPECS = {
-    "4.1": (Spec(4, 3, BARS + ["square_2"], free=2, hidden=1), 60, False),
+    "4.1": (Spec(4, 3, BARS + ["square_2"], free=2, hidden=1), 65, False),
     "4.2": (Spec(5, 4, MIX + ["shape_l"], free=2, hidden=1), 70, False),
-    "5.1": (Spec(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 75, False),
+    "5.1": (Spec(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 70, False),
     "5.2": (Spec(6, 5, MIX + ["shape_l", "shape_t"], free=2, hidden=2), 60, True),
     "6.1": (Spec(6, 5, ALL, free=2, hidden=1, locked=1), 80, False),
-    "6.2": (Spec(7, 5, ALL, free=3, hidden=1), 90, False),
-    "7.1": (Spec(7, 6, ALL, free=2, hidden=2, keys=1), 95, False),
-    "7.2": (Spec(8, 6, ALL, free=2, hidden=2, locked=1), 100, False),
-    "8.1": (Spec(8, 7, ALL, free=3, hidden=1, keys=1), 105, False),
-    "8.2": (Spec(8, 7, ALL, free=2, hidden=2, locked=1), 110, False),
-    "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 115, False),
-    "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 120, False),
-    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 130, False),
-    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1), 110, True),
+    "6.2": (Spec(7, 5, ALL, free=3, hidden=1), 80, False),
+    "7.1": (Spec(7, 6, ALL, free=2, hidden=2, keys=1), 75, False),
+    "7.2": (Spec(8, 6, ALL, free=2, hidden=2, locked=1), 80, False),
+    "8.1": (Spec(8, 7, ALL, free=3, hidden=1, keys=1), 90, False),
+    "8.2": (Spec(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
+    "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
+    "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
+    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 95, False),
+    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1), 60, True),
 }
-SEEDS = {"4.1": 6, "4.2": 2, "5.1": 21, "5.2": 13, "6.1": 5, "7.1": 2, "7.2": 2, "8.1": 2, "8.2": 6, "6.2": 8, "9.1": 4, "10.1": 6, "10.2": 6, "9.2": 11}
+SEEDS = {"4.1": 6, "4.2": 2, "5.1": 21, "5.2": 13, "6.1": 5, "7.1": 2, "7.2": 32, "8.1": 52, "8.2": 6, "6.2": 8, "9.1": 4, "10.1": 50, "10.2": 36, "9.2": 11}
 
 
 def seeded(name):
