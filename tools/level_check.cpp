@@ -44,6 +44,8 @@
 #include "game/app/GameMananger.h"
 #include "game/app/GameReset.h"
 #include "game/data/Config.h"
+#include "game/data/Data.h"
+#include "game/data/DataTutorial.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
@@ -96,6 +98,15 @@ struct Options {
 
 int ParseStage(const std::string& name, int& level, int& index) {
   return std::sscanf(name.c_str(), "%d.%d", &level, &index) == 2 ? 1 : 0;
+}
+
+// A player who has seen the booster and tilt introductions: their popups would hold the
+// stage. (The first-move walk-through of 1.1 still runs: it is not behind a flag.)
+void SeenBoosterIntroductions() {
+  auto& t = game::GameData::GetData<game::DataTutorial>();
+  for (game::Tutorial k : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo,
+                           game::Tutorial::Drilling, game::Tutorial::FeatureScreen})
+    t.DoneTutorial(k);
 }
 
 class Player {
@@ -171,6 +182,7 @@ class Player {
     game::ResetGameState();
     fs::remove_all(dataDir_);
     engine::DataDir::Set(dataDir_);
+    SeenBoosterIntroductions();
     engine::Resources::SetContentDir(opt_.content);
     engine::Project::Load(opt_.content / "project.json");
     engine::Physics2D::Reset();
@@ -487,7 +499,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell] [--verify FILE] "
-                 "[--moves \"x,y>x,y;...\"] [--content DIR]\n");
+                 "[--moves \"x,y>x,y;...\"] [--tap-gap FRAMES] [--content DIR]\n");
     return 2;
   }
   std::string stage = argv[1];
@@ -510,6 +522,7 @@ int main(int argc, char** argv) {
     else if (a == "--nodes") budget = std::stol(next());
     else if (a == "--all-screws") opt.allScrews = true;
     else if (a == "--shell") opt.viaShell = true;
+    else if (a == "--tap-gap") opt.tapGap = std::stoi(next());
     else if (a == "--verify") verify = next();
     else if (a == "--moves") movesText = next(), haveMoves = true;
     else if (a == "--content") opt.content = next();

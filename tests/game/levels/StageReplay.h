@@ -30,6 +30,8 @@
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
 #include "game/data/Config.h"
+#include "game/data/Data.h"
+#include "game/data/DataTutorial.h"
 
 namespace levelstest {
 
@@ -128,6 +130,12 @@ class StageReplay : public ::testing::Test {
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     };
     engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);  // consent given earlier
+    // A player who has seen the booster and tilt introductions (their popups hold the stage
+    // until closed). The walk-through of 1.1 is not behind a flag and still runs.
+    auto& t = game::GameData::GetData<game::DataTutorial>();
+    for (game::Tutorial k : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo,
+                             game::Tutorial::Drilling, game::Tutorial::FeatureScreen})
+      t.DoneTutorial(k);
   }
   void TearDown() override {
     engine::Runtime::ResetAll();
