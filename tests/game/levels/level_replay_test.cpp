@@ -22,8 +22,14 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   std::string error;
   auto sol = ReadSolution(SolutionFile(stage), error);
   ASSERT_TRUE(sol) << "stage " << stage << ": " << error;
+  engine::LogCapture log;
   Result r = Replay(stage, *sol);
   ASSERT_EQ(r.error, "") << "stage " << stage;
+  // The stage builds and plays without warnings (missing pictures, unresolved references...).
+  std::string problems;
+  for (auto& l : log.Lines())
+    if (l.level != engine::LogLevel::Info) problems += l.text + "\n";
+  EXPECT_EQ(problems, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
       << "stage " << stage << ": the solution (" << sol->moves << " moves) ends with the stage "
       << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", " << r.timeLeft << " s left; "
