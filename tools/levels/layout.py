@@ -103,6 +103,10 @@ def build(seed, spec):
                 if any(math.dist(pk, cand.cell(q)) < 1.4 for q in pins):
                     continue
                 pins.append(k)
+            # A plate on one screw must hang from it, not stand balanced on it: a pin below the
+            # plate's centre moves to its topmost spot.
+            if len(pins) == 1 and cand.cell(pins[0])[1] < cand.y - 0.01:
+                pins = [max(range(n_cells), key=lambda k: (cand.cell(k)[1], -k))]
             cand.pins = pins
             pts = [cand.cell(k) for k in pins]
             all_polys = polys + [poly]

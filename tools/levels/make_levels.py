@@ -46,7 +46,7 @@ def l1_2():
 def l2_1():
     # A square on two screws covers a board hole; a bar hangs from a single screw.
     return stage("2.1", 50, [P(1, "square_2", -1.5, 2, pins=[0, 2]),
-                             P(1, "bar_4", 1.5, 0, r=90, pins=[0]),
+                             P(1, "bar_4", 1.5, 0, r=90, pins=[3]),
                              P(2, "bar_3", 0, -3, pins=[0, 2])],
                  holes=[(-1.5, 2), (3, -4.5), (-3, -4.5)])
 

@@ -16,6 +16,8 @@ const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2", "4.1", 
                                "6.1", "6.2", "7.1", "7.2", "8.1", "8.2", "9.1", "9.2", "10.1", "10.2"};
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
+// Test names carry "level" so that `ctest -R level` picks them all.
+using level_replay = StageReplay;
 
 TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   const std::string stage = GetParam();
@@ -39,7 +41,7 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   EXPECT_GE(r.countdown, 3 * r.frames * sol->frameTime) << "stage " << stage;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StageSolution, ::testing::ValuesIn(kStages),
+INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(kStages),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string n = std::string("Stage_") + info.param;
                            for (char& c : n)
@@ -49,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, StageSolution, ::testing::ValuesIn(kStages),
 
 // The walk-through of level 1 stage 1 points at the first screw of the board's list and at
 // the third hole of its hole list: that hole must be a free board hole the screw can go to.
-TEST_F(StageReplay, FirstStageIsLaidOutForTheWalkThrough) {
+TEST_F(level_replay, FirstStageIsLaidOutForTheWalkThrough) {
   std::string error;
   game::GameController* gc = OpenStage(1, 1, 1.0f / 60.0f, error);
   ASSERT_NE(gc, nullptr) << error;
@@ -75,7 +77,7 @@ TEST_F(StageReplay, FirstStageIsLaidOutForTheWalkThrough) {
 }
 
 // A solution without its last move leaves a plate up: the replay reports the stage not won.
-TEST_F(StageReplay, SolutionShortOfItsLastMoveDoesNotWin) {
+TEST_F(level_replay, SolutionShortOfItsLastMoveDoesNotWin) {
   std::string error;
   auto sol = ReadSolution(SolutionFile("1.2"), error);
   ASSERT_TRUE(sol) << error;
@@ -95,7 +97,7 @@ TEST_F(StageReplay, SolutionShortOfItsLastMoveDoesNotWin) {
 }
 
 // Bad solution files are refused with the reason.
-TEST_F(StageReplay, MalformedSolutionFilesAreReported) {
+TEST_F(level_replay, MalformedSolutionFilesAreReported) {
   struct Case {
     const char* text;
     const char* says;
@@ -121,7 +123,7 @@ TEST_F(StageReplay, MalformedSolutionFilesAreReported) {
 }
 
 // A stage the game cannot open is reported, not played.
-TEST_F(StageReplay, MissingStageIsReported) {
+TEST_F(level_replay, MissingStageIsReported) {
   Solution sol;
   sol.steps.push_back({false, {}, 1});
   Result r = Replay("99.1", sol);
