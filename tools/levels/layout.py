@@ -23,11 +23,12 @@ XMIN, XMAX, YMIN, YMAX = -4.35, 4.35, -5.85, 5.85
 
 class Spec:
     def __init__(self, plates, layers, shapes, free=1, hidden=1, locked=0, keys=0, swing=0.25,
-                 extra_pins=(1, 2), top=5.0, bottom=-4.5, anchor=0.55):
+                 extra_pins=(1, 2), top=5.0, bottom=-4.5, anchor=0.55, salt=0):
         self.plates, self.layers, self.shapes = plates, layers, shapes
         self.free, self.hidden, self.locked, self.keys = free, hidden, locked, keys
         self.swing, self.extra_pins = swing, extra_pins
         self.top, self.bottom, self.anchor = top, bottom, anchor
+        self.salt = salt  # another family of layouts for the same seeds
 
 
 def _snap(v):
@@ -54,7 +55,7 @@ def _clear_of_edges(pt, polys):
 
 
 def build(seed, spec):
-    rng = random.Random(seed)
+    rng = random.Random(seed + 100000 * spec.salt)
     plates, polys, screws = [], [], []  # screws: list of points (pins)
 
     def layer_of(i):

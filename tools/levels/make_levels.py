@@ -93,7 +93,7 @@ SPECS = {
     "4.2": (Spec(5, 4, MIX + ["shape_l"], free=2, hidden=1), 70, False),
     "5.1": (Spec(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 70, False),
     "5.2": (Spec(6, 5, MIX + ["shape_l", "shape_t"], free=2, hidden=2), 60, True),
-    "6.1": (Spec(6, 5, ALL, free=2, hidden=1, locked=1), 80, False),
+    "6.1": (Spec(6, 5, ALL, free=2, hidden=1, locked=1, salt=1), 80, False),
     "6.2": (Spec(7, 5, ALL, free=3, hidden=1), 80, False),
     "7.1": (Spec(7, 6, ALL, free=2, hidden=2, keys=1), 75, False),
     "7.2": (Spec(8, 6, ALL, free=2, hidden=2, locked=1), 80, False),
@@ -102,9 +102,9 @@ SPECS = {
     "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
     "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
     "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 95, False),
-    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1), 60, True),
+    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
 }
-SEEDS = {"4.1": 6, "4.2": 2, "5.1": 21, "5.2": 13, "6.1": 5, "7.1": 2, "7.2": 32, "8.1": 52, "8.2": 6, "6.2": 8, "9.1": 4, "10.1": 50, "10.2": 36, "9.2": 11}
+SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 63, "10.2": 25, "9.2": 71}
 
 
 def seeded(name):
