@@ -267,3 +267,11 @@ TEST_F(BoardTest, FixtureStagesBuildCleanBodies) {
     TearDown();
   }
 }
+
+// The stage asks the tutorial for its lesson: on level 1 stage 2 the undo booster is
+// introduced, and marked unlocked as the introduction starts.
+TEST_F(BoardTest, StageAsksForItsTutorial) {
+  Start("two_screws", 1, 2);
+  EXPECT_TRUE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemUndo);
+  EXPECT_FALSE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemReplay);
+}
