@@ -17,15 +17,15 @@ Song Workbench() {
   s.echoFeedback = 0.32f;
   s.roomSize = 0.55f;
   s.voices = {
-      {"mel", L::Melody, I::Celesta, 0.55f, 0.3f, 0.28f, 4, 0, 0.9f},
-      {"mar", L::Melody, I::Marimba, 0.62f, 0.25f, 0.12f, 4, 0, 0.9f},
-      {"arp", L::Arp, I::Pluck, 0.3f, 0.22f, 0.0f, 4, 0, 0.95f},
+      {"mel", L::Melody, I::Celesta, 0.36f, 0.3f, 0.28f, 4, 0, 0.9f},
+      {"mar", L::Melody, I::Marimba, 0.55f, 0.25f, 0.12f, 4, 0, 0.9f},
+      {"arp", L::Arp, I::Pluck, 0.5f, 0.22f, 0.0f, 4, 0, 0.95f},
       {"bass", L::Bass, I::Bass, 0.62f, 0.04f, 0.0f, 2, 0, 0.92f},
       {"pad", L::Chord, I::Pad, 0.11f, 0.4f, 0.0f, 4, 0, 1.0f},
       {"kick", L::Drum, I::Kick, 0.42f, 0.02f, 0.0f},
-      {"rim", L::Drum, I::Rim, 0.14f, 0.2f, 0.0f},
-      {"hat", L::Drum, I::HatClosed, 0.13f, 0.1f, 0.0f},
-      {"shk", L::Drum, I::Shaker, 0.16f, 0.1f, 0.0f},
+      {"rim", L::Drum, I::Rim, 0.26f, 0.2f, 0.0f},
+      {"hat", L::Drum, I::HatClosed, 0.24f, 0.1f, 0.0f},
+      {"shk", L::Drum, I::Shaker, 0.3f, 0.1f, 0.0f},
   };
   const std::string arpA = "a.c.e.c.b.d.c.d.";
   s.sections = {
@@ -77,15 +77,15 @@ Song Grain() {
   s.echoFeedback = 0.28f;
   s.roomSize = 0.5f;
   s.voices = {
-      {"fl", L::Melody, I::Flute, 0.42f, 0.3f, 0.18f, 4, 0, 0.92f},
+      {"fl", L::Melody, I::Flute, 0.32f, 0.3f, 0.18f, 4, 0, 0.92f},
       {"lead", L::Melody, I::SoftLead, 0.38f, 0.3f, 0.22f, 4, 0, 0.88f},
       {"ep", L::Chord, I::EPiano, 0.2f, 0.25f, 0.0f, 4, 0, 0.9f},
-      {"arp", L::Arp, I::Pluck, 0.22f, 0.25f, 0.1f, 5, 0, 0.6f},
+      {"arp", L::Arp, I::Pluck, 0.4f, 0.25f, 0.1f, 5, 0, 0.6f},
       {"bass", L::Bass, I::PluckBass, 0.7f, 0.04f, 0.0f, 2, 0, 0.85f},
       {"kick", L::Drum, I::Kick, 0.4f, 0.02f, 0.0f},
-      {"rim", L::Drum, I::Rim, 0.13f, 0.2f, 0.0f},
-      {"hat", L::Drum, I::HatClosed, 0.12f, 0.1f, 0.0f},
-      {"shk", L::Drum, I::Shaker, 0.15f, 0.1f, 0.0f},
+      {"rim", L::Drum, I::Rim, 0.24f, 0.2f, 0.0f},
+      {"hat", L::Drum, I::HatClosed, 0.22f, 0.1f, 0.0f},
+      {"shk", L::Drum, I::Shaker, 0.28f, 0.1f, 0.0f},
   };
   s.sections = {
       {'A',
@@ -138,17 +138,17 @@ Song SunnyPorch() {
   s.echoFeedback = 0.3f;
   s.roomSize = 0.6f;
   s.voices = {
-      {"lead", L::Melody, I::SoftLead, 0.42f, 0.3f, 0.2f, 4, 0, 0.9f},
+      {"lead", L::Melody, I::SoftLead, 0.36f, 0.3f, 0.2f, 4, 0, 0.9f},
       {"bell", L::Melody, I::Bell, 0.1f, 0.35f, 0.15f, 4, 12, 0.6f},
       {"fl", L::Melody, I::Flute, 0.45f, 0.32f, 0.2f, 4, 0, 0.92f},
-      {"harp", L::Arp, I::Harp, 0.3f, 0.3f, 0.0f, 4, 0, 0.95f},
+      {"harp", L::Arp, I::Harp, 0.38f, 0.3f, 0.0f, 4, 0, 0.95f},
       {"pad", L::Chord, I::Pad, 0.12f, 0.4f, 0.0f, 4, 0, 1.0f},
       {"bass", L::Bass, I::Bass, 0.6f, 0.04f, 0.0f, 2, 0, 0.85f},
       {"kick", L::Drum, I::Kick, 0.45f, 0.02f, 0.0f},
-      {"clap", L::Drum, I::Clap, 0.2f, 0.3f, 0.0f},
-      {"hat", L::Drum, I::HatClosed, 0.13f, 0.1f, 0.0f},
-      {"open", L::Drum, I::HatOpen, 0.07f, 0.1f, 0.0f},
-      {"shk", L::Drum, I::Shaker, 0.15f, 0.1f, 0.0f},
+      {"clap", L::Drum, I::Clap, 0.35f, 0.3f, 0.0f},
+      {"hat", L::Drum, I::HatClosed, 0.25f, 0.1f, 0.0f},
+      {"open", L::Drum, I::HatOpen, 0.12f, 0.1f, 0.0f},
+      {"shk", L::Drum, I::Shaker, 0.28f, 0.1f, 0.0f},
   };
   const std::string melA =
       "B4:2 D5:2 G5:3 F#5:1 G5:4 D5:4 | A5:4 G5:2 F#5:2 E5:2 F#5:2 r:4 | E5:2 G5:2 B5:3 A5:1 G5:4 E5:4 |"
@@ -207,15 +207,15 @@ Song Bounce() {
   s.echoFeedback = 0.25f;
   s.roomSize = 0.45f;
   s.voices = {
-      {"mar", L::Melody, I::Marimba, 0.6f, 0.22f, 0.12f, 4, 0, 0.9f},
+      {"mar", L::Melody, I::Marimba, 0.45f, 0.22f, 0.12f, 4, 0, 0.9f},
       {"lead", L::Melody, I::SoftLead, 0.36f, 0.3f, 0.2f, 4, 0, 0.9f},
-      {"uke", L::Chord, I::Pluck, 0.16f, 0.2f, 0.0f, 4, 0, 0.8f},
-      {"organ", L::Chord, I::Organ, 0.09f, 0.3f, 0.0f, 4, 0, 1.0f},
+      {"uke", L::Chord, I::Pluck, 0.28f, 0.2f, 0.0f, 4, 0, 0.8f},
+      {"organ", L::Chord, I::Organ, 0.12f, 0.3f, 0.0f, 4, 0, 1.0f},
       {"bass", L::Bass, I::PluckBass, 0.7f, 0.04f, 0.0f, 2, 0, 0.85f},
       {"kick", L::Drum, I::Kick, 0.42f, 0.02f, 0.0f},
-      {"clap", L::Drum, I::Clap, 0.18f, 0.3f, 0.0f},
-      {"hat", L::Drum, I::HatClosed, 0.13f, 0.08f, 0.0f},
-      {"wood", L::Drum, I::WoodBlock, 0.1f, 0.2f, 0.0f},
+      {"clap", L::Drum, I::Clap, 0.32f, 0.3f, 0.0f},
+      {"hat", L::Drum, I::HatClosed, 0.24f, 0.08f, 0.0f},
+      {"wood", L::Drum, I::WoodBlock, 0.18f, 0.2f, 0.0f},
   };
   s.sections = {
       {'A',

@@ -342,7 +342,7 @@ float SongSeconds(const Song& song) {
   return steps * 15.0f / song.bpm;
 }
 
-Buffer RenderSong(const Song& song, float rate, float ceiling) {
+Buffer MixSong(const Song& song, float rate) {
   const double stepSec = 15.0 / song.bpm;
   const auto timeline = Timeline(song);
   int totalSteps = 0;
@@ -413,7 +413,11 @@ Buffer RenderSong(const Song& song, float rate, float ceiling) {
   // Fold everything past one pass back onto the start: the loop's steady state.
   Buffer out(dry.begin(), dry.begin() + loopLen);
   for (size_t i = loopLen; i < n; ++i) out[i % loopLen] += dry[i];
+  return out;
+}
 
+Buffer RenderSong(const Song& song, float rate, float ceiling) {
+  Buffer out = MixSong(song, rate);
   NormalizePeak(out, ceiling * 1.4f);
   Limit(out, rate, ceiling, 0.004f, 0.12f, true);
   return out;

@@ -338,10 +338,13 @@ Buffer RenderVoice(Instrument inst, const NoteSpec& n, float rate) {
       Osc saw(Wave::Saw, rate);
       OnePole lp(400, rate);
       double p = 0;
+      float sweep = 1100.0f * v;
+      const float sweepFall = std::exp(-1.0f / (0.09f * rate));
       for (size_t i = 0; i < b.size(); ++i) {
         float t = i / rate;
         p += hz / rate;
-        lp.SetCutoff(180.0f + 1100.0f * v * std::exp(-t / 0.09f), rate);
+        if ((i & 7) == 0) lp.SetCutoff(180.0f + sweep, rate);
+        sweep *= sweepFall;
         float x = SinCycles(p) + 0.3f * SinCycles(2 * p) + 0.35f * lp.LowPass(saw.Next(hz));
         b[i] = x * env.At(t, gate) * v * 0.75f;
       }
