@@ -336,16 +336,19 @@ Buffer RenderVoice(Instrument inst, const NoteSpec& n, float rate) {
       Adsr env{0.004f, 0.35f, 0.55f, 0.08f};
       b.assign(Samples(env.Length(gate), rate), 0.0f);
       Osc saw(Wave::Saw, rate);
-      OnePole lp(400, rate);
+      OnePole lp(400, rate), lp2(400, rate);  // two poles: the saw adds warmth, not buzz
       double p = 0;
       float sweep = 1100.0f * v;
       const float sweepFall = std::exp(-1.0f / (0.09f * rate));
       for (size_t i = 0; i < b.size(); ++i) {
         float t = i / rate;
         p += hz / rate;
-        if ((i & 7) == 0) lp.SetCutoff(180.0f + sweep, rate);
+        if ((i & 7) == 0) {
+          lp.SetCutoff(180.0f + sweep, rate);
+          lp2.SetCutoff(180.0f + sweep, rate);
+        }
         sweep *= sweepFall;
-        float x = SinCycles(p) + 0.3f * SinCycles(2 * p) + 0.35f * lp.LowPass(saw.Next(hz));
+        float x = SinCycles(p) + 0.3f * SinCycles(2 * p) + 0.5f * lp2.LowPass(lp.LowPass(saw.Next(hz)));
         b[i] = x * env.At(t, gate) * v * 0.75f;
       }
       break;
