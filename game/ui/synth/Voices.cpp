@@ -222,7 +222,7 @@ Buffer FmTone(float hz, float seconds, float ratio, float index, float indexDeca
   return b;
 }
 
-Buffer RenderVoice(Instrument inst, const NoteSpec& n, float rate) {
+Buffer RenderVoice(Instrument inst, const NoteParams& n, float rate) {
   const float hz = MidiToHz(n.midi);
   const float v = std::clamp(n.velocity, 0.0f, 1.0f);
   const float gate = std::max(n.gate, 0.01f);
