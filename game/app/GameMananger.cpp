@@ -242,10 +242,15 @@ bool GameMananger::ShowAds(std::function<void()> action, int type1) {
 void GameMananger::LoadLevelInput() {
   engine::Text* t = input.Get();
   if (!t) return;
-  const std::string& s = t->text();
+  // A whole number, optionally surrounded by spaces; anything else is ignored.
+  const std::string& raw = t->text();
+  size_t b = raw.find_first_not_of(" \t"), e = raw.find_last_not_of(" \t");
+  if (b == std::string::npos) return;
+  const char* first = raw.data() + b;
+  const char* last = raw.data() + e + 1;
   int lv = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), lv);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return;
+  auto [end, ec] = std::from_chars(first, last, lv);
+  if (ec != std::errc() || end != last) return;
   LoadLevel(lv, 1);
 }
 

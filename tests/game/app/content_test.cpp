@@ -10,10 +10,11 @@
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
 #include "game/app/GameMananger.h"
+#include "game/board/GameController.h"
 #include "game/data/Config.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
 #include "game/ui/PopUpPolicy.h"
@@ -92,6 +93,48 @@ TEST_F(ShippedContent, NoticeShowsAndLeaves) {
   EXPECT_TRUE(area->GetChild(area->childCount() - 1)->gameObject()->activeSelf());
   Frames(62);
   EXPECT_EQ(area->childCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped start scene with consent stored, and the fixture stage standing in for "1.1":
+// the loading overlay shows a partly filled bar while loading, then the stage runs with its
+// board controller initialised.
+TEST_F(ShippedContent, ConsentedFreshStartLoadsTheFirstStageBehindTheOverlay) {
+  namespace fs = std::filesystem;
+  fs::path content = dataDir / "content";
+  fs::create_directories(content / "scenes");
+  fs::create_directory_symlink(shelltest::RealContent() / "resources", content / "resources");
+  fs::create_symlink(shelltest::RealContent() / "project.json", content / "project.json");
+  fs::copy_file(shelltest::RealContent() / "scenes/Start.json", content / "scenes/Start.json");
+  fs::copy_file(shelltest::FixtureContent() / "scenes/1.1.json", content / "scenes/1.1.json");
+  engine::Resources::SetContentDir(content);
+  engine::Prefs::SetInt(Config::KEY_POLICY, 1);
+
+  engine::LogCapture log;
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
+  GameMananger* gm = nullptr;
+  float midFill = -1;
+  for (int f = 1; f <= 400; ++f) {
+    Frames(1);
+    gm = GameMananger::Instance();
+    if (f == 100) {
+      ASSERT_TRUE(gm->UILoading->gameObject()->activeInHierarchy()) << "the overlay is up during the load";
+      midFill = gm->UIFill->fillAmount();
+    }
+  }
+  EXPECT_GT(midFill, 0.1f);
+  EXPECT_LT(midFill, 1.0f);
+  EXPECT_TRUE(log.Contains("Load Sence : 1.1"));
+  EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "1.1");
+  auto* gc = engine::FindObjectOfType<GameController>();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->level, 1);
+  EXPECT_EQ(gc->index, 1);
+  EXPECT_FALSE(gm->UILoading->gameObject()->activeSelf());
+  EXPECT_TRUE(gm->loadStep.empty());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
 #include "game/data/DataPlayer.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 
@@ -216,12 +216,12 @@ TEST_F(Loader, LevelLoadsInitialiseTheBoardAndRaiseTheirHooks) {
     GameAction::ActionStartToPlay.Add([&] { order.push_back("startToPlay:" + Active()); });
   };
   struct Case {
-    void (GameMananger::*load)(int, int);
+    std::function<void()> load;
     std::vector<std::string> expect;
   } cases[] = {
-      {&GameMananger::LoadLevel, {"scenePlay:Plain", "startToPlay:1.1"}},
-      {&GameMananger::LoadLevelBlank, {"scenePlay:Plain", "startToPlay:1.1"}},
-      {&GameMananger::LoadLevelNow, {"scenePlay:1.1", "startToPlay:1.1"}},
+      {[this] { gm->LoadLevel(1, 1); }, {"scenePlay:Plain", "startToPlay:1.1"}},
+      {[this] { gm->LoadLevelBlank(1, 1); }, {"scenePlay:Plain", "startToPlay:1.1"}},
+      {[this] { gm->LoadLevelNow(1, 1); }, {"scenePlay:1.1", "startToPlay:1.1"}},
   };
   for (auto& c : cases) {
     gm->LoadScenceNow("Plain", nullptr);
@@ -229,7 +229,7 @@ TEST_F(Loader, LevelLoadsInitialiseTheBoardAndRaiseTheirHooks) {
     order.clear();
     GameAction::ActionStartScenePlay.Clear();
     track();
-    (gm->*c.load)(1, 1);
+    c.load();
     Follow(false, false);
     EXPECT_EQ(order, c.expect);
     auto* gc = engine::FindObjectOfType<GameController>();

@@ -22,7 +22,7 @@
 #include "game/data/DataShop.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
@@ -188,12 +188,12 @@ TEST_F(Startup, DeveloperAids) {
   GameMananger* gm = GameMananger::Instance();
   auto* go = engine::GameObject::Create("Input", nullptr, true);
   gm->input = go->AddComponent<engine::Text>();
-  for (const char* bad : {"", "4a", " 4", "x"}) {
+  for (const char* bad : {"", "  ", "4a", "4.1", "x", "99999999999"}) {
     gm->input->SetText(bad);
     gm->LoadLevelInput();
     EXPECT_TRUE(gm->loadStep.empty()) << "'" << bad << "' is not a whole number";
   }
-  gm->input->SetText("4");
+  gm->input->SetText(" 4 ");
   gm->LoadLevelInput();
   for (int f = 0; f < 300 && Active() != "4.1"; ++f) Frames(1);
   EXPECT_EQ(Active(), "4.1");

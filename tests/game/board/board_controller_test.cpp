@@ -223,3 +223,33 @@ TEST_F(BoardTest, CameraFit) {
     TearDown();
   }
 }
+
+// Every test stage builds clean bodies: no plate without a shape, no hole poking out of a plate.
+TEST_F(BoardTest, FixtureStagesBuildCleanBodies) {
+  for (const char* name : {"two_screws", "two_layers", "key_lock", "locked_hole", "hard_level", "fifteen_layers"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    engine::LogCapture log;
+    Start(name);
+    for (auto& l : log.Lines()) EXPECT_NE(l.text.rfind("PolygonCollider2D", 0), 0u) << l.text;
+    for (auto* p : gc->AllElementPlate) {
+      auto* poly = p->gameObject()->GetComponent<engine::PolygonCollider2D>();
+      if (!poly) continue;
+      // Every hole circle lies inside the outline's bounds, clear of its edges.
+      auto& outline = poly->GetPath(0);
+      float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+      for (auto v : outline) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+      }
+      for (int i = 1; i < poly->pathCount(); ++i)
+        for (auto v : poly->GetPath(i)) {
+          EXPECT_TRUE(v.x > minX + 0.01f && v.x < maxX - 0.01f && v.y > minY + 0.01f && v.y < maxY - 0.01f)
+              << p->gameObject()->name() << " hole " << i;
+        }
+    }
+    TearDown();
+  }
+}

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "game/app/GameAction.h"
 #include "engine/storage/Storage.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"
@@ -14,7 +16,7 @@
 #include "game/data/DataShop.h"
 #include "game/data/DataTutorial.h"
 #include "game/data/GameTimer.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -265,7 +267,52 @@ TEST(GameTimerText, FormatAndDayDistance) {
   EXPECT_EQ(GameTimer::GetDayBetween(day + 23 * 3600 + 59 * 60, day + 86400 + 60), 1);
   EXPECT_EQ(GameTimer::GetDayBetween(day + 60, day + 23 * 3600 + 59 * 60), 0);
   EXPECT_EQ(GameTimer::GetDayBetween(day + 86400, day), -1);
-  EXPECT_EQ(GameTimer::FormatDateTime(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(GameTimer::DateTimeText(0), "1970-01-01 00:00:00");
+  struct Case {
+    DateTime t;
+    int64_t seconds;
+  } cases[] = {{{1970, 1, 1, 0, 0, 0}, 0},
+               {{2000, 2, 29, 12, 30, 5}, 951827405},
+               {{2026, 12, 31, 23, 59, 59}, 1798761599},
+               {{1969, 12, 31, 23, 0, 0}, -3600}};
+  for (auto& c : cases) {
+    EXPECT_EQ(GameTimer::GetDateTimeToSecond(c.t), c.seconds);
+    EXPECT_EQ(GameTimer::GetSecondToDateTime(c.seconds), c.t);
+  }
+  EXPECT_EQ(GameTimer::GetDayBetween(DateTime{2026, 12, 31, 23, 59}, DateTime{2027, 1, 1, 0, 1}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Records, DailyTimerRefillsOnceAtMidnightAndRearms) {
+  const int64_t day = 86400 * 300;
+  engine::Device::SetClockOverride(day + 23 * 3600 + 59 * 60 + 30);
+  GameTimer::SetUp();
+  DataIAP& iap = GameData::GetData<DataIAP>();
+  iap.currClaimGold = 0;
+  iap.currTicket = 1;
+  iap.Save();
+  int refreshed = 0;
+  GameAction::actionUpdateUIIAP.Add([&] { ++refreshed; });
+  Frames(1);
+  EXPECT_EQ(iap.currClaimGold, 0) << "not yet midnight";
+  engine::Device::SetClockOverride(day + 86400 + 1);
+  Frames(1);
+  EXPECT_EQ(iap.currClaimGold, 3);
+  EXPECT_EQ(iap.currTicket, 3);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(GameTimer::GetTime("KEY_DAILY")->timeTarget, day + 2 * 86400);
+  Frames(3);
+  EXPECT_EQ(refreshed, 1) << "one refill per midnight";
+  // The re-armed target is on disk.
+  Restart();
+  GameTimer::ResetAll();
+  engine::Device::SetClockOverride(day + 86400 + 5);
+  GameTimer::SetUp();
+  EXPECT_EQ(GameTimer::GetTime("KEY_DAILY")->timeTarget, day + 2 * 86400);
+  engine::Device::SetClockOverride(std::nullopt);
 }
 
 }  // namespace
