@@ -18,6 +18,20 @@ TEST_F(BoardTest, SetUpCutsHolesAndCollectsElements) {
   EXPECT_EQ(poly->GetPath(1).size(), 16u);
   EXPECT_FALSE(engine::GameObject::Find("Obj Base"));
   EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  auto& ev = game::GameHelper::Events();
+  ASSERT_FALSE(ev.empty());
+  EXPECT_NE(ev.back().find("vermo_evt_StartGame"), std::string::npos);
+  EXPECT_NE(ev.back().find("1_1"), std::string::npos);
+  // The HUD is up with the countdown.
+  ASSERT_NE(gc->screenGamePlay, nullptr);
+  EXPECT_EQ(gc->screenGamePlay->txtTimeUpdate->text(), "01:00");
+}
+
+TEST(BoardTimer, LabelShowsMinutesAndSeconds) {
+  EXPECT_EQ(game::GameController::FormatTime(75.4f), "01:15");
+  EXPECT_EQ(game::GameController::FormatTime(59.99f), "00:59");
+  EXPECT_EQ(game::GameController::FormatTime(360), "06:00");
+  EXPECT_EQ(game::GameController::FormatTime(-0.5f), "00:00");
 }
 
 // The whole road of a stage: lift, place, the plate swings on one screw, the second move
@@ -252,4 +266,12 @@ TEST_F(BoardTest, FixtureStagesBuildCleanBodies) {
     }
     TearDown();
   }
+}
+
+// The stage asks the tutorial for its lesson: on level 1 stage 2 the undo booster is
+// introduced, and marked unlocked as the introduction starts.
+TEST_F(BoardTest, StageAsksForItsTutorial) {
+  Start("two_screws", 1, 2);
+  EXPECT_TRUE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemUndo);
+  EXPECT_FALSE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemReplay);
 }
