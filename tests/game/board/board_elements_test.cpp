@@ -172,3 +172,21 @@ TEST_F(BoardTest, LayerGroupsAndTheBoardBody) {
   EXPECT_TRUE(log.Contains("Not Allow This Funication Board"));
   EXPECT_TRUE(engine::GameObject::Find("Board")->GetComponent<engine::BoxCollider2D>());
 }
+
+// Finding descendants by name: active objects only, depth first, the object itself first.
+TEST_F(BoardTest, FindObjWithName) {
+  LoadScene("two_screws");
+  auto* root = engine::GameObject::Create("Root");
+  auto* a = engine::GameObject::Create("X", root->transform());
+  auto* b = engine::GameObject::Create("Y", a->transform());
+  auto* c = engine::GameObject::Create("X", b->transform());
+  auto* hidden = engine::GameObject::Create("X", root->transform());
+  hidden->SetActive(false);
+  using game::TransformExtension;
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "X"), a->transform());
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "Root"), root->transform());
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "Z"), nullptr);
+  auto all = TransformExtension::FindObjsWithName(root->transform(), "X");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], c->transform());
+}
