@@ -9,7 +9,7 @@
 #include "engine/storage/Storage.h"
 #include "game/data/Config.h"
 #include "game/platform/GameHelper.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 

@@ -14,7 +14,7 @@
 #include "game/data/Config.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
 #include "game/ui/PopUpPolicy.h"

@@ -12,7 +12,7 @@
 #include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
 #include "game/data/DataPlayer.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 

@@ -3,7 +3,7 @@
 
 #include "game/app/GameThread.h"
 #include "game/app/QueueAction.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;
 

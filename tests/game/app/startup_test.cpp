@@ -22,7 +22,7 @@
 #include "game/data/DataShop.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/UI.h"
 #include "game/app/GameAction.h"
 #include "game/data/DataPlayer.h"
-#include "game/ShellTestEnv.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/GameText.h"
 
 using namespace game;
