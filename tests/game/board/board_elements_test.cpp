@@ -66,9 +66,16 @@ TEST_F(BoardTest, HiddenScrewCutsHolesAndStaysOut) {
   EXPECT_LT(Pos(Plate("Plate1")).y, 1.5f);
 }
 
-// Locking and unlocking a hole shows and hides its lock marker.
+// Locking and unlocking a hole shows and hides its lock marker; a hole that always starts
+// locked is locked even when authored unlocked.
 TEST_F(BoardTest, HoleUnlockTogglesTheMarker) {
   Start("two_screws");
+  auto* proto = engine::Resources::Load("Preb/ElementHoleMaskAds");
+  auto* ads = engine::GameObject::Instantiate(proto, engine::GameObject::Find("Board")->transform());
+  ads->GetComponent<game::ElementHoleMask>()->isLock = false;
+  ads->SetActive(false);
+  ads->GetComponent<game::ElementHoleMask>()->SetUpHole();
+  EXPECT_TRUE(ads->GetComponent<game::ElementHoleMask>()->isLock);
   auto* hole = engine::GameObject::Find("HoleA")->GetComponent<game::ElementHoleMask>();
   auto* marker = hole->transform()->GetChild(2)->gameObject();
   EXPECT_FALSE(marker->activeSelf());
