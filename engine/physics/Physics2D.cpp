@@ -926,7 +926,8 @@ struct State {
       float angle = bi->b->GetAngle();
       if (p == bi->lastPos && angle == bi->lastAngle) continue;
       Transform* t = bi->rb->transform();
-      t->SetPositionAndRotation({p.x, p.y, t->position().z}, angle * kRad2Deg);
+      float z = t->parent() ? t->position().z : t->localPosition().z;
+      t->SetPositionAndRotation({p.x, p.y, z}, angle * kRad2Deg);
       bi->lastPos = p;
       bi->lastAngle = angle;
       bi->seenVersion = t->WorldVersion();
