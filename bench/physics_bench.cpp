@@ -375,6 +375,22 @@ void Register() {
           ->Unit(benchmark::kMicrosecond);
 }
 
+// ----- area queries on the settled heavy board: the clearance check of every board hole
+// (what the no-moves watch runs), one fresh query each.
+
+void ClearanceQueries(benchmark::State& state) {
+  Ours board;
+  for (int i = 0; i < 150; ++i) board.Step();
+  const auto& holes = HeavyBoard().boardHoles;
+  size_t found = 0;
+  for (auto _ : state) {
+    for (Vec2 h : holes) found += Physics2D::OverlapCircleAll(h, 0.375f).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["queries"] = static_cast<double>(holes.size());
+}
+BENCHMARK(ClearanceQueries)->Unit(benchmark::kMicrosecond);
+
 // ----- decomposition per plate shape (uncached)
 
 std::vector<Vec2> RoundedBar(float len, float r, int perEnd) {
@@ -437,3 +453,11 @@ const bool registered = [] {
 }();
 
 }  // namespace
+namespace {
+void SyncOnly(benchmark::State& state) {
+  Ours board;
+  for (int i = 0; i < 150; ++i) board.Step();
+  for (auto _ : state) Physics2D::SyncTransforms();
+}
+BENCHMARK(SyncOnly)->Unit(benchmark::kMicrosecond);
+}
