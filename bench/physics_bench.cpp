@@ -30,6 +30,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Decompose.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
 
@@ -158,6 +159,7 @@ void LoadProject() {
 class Scenario {
  public:
   virtual ~Scenario() = default;
+  virtual int Awake() const = 0;
   virtual void Release() = 0;
   virtual void Step() = 0;
 };
@@ -213,6 +215,7 @@ class Ours : public Scenario {
     Physics2D::SyncTransforms();  // the move itself is not step cost (bare moves untimed too)
   }
   void Step() override { Physics2D::Simulate(kDt); }
+  int Awake() const override { return physics::GetStats().awake; }
 
  private:
   std::vector<GameObject*> screws_;
@@ -314,6 +317,12 @@ class Bare : public Scenario {
   void Step() override {
     for (auto& w : worlds_) w->Step(kDt, 8, 3);
   }
+  int Awake() const override {
+    int n = 0;
+    for (auto& w : worlds_)
+      for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) n += b->GetType() == b2_dynamicBody && b->IsAwake() && b->IsEnabled();
+    return n;
+  }
  private:
   std::vector<std::unique_ptr<b2World>> worlds_;
   std::vector<std::vector<b2Body*>> screws_;
@@ -344,6 +353,7 @@ void StepCost(benchmark::State& state, Make make, Phase phase) {
     auto t1 = std::chrono::steady_clock::now();
     samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     ++inRun;
+    if (inRun == runLength) state.counters["awake_at_end"] = s->Awake();
   }
   s.reset();
   std::sort(samples.begin(), samples.end());
