@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -514,6 +515,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (o.lost || !seen.insert(o.sig).second) continue;
+    if (std::getenv("LEVEL_CHECK_TRACE"))
+      std::printf("g %zu h %d fallen %d/%d legal %zu\n", n.moves.size(), o.pinning, o.fallen, o.plates, o.legal.size());
     for (const Move& m : o.legal) {
       Node c;
       c.moves = n.moves;
