@@ -463,11 +463,13 @@ const bool registered = [] {
 }();
 
 }  // namespace
+// The wrapper's own work per step on the settled heavy board: polling components for changes
+// and syncing moved transforms (Simulate does this before stepping).
 namespace {
-void SyncOnly(benchmark::State& state) {
+void WrapperSyncPerStep(benchmark::State& state) {
   Ours board;
   for (int i = 0; i < 150; ++i) board.Step();
   for (auto _ : state) Physics2D::SyncTransforms();
 }
-BENCHMARK(SyncOnly)->Unit(benchmark::kMicrosecond);
-}
+BENCHMARK(WrapperSyncPerStep)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -1002,16 +1002,22 @@ struct State {
     delivering = false;
   }
 
-  static std::vector<Component*> Receivers(Collider2D* self) {
-    std::vector<Component*> out;
+  // The enabled components of the collider's object, held weakly: a callback may end any of
+  // them (or both colliders) before the next one runs.
+  static std::vector<Ref<Component>> Receivers(Collider2D* self) {
+    std::vector<Ref<Component>> out;
     for (auto& comp : self->gameObject()->components())
-      if (comp->isActiveAndEnabled()) out.push_back(comp.get());
+      if (comp->isActiveAndEnabled()) out.emplace_back(comp.get());
     return out;
   }
 
+  static bool StillThere(const Ref<Collider2D>& c) { return c && c.Get()->impl; }
+
   void SendTrigger(Collider2D* self, Collider2D* other) {
-    for (Component* comp : Receivers(self)) {
-      if (!comp->isActiveAndEnabled() || !other->impl) continue;
+    Ref<Collider2D> s(self), o(other);
+    for (auto& r : Receivers(self)) {
+      Component* comp = r.Get();
+      if (!comp || !comp->isActiveAndEnabled() || !StillThere(s) || !StillThere(o)) continue;
       comp->OnTriggerEnter2D(other);
     }
   }
@@ -1024,8 +1030,10 @@ struct State {
     col.gameObject = other->gameObject();
     col.point = point;
     col.relativeVelocity = relVel;
-    for (Component* comp : Receivers(self)) {
-      if (!comp->isActiveAndEnabled() || !other->impl) continue;
+    Ref<Collider2D> s(self), o(other);
+    for (auto& r : Receivers(self)) {
+      Component* comp = r.Get();
+      if (!comp || !comp->isActiveAndEnabled() || !StillThere(s) || !StillThere(o)) continue;
       comp->OnCollisionEnter2D(col);
     }
   }

@@ -381,6 +381,18 @@ TEST_F(PhysicsTest, ChangedLayerAndRadiusTakeEffectAtTheNextStep) {
   EXPECT_NE(physics::WorldOfLayer(Layer("PlateLayer6")), -1);
   EXPECT_TRUE(Contains(Physics2D::OverlapCircleAll({0.4f, 0}, 0.05f), screw));
   EXPECT_FALSE(Contains(Physics2D::OverlapCircleAll({0.5f, 0}, 0.05f), screw));
+  // A hole scaled after it became active (the game scales holes by 1.15): its circle grows
+  // with the scale and stays on its plate.
+  GameObject* hole = GameObject::Create("Hole", p.go->transform());
+  auto* hc = hole->AddComponent<CircleCollider2D>();
+  hc->isTrigger = true;
+  hc->radius = 0.1f;
+  hole->transform()->SetLocalScale({1.15f, 1.15f, 1.15f});
+  Steps(1);
+  Vec2 c = hole->transform()->position().xy();
+  EXPECT_TRUE(Contains(Physics2D::OverlapCircleAll(c + Vec2(0.11f, 0), 0.001f), hc));
+  EXPECT_FALSE(Contains(Physics2D::OverlapCircleAll(c + Vec2(0.12f, 0), 0.001f), hc));
+  EXPECT_EQ(hc->attachedRigidbody(), p.rb);
 }
 
 TEST_F(PhysicsTest, BadStepsAndValuesAreRefused) {
