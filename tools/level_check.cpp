@@ -53,7 +53,7 @@ using engine::Vec2;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;  // a 60 Hz display, as the game runs
-constexpr int kTapGap = 20;             // frames between lifting a screw and driving it
+constexpr int kTapGap = 20;             // frames between lifting a screw and driving it (default)
 constexpr int kMinSettle = 24;          // the nudge after a placement lasts 0.3 s
 constexpr int kMaxSettle = 420;
 constexpr float kGoneY = -9.0f;  // below the board and every screw: nothing can catch it
@@ -85,6 +85,8 @@ struct Outcome {
 struct Options {
   fs::path content;
   bool allScrews = false;
+  int tapGap = kTapGap;  // frames between the two taps of a move
+  int extraWait = 0;     // frames added after each settle (a slower player)
 };
 
 int ParseStage(const std::string& name, int& level, int& index) {
@@ -118,12 +120,13 @@ class Player {
       }
       Tap(out, m.from);
       if (gc_->holdScrew != s) return Fail(out, "tap at " + Text(m.from) + " lifted no screw");
-      Wait(out, kTapGap);
+      Wait(out, opt_.tapGap);
       Tap(out, m.to);
       if (Vec2::Distance(s->transform()->position().xy(), m.to) > 1e-3f) {
         return Fail(out, "the hole at " + Text(m.to) + " refused the screw from " + Text(m.from));
       }
       Settle(out);
+      if (!Ended() && opt_.extraWait > 0) Wait(out, opt_.extraWait);
       if (Ended()) break;
     }
     for (int i = 0; i < kMaxSettle && !Ended() && !moves.empty(); ++i) {
@@ -148,6 +151,7 @@ class Player {
   }
 
   const std::string& stage() const { return stage_; }
+  Options& options() { return opt_; }
 
  private:
   bool Load(Outcome& out) {
@@ -381,6 +385,26 @@ bool ParseMoves(const std::string& text, std::vector<Move>& out) {
   return true;
 }
 
+// Plays the moves again with other timings (a quicker or slower player); returns how many
+// of the variants still win. A stage whose solution only wins at one timing is fragile.
+int Robustness(Player& pl, const std::vector<Move>& moves, int& tried) {
+  const int gaps[] = {4, 12, 35};
+  const int extras[] = {0, 25, 70};
+  Options keep = pl.options();
+  int wins = 0;
+  tried = 0;
+  for (int g : gaps)
+    for (int e : extras) {
+      pl.options().tapGap = g;
+      pl.options().extraWait = e;
+      Outcome o = pl.Play(moves, false);
+      ++tried;
+      if (o.valid && o.won) ++wins;
+    }
+  pl.options() = keep;
+  return wins;
+}
+
 int Report(const Player& pl, const std::vector<Move>& moves, const Outcome& o) {
   float secs = o.frames * kFrame;
   std::printf("stage %s: %s in %zu moves, %.1f s of a %.0f s countdown (x%.1f)\n", pl.stage().c_str(),
@@ -462,7 +486,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
       return 1;
     }
-    return Report(pl, moves, o);
+    int rc = Report(pl, moves, o);
+    int tried = 0;
+    int wins = Robustness(pl, moves, tried);
+    std::printf("robust: %d of %d timings win\n", wins, tried);
+    return rc;
   }
 
   if (haveMoves) {
@@ -505,6 +533,9 @@ int main(int argc, char** argv) {
       double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::printf("searched %ld states in %.1f s\n", expanded, took);
       Report(pl, n.moves, o);
+      int tried = 0;
+      int wins = Robustness(pl, n.moves, tried);
+      std::printf("robust: %d of %d timings win\n", wins, tried);
       if (!out.empty()) {
         if (!WriteSolution(out, stage, n.moves, o)) {
           std::fprintf(stderr, "cannot write %s\n", out.string().c_str());

@@ -104,7 +104,7 @@ SPECS = {
     "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 130, False),
     "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1), 110, True),
 }
-SEEDS = {}
+SEEDS = {"4.1": 6, "4.2": 2, "5.1": 21, "5.2": 13, "6.1": 5, "7.1": 2, "7.2": 2, "8.1": 2, "8.2": 6}
 
 
 def seeded(name):

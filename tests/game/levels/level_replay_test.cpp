@@ -12,7 +12,8 @@ using namespace levelstest;
 namespace {
 
 // The stages with a recorded solution, in play order.
-const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2"};
+const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2", "4.1", "4.2", "5.1", "5.2",
+                               "6.1", "7.1", "7.2", "8.1", "8.2"};
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
 
