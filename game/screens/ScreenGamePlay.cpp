@@ -6,8 +6,8 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
 #include "game/app/GameAction.h"
-#include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
+#include "game/board/Services.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
@@ -66,7 +66,7 @@ void ScreenGamePlay::Init() {
                           : type == TypeItem::ItemUndo   ? tut.IsUnlockItemUndo
                                                          : tut.IsUnlockItemDrilling;
           if (!unlocked) {
-            if (GameMananger* m = GameMananger::Instance()) m->Notif(GameText::GetText(TypeText::LOCKED_ITEM));
+            services::Notif(GameText::GetText(TypeText::LOCKED_ITEM));
             return;
           }
         }

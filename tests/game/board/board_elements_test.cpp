@@ -155,3 +155,20 @@ TEST_F(BoardTest, PlatesKnockOnEachOther) {
   for (int i = 0; i < 80 && Played("HitWood") == 0; ++i) Frame();
   EXPECT_GT(Played("HitWood"), 0);
 }
+
+// Layout aids: a layer group puts its plates on its layer; the board keeps its own collider.
+TEST_F(BoardTest, LayerGroupsAndTheBoardBody) {
+  LoadScene("two_layers");
+  auto* group = engine::GameObject::Find("Layer1")->GetComponent<game::EditorLayer>();
+  group->layerSort = game::TypeLayerPlate::PlateLayer4;
+  group->DoSortLayer();
+  auto* lower = engine::GameObject::Find("Lower");
+  EXPECT_EQ(engine::Project::LayerName(lower->layer()), "PlateLayer4");
+  EXPECT_EQ(lower->GetComponent<engine::SpriteRenderer>()->sortingLayerName, "PlateLayer4");
+  EXPECT_EQ(lower->GetComponent<engine::SortingGroup>()->sortingLayerName, "PlateLayer4");
+  EXPECT_EQ(engine::Project::LayerName(engine::GameObject::Find("Upper")->layer()), "PlateLayer2");
+  engine::LogCapture log;
+  gc->Intialize(1, 1, 360);
+  EXPECT_TRUE(log.Contains("Not Allow This Funication Board"));
+  EXPECT_TRUE(engine::GameObject::Find("Board")->GetComponent<engine::BoxCollider2D>());
+}
