@@ -1,0 +1,216 @@
+// Replays recorded stage solutions through the real game: the shipped start scene, the game
+// manager's LoadLevel (as a player picks a stage), the board controller, physics and frame
+// loop, with the solution's taps fed as scripted pointer input.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/Runtime.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/Project.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Storage.h"
+#include "game/app/GameMananger.h"
+#include "game/app/GameReset.h"
+#include "game/board/GameController.h"
+#include "game/data/Config.h"
+
+namespace levelstest {
+
+inline std::filesystem::path Content() { return std::filesystem::path(PINWOOD_SOURCE_DIR) / "content"; }
+inline std::filesystem::path SolutionFile(const std::string& stage) {
+  return Content() / "solutions" / (stage + ".json");
+}
+
+// One recorded step: a tap at a world point (one frame), or frames to wait.
+struct Step {
+  bool tap = false;
+  engine::Vec2 p{};
+  int wait = 0;
+};
+
+struct Solution {
+  float frameTime = 1.0f / 60.0f;
+  std::vector<Step> steps;
+  int moves = 0;
+};
+
+// Reads a solution file; on bad input returns nothing and says why in `error`.
+inline std::optional<Solution> ReadSolution(const std::filesystem::path& file, std::string& error) {
+  nlohmann::json j;
+  if (!engine::ReadJsonFile(file, j)) {
+    error = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  Solution s;
+  try {
+    if (j.contains("frameTime")) s.frameTime = j.at("frameTime").get<float>();
+    if (!(s.frameTime > 0 && s.frameTime < 1)) {
+      error = file.string() + ": frameTime must be between 0 and 1 s";
+      return std::nullopt;
+    }
+    if (j.contains("moves")) s.moves = static_cast<int>(j.at("moves").size());
+    const auto& steps = j.at("steps");
+    if (!steps.is_array() || steps.empty()) {
+      error = file.string() + ": \"steps\" must be a non-empty list";
+      return std::nullopt;
+    }
+    for (const auto& st : steps) {
+      Step step;
+      if (st.contains("tap")) {
+        step.tap = true;
+        step.p = {st.at("tap").at(0).get<float>(), st.at("tap").at(1).get<float>()};
+      } else if (st.contains("wait")) {
+        step.wait = st.at("wait").get<int>();
+        if (step.wait < 0) {
+          error = file.string() + ": a negative wait";
+          return std::nullopt;
+        }
+      } else {
+        error = file.string() + ": a step is neither a tap nor a wait: " + st.dump();
+        return std::nullopt;
+      }
+      s.steps.push_back(step);
+    }
+  } catch (const std::exception& e) {
+    error = file.string() + ": " + e.what();
+    return std::nullopt;
+  }
+  return s;
+}
+
+// What a replay reached.
+struct Result {
+  std::string error;  // the stage could not be loaded or played
+  game::TypeStatusGame status = game::TypeStatusGame::Over;
+  float timeLeft = 0;
+  float countdown = 0;
+  long frames = 0;  // frames of play the solution took
+  long wonAtFrame = -1;
+};
+
+class StageReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir = std::filesystem::temp_directory_path() /
+              ("pinwood-levels-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    setenv("PINWOOD_REGION", "United States", 1);
+    engine::Log::SetEchoToStderr(false);
+    engine::DataDir::Set(dataDir);
+    engine::Runtime::ResetAll();
+    game::ResetGameState();
+    engine::Resources::SetContentDir(Content());
+    engine::Project::Load(Content() / "project.json");
+    engine::Physics2D::Reset();
+    engine::Device::SetScreenSize(1080, 1920);
+    engine::Input::worldToScreen = [](engine::Vec2 w) {
+      engine::Camera* cam = engine::Camera::main();
+      return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
+    };
+    engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);  // consent given earlier
+  }
+  void TearDown() override {
+    engine::Runtime::ResetAll();
+    game::ResetGameState();
+    engine::DataDir::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+
+  void Frame(float dt) {
+    engine::Input::BeginFrame();
+    script.Apply(frame);
+    engine::Runtime::Frame(dt);
+    ++frame;
+  }
+
+  // The board controller of the active scene once the game manager has started it.
+  static game::GameController* StartedController(int level, int index) {
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene || scene->name() != game::GameMananger::LevelSceneName(level, index)) return nullptr;
+    auto* gc = engine::FindObjectOfType<game::GameController>();
+    return gc && gc->level == level && gc->index == index ? gc : nullptr;
+  }
+
+  // Runs frames until the game manager has finished loading `level`.`index`; null on failure.
+  game::GameController* WaitForStage(int level, int index, float dt) {
+    for (int i = 0; i < 1200; ++i) {
+      Frame(dt);
+      game::GameMananger* gm = game::GameMananger::Instance();
+      if (gm && gm->loadStep.empty())
+        if (game::GameController* gc = StartedController(level, index)) return gc;
+    }
+    return nullptr;
+  }
+
+  // Starts the game as a player does and opens the stage through GameMananger.LoadLevel.
+  game::GameController* OpenStage(int level, int index, float dt, std::string& error) {
+    if (!engine::SceneManager::LoadScene("Start")) {
+      error = "the start scene does not load";
+      return nullptr;
+    }
+    // A fresh profile starts in level 1, stage 1.
+    game::GameController* gc = WaitForStage(1, 1, dt);
+    if (!gc) {
+      error = "the game did not start in stage 1.1";
+      return nullptr;
+    }
+    if (level == 1 && index == 1) return gc;
+    game::GameMananger::Instance()->LoadLevel(level, index);
+    gc = WaitForStage(level, index, dt);
+    if (!gc) error = "GameMananger.LoadLevel did not start the stage";
+    return gc;
+  }
+
+  // Opens the stage and plays the solution; the state is read right after its last step.
+  Result Replay(const std::string& stage, const Solution& sol) {
+    Result r;
+    int level = 0, index = 0;
+    if (std::sscanf(stage.c_str(), "%d.%d", &level, &index) != 2) {
+      r.error = "stage name is not LEVEL.STAGE";
+      return r;
+    }
+    game::GameController* gc = OpenStage(level, index, sol.frameTime, r.error);
+    if (!gc) return r;
+    r.countdown = gc->timeUpdate;
+    script = engine::ScriptedInput();
+    long start = frame;
+    for (const Step& st : sol.steps) {
+      if (st.tap) {
+        script.TapWorld(frame, st.p);
+        Frame(sol.frameTime);
+      } else {
+        for (int i = 0; i < st.wait; ++i) Frame(sol.frameTime);
+      }
+      if (r.wonAtFrame < 0 && gc->typeStatusGame == game::TypeStatusGame::Win) r.wonAtFrame = frame - start;
+    }
+    r.frames = frame - start;
+    r.status = gc->typeStatusGame;
+    r.timeLeft = gc->timeUpdate;
+    return r;
+  }
+
+  std::filesystem::path dataDir;
+  engine::ScriptedInput script;
+  long frame = 1;
+};
+
+}  // namespace levelstest

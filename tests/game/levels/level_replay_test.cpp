@@ -1,0 +1,123 @@
+// Every shipped stage is won by its recorded solution, played through the real game as a
+// player would: the start scene, GameMananger.LoadLevel, the board controller, physics and
+// scripted taps. Also: level 1 stage 1 is laid out for the walk-through, a solution that
+// stops short does not win, and bad solution files are reported with the stage's name.
+#include <fstream>
+
+#include "StageReplay.h"
+#include "game/board/Elements.h"
+
+using namespace levelstest;
+
+namespace {
+
+// The stages with a recorded solution, in play order.
+const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2"};
+
+class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
+  const std::string stage = GetParam();
+  std::string error;
+  auto sol = ReadSolution(SolutionFile(stage), error);
+  ASSERT_TRUE(sol) << "stage " << stage << ": " << error;
+  Result r = Replay(stage, *sol);
+  ASSERT_EQ(r.error, "") << "stage " << stage;
+  EXPECT_EQ(r.status, game::TypeStatusGame::Win)
+      << "stage " << stage << ": the solution (" << sol->moves << " moves) ends with the stage "
+      << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", " << r.timeLeft << " s left";
+  EXPECT_GT(r.timeLeft, 0.0f) << "stage " << stage;
+  // The countdown leaves room for a player: at least three times what the solution needs.
+  EXPECT_GE(r.countdown, 3 * r.frames * sol->frameTime) << "stage " << stage;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StageSolution, ::testing::ValuesIn(kStages),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string n = std::string("Stage_") + info.param;
+                           for (char& c : n)
+                             if (c == '.') c = '_';
+                           return n;
+                         });
+
+// The walk-through of level 1 stage 1 points at the first screw of the board's list and at
+// the third hole of its hole list: that hole must be a free board hole the screw can go to.
+TEST_F(StageReplay, FirstStageIsLaidOutForTheWalkThrough) {
+  std::string error;
+  game::GameController* gc = OpenStage(1, 1, 1.0f / 60.0f, error);
+  ASSERT_NE(gc, nullptr) << error;
+  ASSERT_FALSE(gc->AllElementScew.empty());
+  ASSERT_GT(gc->AllElementHoleMasks.size(), 2u);
+  game::ElementHoleMask* hole = gc->AllElementHoleMasks[2];
+  EXPECT_TRUE(hole->IsMainHole);
+  EXPECT_FALSE(hole->isLock);
+  engine::Vec2 hp = hole->transform()->position().xy();
+  game::ElementHoleMask* got = nullptr;
+  EXPECT_TRUE(gc->IsScrewAvail(hp, game::GameCfg::radiusDefault, got));
+  EXPECT_EQ(got, hole);
+  // The recorded solution begins with exactly that move.
+  auto sol = ReadSolution(SolutionFile("1.1"), error);
+  ASSERT_TRUE(sol) << error;
+  std::vector<engine::Vec2> taps;
+  for (const Step& s : sol->steps)
+    if (s.tap) taps.push_back(s.p);
+  ASSERT_GE(taps.size(), 2u);
+  engine::Vec2 sp = gc->AllElementScew[0]->transform()->position().xy();
+  EXPECT_LT(engine::Vec2::Distance(taps[0], sp), 0.01f);
+  EXPECT_LT(engine::Vec2::Distance(taps[1], hp), 0.01f);
+}
+
+// A solution without its last move leaves a plate up: the replay reports the stage not won.
+TEST_F(StageReplay, SolutionShortOfItsLastMoveDoesNotWin) {
+  std::string error;
+  auto sol = ReadSolution(SolutionFile("1.2"), error);
+  ASSERT_TRUE(sol) << error;
+  // Drop the last two taps (the last move) and everything after them.
+  int taps = 0;
+  size_t cut = sol->steps.size();
+  for (size_t i = sol->steps.size(); i-- > 0;)
+    if (sol->steps[i].tap && ++taps == 2) {
+      cut = i;
+      break;
+    }
+  sol->steps.resize(cut);
+  sol->steps.push_back({false, {}, 400});
+  Result r = Replay("1.2", *sol);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.status, game::TypeStatusGame::Play);
+}
+
+// Bad solution files are refused with the reason.
+TEST_F(StageReplay, MalformedSolutionFilesAreReported) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"{", "cannot read"},
+      {R"({"steps": []})", "non-empty"},
+      {R"({"steps": [{"jump": 3}]})", "neither a tap nor a wait"},
+      {R"({"steps": [{"tap": [1]}]})", "solution.json"},
+      {R"({"steps": [{"wait": -2}]})", "negative"},
+      {R"({"frameTime": 0, "steps": [{"wait": 2}]})", "frameTime"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::path f = dataDir / "solution.json";
+    std::ofstream(f) << c.text;
+    std::string error;
+    EXPECT_FALSE(ReadSolution(f, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
+  }
+  std::string error;
+  EXPECT_FALSE(ReadSolution(SolutionFile("0.9"), error));
+  EXPECT_NE(error.find("0.9.json"), std::string::npos) << error;
+}
+
+// A stage the game cannot open is reported, not played.
+TEST_F(StageReplay, MissingStageIsReported) {
+  Solution sol;
+  sol.steps.push_back({false, {}, 1});
+  Result r = Replay("99.1", sol);
+  EXPECT_NE(r.error, "");
+}
+
+}  // namespace

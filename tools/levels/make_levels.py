@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the level stages content/scenes/1.1.json ... 10.2.json.
+
+    python3 tools/levels/make_levels.py
+
+Board: 9 x 12 units round the origin (x -4.5..4.5, y -6..6). Plates sit on whole-unit grids
+so that their screw spots (stagekit.CELLS) land on tidy points.
+"""
+import json
+import sys
+
+from stagekit import P, stage
+
+STAGES = {}
+
+
+def define(name):
+    def wrap(fn):
+        STAGES[name] = fn
+        return fn
+    return wrap
+
+
+# ---------------------------------------------------------------- level 1: first moves
+@define("1.1")
+def l1_1():
+    # The walk-through: the first screw (left end of the bar) goes into the third board hole,
+    # the bar swings down on its right screw, the right screw follows into any free hole.
+    return stage("1.1", 40, [P(1, "bar_3", 0, 2, pins=[0, 2])],
+                 holes=[(-3, -4), (3.2, 4.5), (-3, 0)], first_screw=(-1, 2))
+
+
+@define("1.2")
+def l1_2():
+    # Two layers share a screw: the upright bar hangs from the shared screw once its own
+    # lower screw is gone, and the cross bar keeps it until the shared one moves.
+    return stage("1.2", 45, [P(1, "bar_4", 0, 2.5, pins=[0, 3]),
+                             P(2, "bar_3", 1.5, 1.5, r=90, pins=[0, 2])],
+                 holes=[(-3, -3.5), (3, -3.5)])
+
+
+# ---------------------------------------------------------------- level 2: swinging plates
+@define("2.1")
+def l2_1():
+    # A square on two screws covers a board hole; a bar hangs from a single screw.
+    return stage("2.1", 50, [P(1, "square_2", -1.5, 2, pins=[0, 2]),
+                             P(1, "bar_4", 1.5, 0, r=90, pins=[0]),
+                             P(2, "bar_3", 0, -3, pins=[0, 2])],
+                 holes=[(-1.5, 2), (3.5, -5), (-3.5, -5)])
+
+
+@define("2.2")
+def l2_2():
+    # Three bars in a zig-zag over two layers; one free hole at the start and one under the
+    # top bar.
+    return stage("2.2", 55, [P(1, "bar_5", 0, 4, pins=[0, 4]),
+                             P(2, "bar_4", -1.5, 1.5, r=-30, pins=[0, 3]),
+                             P(1, "bar_4", 1.5, -1.5, r=30, pins=[0, 3])],
+                 holes=[(0, 4), (0, -4.5)])
+
+
+# ---------------------------------------------------------------- level 3: keys
+@define("3.1")
+def l3_1():
+    # The key sits under a bar; the bar's fall carries the key to the locked screw of the
+    # triangle.
+    return stage("3.1", 60, [P(1, "bar_4", -1, 3, pins=[0, 3]),
+                             P(2, "triangle_3", 2, -2, pins=[0, 1, 2]),
+                             P(1, "square_2", -2.5, -2.5, pins=[1, 3])],
+                 holes=[(-3.5, 5), (3.5, 5), (0, 5)],
+                 keys=[((-1, 0.5), (2, -1.75))])
+
+
+@define("3.2")
+def l3_2():
+    # Three layers; a locked board hole offers a shortcut the stage does not need.
+    return stage("3.2", 70, [P(1, "shape_l", -2, 2, pins=[0, 3]),
+                             P(2, "bar_5", 0, 0, pins=[0, 2, 4]),
+                             P(3, "disc_2", 2, 2.5, pins=[0]),
+                             P(3, "bar_3", -1, -3, r=90, pins=[0, 2])],
+                 holes=[(3.5, -5), (-3.5, -5)], locked=[(0, -5)])
+
+
+def main(names):
+    rows = []
+    for name, fn in STAGES.items():
+        if names and name not in names:
+            continue
+        rows.append(fn())
+    for r in rows:
+        print(json.dumps(r))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
