@@ -11,6 +11,8 @@
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
+#include "game/ui/UIUtilities.h"
+#include "engine/device/Device.h"
 
 namespace game {
 
@@ -47,6 +49,13 @@ void ScreenGamePlay::Fields(engine::FieldIO& f) {
 namespace {
 void SetShown(const engine::Ref<engine::Transform>& t, bool on) {
   if (t) t->gameObject()->SetActive(on);
+}
+
+engine::Canvas* RootCanvas(engine::Component* c) {
+  engine::Canvas* found = nullptr;
+  for (engine::Transform* t = c->transform(); t; t = t->parent())
+    if (auto* cv = t->gameObject()->GetComponent<engine::Canvas>()) found = cv;
+  return found;
 }
 }  // namespace
 
@@ -89,6 +98,13 @@ void ScreenGamePlay::Init() {
       btnPause->onClick.Add([self]() {
         if (self && self->GameCtrl) self->GameCtrl->PauseGame(0);
       });
+  }
+  // A stage canvas without its own scaler set-up gets the rule here, so the HUD keeps its
+  // reference layout on screens wider or taller than 9:16.
+  if (engine::Canvas* canvas = RootCanvas(this); canvas && !canvas->gameObject()->GetComponent<CanvasController>()) {
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight =
+        engine::Canvas::MatchForScreen(engine::Device::screenWidth(), engine::Device::screenHeight());
   }
   // The hook is emptied at every scene change, so the subscription is made at every stage start.
   subUpdateItem_ = GameAction::ActionUpdateDataPlayer.Subscribe([this](DataPlayer& p) { UpdateItem(p); });
