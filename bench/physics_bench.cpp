@@ -57,7 +57,7 @@ std::vector<Vec2> Circle16(float r, Vec2 c) {
 
 std::vector<Vec2> RectPath(float w, float h) { return {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}}; }
 
-struct PlateSpec {
+struct PlateLayout {
   int layer = 1;
   Vec2 pos{};
   float deg = 0;
@@ -70,28 +70,28 @@ struct PlateSpec {
   }
 };
 
-struct BoardSpec {
+struct BoardLayout {
   std::vector<Vec2> screws;
   std::vector<Vec2> boardHoles;
-  std::vector<PlateSpec> plates;
+  std::vector<PlateLayout> plates;
 };
 
-Vec2 ToLocal(const PlateSpec& p, Vec2 w) {
+Vec2 ToLocal(const PlateLayout& p, Vec2 w) {
   float a = -p.deg * kDeg2Rad;
   Vec2 d = w - p.pos;
   return {d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a)};
 }
 
 // Separating axes of two rectangles (plates of one layer must not overlap at start).
-bool Overlap(const PlateSpec& a, const PlateSpec& b) {
-  auto axes = [](const PlateSpec& p) {
+bool Overlap(const PlateLayout& a, const PlateLayout& b) {
+  auto axes = [](const PlateLayout& p) {
     float r = p.deg * kDeg2Rad;
     return std::array<Vec2, 2>{Vec2{std::cos(r), std::sin(r)}, Vec2{-std::sin(r), std::cos(r)}};
   };
   auto ax = axes(a), bx = axes(b);
   Vec2 d = b.pos - a.pos;
   for (Vec2 n : {ax[0], ax[1], bx[0], bx[1]}) {
-    auto extent = [&](const PlateSpec& p, const std::array<Vec2, 2>& u) {
+    auto extent = [&](const PlateLayout& p, const std::array<Vec2, 2>& u) {
       return std::fabs(Vec2::Dot(u[0], n)) * p.w / 2 + std::fabs(Vec2::Dot(u[1], n)) * p.h / 2;
     };
     if (std::fabs(Vec2::Dot(d, n)) > extent(a, ax) + extent(b, bx) + 0.05f) return false;
@@ -99,9 +99,9 @@ bool Overlap(const PlateSpec& a, const PlateSpec& b) {
   return true;
 }
 
-const BoardSpec& HeavyBoard() {
-  static BoardSpec board = [] {
-    BoardSpec b;
+const BoardLayout& HeavyBoard() {
+  static BoardLayout board = [] {
+    BoardLayout b;
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(0, 1);
     while (static_cast<int>(b.screws.size()) < kScrews) {
@@ -118,7 +118,7 @@ const BoardSpec& HeavyBoard() {
         int j = static_cast<int>(u(rng) * kScrews) % kScrews;
         float d = Vec2::Distance(b.screws[static_cast<size_t>(i)], b.screws[static_cast<size_t>(j)]);
         if (i == j || d < 1.5f || d > 3.4f) continue;
-        PlateSpec p;
+        PlateLayout p;
         p.layer = layer;
         Vec2 si = b.screws[static_cast<size_t>(i)], sj = b.screws[static_cast<size_t>(j)];
         p.pos = (si + sj) * 0.5f;
@@ -169,7 +169,7 @@ class Ours : public Scenario {
   Ours() {
     LoadProject();
     Runtime::ResetAll();
-    const BoardSpec& b = HeavyBoard();
+    const BoardLayout& b = HeavyBoard();
     GameObject* board = GameObject::Create("Board");
     board->SetLayer(Project::LayerIndex("Basket"));
     board->AddComponent<BoxCollider2D>()->size = {10, 16};
@@ -181,7 +181,7 @@ class Ours : public Scenario {
       c->isTrigger = true;
       c->radius = kHole;
     }
-    for (const PlateSpec& p : b.plates) {
+    for (const PlateLayout& p : b.plates) {
       GameObject* go = GameObject::Create("Plate");
       go->SetLayer(LayerIndex(p.layer));
       go->transform()->SetPositionAndRotation({p.pos.x, p.pos.y, 0}, p.deg);
@@ -226,7 +226,7 @@ class Bare : public Scenario {
  public:
   explicit Bare(bool partitioned) {
     LoadProject();
-    const BoardSpec& b = HeavyBoard();
+    const BoardLayout& b = HeavyBoard();
     int worlds = partitioned ? kLayers : 1;
     for (int i = 0; i < worlds; ++i) worlds_.push_back(std::make_unique<b2World>(b2Vec2(0, -9.81f)));
     auto bits = [](int layer) -> uint16 { return static_cast<uint16>(layer == 0 ? 0x8000 : 1u << (layer - 1)); };
@@ -257,7 +257,7 @@ class Bare : public Scenario {
         board->CreateFixture(&fd);
       }
     }
-    for (const PlateSpec& p : b.plates) {
+    for (const PlateLayout& p : b.plates) {
       b2World* w = worlds_[partitioned ? static_cast<size_t>(p.layer - 1) : 0].get();
       b2BodyDef bd;
       bd.type = b2_dynamicBody;
