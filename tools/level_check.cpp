@@ -4,7 +4,8 @@
 // again from the start of the stage (physics is deterministic for the same inputs); the moves
 // offered at a board state are the ones the controller itself accepts (IsScrewAvail).
 //
-//   level_check STAGE [--out FILE] [--nodes N] [--all-screws]   search, print, write a solution
+//   level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell]  search, write a solution
+//     (--shell opens the stage through the start scene and LoadLevel, as the replay test does)
 //   level_check STAGE --verify FILE                              replay a solution file
 //   level_check STAGE --moves "x,y>x,y;x,y>x,y"                  play the given moves, print states
 //
@@ -40,7 +41,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
+#include "game/app/GameMananger.h"
 #include "game/app/GameReset.h"
+#include "game/data/Config.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
@@ -87,6 +90,8 @@ struct Options {
   bool allScrews = false;
   int tapGap = kTapGap;  // frames between the two taps of a move
   int extraWait = 0;     // frames added after each settle (a slower player)
+  int startWait = 0;     // frames before the first move, beyond the start settle
+  bool viaShell = false;  // open the stage as a player does: start scene, then LoadLevel
 };
 
 int ParseStage(const std::string& name, int& level, int& index) {
@@ -106,9 +111,16 @@ class Player {
     Outcome out;
     if (!Load(out)) return out;
     out.countdown = gc_->timeUpdate;
+    startFrame = frame_;
     // The hard-level warning holds the stage for about two seconds.
     int hold = 0;
     while (game::services::StartGameHeld() && hold < 400) Wait(out, 1), ++hold;
+    // Plates hanging from one screw swing down first: let the board come to rest.
+    if (!moves.empty()) {
+      int n = 0;
+      while (n < kMaxSettle && !AllGoneOrStill()) Wait(out, 1), ++n;
+      if (opt_.startWait > 0) Wait(out, opt_.startWait);
+    }
     for (const Move& m : moves) {
       game::ElementScrew* s = ScrewAt(m.from);
       if (!s) return Fail(out, "no screw at " + Text(m.from));
@@ -141,7 +153,7 @@ class Player {
     out.valid = true;
     out.won = gc_->typeStatusGame == game::TypeStatusGame::Win;
     out.lost = gc_->typeStatusGame == game::TypeStatusGame::Over;
-    out.frames = frame_ - 1;
+    out.frames = frame_ - startFrame;
     out.timeLeft = gc_->timeUpdate;
     out.pinning = Pinning();
     Count(out);
@@ -167,6 +179,9 @@ class Player {
       engine::Camera* cam = engine::Camera::main();
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     };
+    script_ = engine::ScriptedInput();
+    frame_ = 1;
+    if (opt_.viaShell) return LoadViaShell(out);
     fs::path file = opt_.content / "scenes" / (stage_ + ".json");
     nlohmann::json j;
     if (!engine::ReadJsonFile(file, j)) {
@@ -186,8 +201,41 @@ class Player {
       return false;
     }
     gc_->Intialize(level_, index_, 360);
-    script_ = engine::ScriptedInput();
-    frame_ = 1;
+    return true;
+  }
+
+  // The start scene with consent given (a fresh profile starts stage 1.1), then the game
+  // manager's LoadLevel, as the replay test does.
+  bool LoadViaShell(Outcome& out) {
+    engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);
+    if (!engine::SceneManager::LoadScene("Start")) {
+      out.error = "the start scene does not load";
+      return false;
+    }
+    auto started = [](int lv, int ix) -> game::GameController* {
+      engine::Scene* scene = engine::SceneManager::ActiveScene();
+      if (!scene || scene->name() != game::GameMananger::LevelSceneName(lv, ix)) return nullptr;
+      game::GameMananger* gm = game::GameMananger::Instance();
+      if (!gm || !gm->loadStep.empty()) return nullptr;
+      auto* gc = engine::FindObjectOfType<game::GameController>();
+      return gc && gc->level == lv && gc->index == ix ? gc : nullptr;
+    };
+    auto wait = [&](int lv, int ix) -> game::GameController* {
+      for (int i = 0; i < 1200; ++i) {
+        Frame();
+        if (game::GameController* gc = started(lv, ix)) return gc;
+      }
+      return nullptr;
+    };
+    gc_ = wait(1, 1);
+    if (gc_ && !(level_ == 1 && index_ == 1)) {
+      game::GameMananger::Instance()->LoadLevel(level_, index_);
+      gc_ = wait(level_, index_);
+    }
+    if (!gc_) {
+      out.error = "stage " + stage_ + ": the game manager did not start it";
+      return false;
+    }
     return true;
   }
 
@@ -341,6 +389,7 @@ class Player {
   game::GameController* gc_ = nullptr;
   engine::ScriptedInput script_;
   long frame_ = 1;
+  long startFrame = 1;
 };
 
 std::string Pt(Vec2 p) {
@@ -390,17 +439,22 @@ bool ParseMoves(const std::string& text, std::vector<Move>& out) {
 int Robustness(Player& pl, const std::vector<Move>& moves, int& tried) {
   const int gaps[] = {4, 12, 35};
   const int extras[] = {0, 25, 70};
+  const int starts[] = {0, 45, 150};
   Options keep = pl.options();
   int wins = 0;
   tried = 0;
+  for (bool shell : {true, false})
   for (int g : gaps)
-    for (int e : extras) {
-      pl.options().tapGap = g;
-      pl.options().extraWait = e;
-      Outcome o = pl.Play(moves, false);
-      ++tried;
-      if (o.valid && o.won) ++wins;
-    }
+    for (int e : extras)
+      for (int st : starts) {
+        pl.options().viaShell = shell;
+        pl.options().tapGap = g;
+        pl.options().extraWait = e;
+        pl.options().startWait = st;
+        Outcome o = pl.Play(moves, false);
+        ++tried;
+        if (o.valid && o.won) ++wins;
+      }
   pl.options() = keep;
   return wins;
 }
@@ -432,7 +486,7 @@ struct Worse {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--verify FILE] "
+                 "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell] [--verify FILE] "
                  "[--moves \"x,y>x,y;...\"] [--content DIR]\n");
     return 2;
   }
@@ -455,6 +509,7 @@ int main(int argc, char** argv) {
     if (a == "--out") out = next();
     else if (a == "--nodes") budget = std::stol(next());
     else if (a == "--all-screws") opt.allScrews = true;
+    else if (a == "--shell") opt.viaShell = true;
     else if (a == "--verify") verify = next();
     else if (a == "--moves") movesText = next(), haveMoves = true;
     else if (a == "--content") opt.content = next();
