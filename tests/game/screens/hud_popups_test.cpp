@@ -86,6 +86,29 @@ TEST_F(ScreensTest, StageMarkersAndLevelLabel) {
   }
 }
 
+// "Anim_2" slides both bars off and fades the panel out; "Anim_1" brings them back. The panel
+// object itself stays active, and its first child is the tutorial's container.
+TEST_F(ScreensTest, HudAnimationStatesHideAndShowTheBars) {
+  Start("two_screws", 1, 1);
+  auto* hud = Hud();
+  auto* group = hud->gameObject()->GetComponent<engine::CanvasGroup>();
+  engine::Transform* container = hud->transform()->GetChild(0);
+  EXPECT_EQ(container->gameObject()->name(), "Container");
+  auto* top = container->Find("Top/Slide")->gameObject()->rectTransform();
+  auto* bottom = container->Find("Bottom/Slide")->gameObject()->rectTransform();
+  hud->SetAnim(false);
+  Frames(25);
+  EXPECT_NEAR(group->alpha, 0, 1e-3f);
+  EXPECT_GT(top->anchoredPosition().y, 300);
+  EXPECT_LT(bottom->anchoredPosition().y, -300);
+  EXPECT_TRUE(hud->gameObject()->activeSelf());
+  hud->SetAnim(true);
+  Frames(25);
+  EXPECT_NEAR(group->alpha, 1, 1e-3f);
+  EXPECT_NEAR(top->anchoredPosition().y, 0, 1e-3f);
+  EXPECT_NEAR(bottom->anchoredPosition().y, 0, 1e-3f);
+}
+
 // Real taps on the template: a locked booster answers with the notice and starts nothing; an
 // unlocked one without stock opens the offer from its add badge; both play the click.
 TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
