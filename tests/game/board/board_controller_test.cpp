@@ -183,7 +183,8 @@ TEST_F(BoardTest, LockedHoleOffersTheUnlockPopup) {
   Start("locked_hole");
   auto* holeGo = engine::GameObject::Find("HoleAds");
   auto* hole = holeGo->GetComponent<game::ElementHoleMask>();
-  EXPECT_TRUE(hole->isLock);  // authored unlocked, locked by its own set-up
+  EXPECT_TRUE(hole->isLock);
+  EXPECT_TRUE(hole->transform()->GetChild(2)->gameObject()->activeSelf());  // the template shows its lock
   game::GameData::GetData<game::DataPlayer>().SetTicket(1);
   Tap({-1, 2});
   Frame();
@@ -195,6 +196,7 @@ TEST_F(BoardTest, LockedHoleOffersTheUnlockPopup) {
   EXPECT_TRUE(game::PopupUI::Instance()->Activing(popup));
   popup->btnBuy->onClick.Invoke();
   EXPECT_FALSE(hole->isLock);
+  EXPECT_FALSE(hole->transform()->GetChild(2)->gameObject()->activeSelf());
   EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
   EXPECT_EQ(game::GameData::GetData<game::DataPlayer>().tickets, 0);
   EXPECT_FALSE(game::PopupUI::Instance()->Activing(popup));
