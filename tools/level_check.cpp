@@ -4,7 +4,8 @@
 // again from the start of the stage (physics is deterministic for the same inputs); the moves
 // offered at a board state are the ones the controller itself accepts (IsScrewAvail).
 //
-//   level_check STAGE [--out FILE] [--nodes N] [--all-screws]   search, print, write a solution
+//   level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell]  search, write a solution
+//     (--shell opens the stage through the start scene and LoadLevel, as the replay test does)
 //   level_check STAGE --verify FILE                              replay a solution file
 //   level_check STAGE --moves "x,y>x,y;x,y>x,y"                  play the given moves, print states
 //
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +41,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
+#include "game/app/GameMananger.h"
 #include "game/app/GameReset.h"
+#include "game/data/Config.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
@@ -52,7 +56,7 @@ using engine::Vec2;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;  // a 60 Hz display, as the game runs
-constexpr int kTapGap = 20;             // frames between lifting a screw and driving it
+constexpr int kTapGap = 20;             // frames between lifting a screw and driving it (default)
 constexpr int kMinSettle = 24;          // the nudge after a placement lasts 0.3 s
 constexpr int kMaxSettle = 420;
 constexpr float kGoneY = -9.0f;  // below the board and every screw: nothing can catch it
@@ -84,6 +88,10 @@ struct Outcome {
 struct Options {
   fs::path content;
   bool allScrews = false;
+  int tapGap = kTapGap;  // frames between the two taps of a move
+  int extraWait = 0;     // frames added after each settle (a slower player)
+  int startWait = 0;     // frames before the first move, beyond the start settle
+  bool viaShell = false;  // open the stage as a player does: start scene, then LoadLevel
 };
 
 int ParseStage(const std::string& name, int& level, int& index) {
@@ -103,9 +111,16 @@ class Player {
     Outcome out;
     if (!Load(out)) return out;
     out.countdown = gc_->timeUpdate;
+    startFrame = frame_;
     // The hard-level warning holds the stage for about two seconds.
     int hold = 0;
     while (game::services::StartGameHeld() && hold < 400) Wait(out, 1), ++hold;
+    // Plates hanging from one screw swing down first: let the board come to rest.
+    if (!moves.empty()) {
+      int n = 0;
+      while (n < kMaxSettle && !AllGoneOrStill()) Wait(out, 1), ++n;
+      if (opt_.startWait > 0) Wait(out, opt_.startWait);
+    }
     for (const Move& m : moves) {
       game::ElementScrew* s = ScrewAt(m.from);
       if (!s) return Fail(out, "no screw at " + Text(m.from));
@@ -117,12 +132,13 @@ class Player {
       }
       Tap(out, m.from);
       if (gc_->holdScrew != s) return Fail(out, "tap at " + Text(m.from) + " lifted no screw");
-      Wait(out, kTapGap);
+      Wait(out, opt_.tapGap);
       Tap(out, m.to);
       if (Vec2::Distance(s->transform()->position().xy(), m.to) > 1e-3f) {
         return Fail(out, "the hole at " + Text(m.to) + " refused the screw from " + Text(m.from));
       }
       Settle(out);
+      if (!Ended() && opt_.extraWait > 0) Wait(out, opt_.extraWait);
       if (Ended()) break;
     }
     for (int i = 0; i < kMaxSettle && !Ended() && !moves.empty(); ++i) {
@@ -137,7 +153,7 @@ class Player {
     out.valid = true;
     out.won = gc_->typeStatusGame == game::TypeStatusGame::Win;
     out.lost = gc_->typeStatusGame == game::TypeStatusGame::Over;
-    out.frames = frame_ - 1;
+    out.frames = frame_ - startFrame;
     out.timeLeft = gc_->timeUpdate;
     out.pinning = Pinning();
     Count(out);
@@ -147,6 +163,7 @@ class Player {
   }
 
   const std::string& stage() const { return stage_; }
+  Options& options() { return opt_; }
 
  private:
   bool Load(Outcome& out) {
@@ -162,6 +179,9 @@ class Player {
       engine::Camera* cam = engine::Camera::main();
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     };
+    script_ = engine::ScriptedInput();
+    frame_ = 1;
+    if (opt_.viaShell) return LoadViaShell(out);
     fs::path file = opt_.content / "scenes" / (stage_ + ".json");
     nlohmann::json j;
     if (!engine::ReadJsonFile(file, j)) {
@@ -181,8 +201,41 @@ class Player {
       return false;
     }
     gc_->Intialize(level_, index_, 360);
-    script_ = engine::ScriptedInput();
-    frame_ = 1;
+    return true;
+  }
+
+  // The start scene with consent given (a fresh profile starts stage 1.1), then the game
+  // manager's LoadLevel, as the replay test does.
+  bool LoadViaShell(Outcome& out) {
+    engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);
+    if (!engine::SceneManager::LoadScene("Start")) {
+      out.error = "the start scene does not load";
+      return false;
+    }
+    auto started = [](int lv, int ix) -> game::GameController* {
+      engine::Scene* scene = engine::SceneManager::ActiveScene();
+      if (!scene || scene->name() != game::GameMananger::LevelSceneName(lv, ix)) return nullptr;
+      game::GameMananger* gm = game::GameMananger::Instance();
+      if (!gm || !gm->loadStep.empty()) return nullptr;
+      auto* gc = engine::FindObjectOfType<game::GameController>();
+      return gc && gc->level == lv && gc->index == ix ? gc : nullptr;
+    };
+    auto wait = [&](int lv, int ix) -> game::GameController* {
+      for (int i = 0; i < 1200; ++i) {
+        Frame();
+        if (game::GameController* gc = started(lv, ix)) return gc;
+      }
+      return nullptr;
+    };
+    gc_ = wait(1, 1);
+    if (gc_ && !(level_ == 1 && index_ == 1)) {
+      game::GameMananger::Instance()->LoadLevel(level_, index_);
+      gc_ = wait(level_, index_);
+    }
+    if (!gc_) {
+      out.error = "stage " + stage_ + ": the game manager did not start it";
+      return false;
+    }
     return true;
   }
 
@@ -336,6 +389,7 @@ class Player {
   game::GameController* gc_ = nullptr;
   engine::ScriptedInput script_;
   long frame_ = 1;
+  long startFrame = 1;
 };
 
 std::string Pt(Vec2 p) {
@@ -380,6 +434,31 @@ bool ParseMoves(const std::string& text, std::vector<Move>& out) {
   return true;
 }
 
+// Plays the moves again with other timings (a quicker or slower player); returns how many
+// of the variants still win. A stage whose solution only wins at one timing is fragile.
+int Robustness(Player& pl, const std::vector<Move>& moves, int& tried) {
+  const int gaps[] = {4, 12, 35};
+  const int extras[] = {0, 25, 70};
+  const int starts[] = {0, 45, 150};
+  Options keep = pl.options();
+  int wins = 0;
+  tried = 0;
+  for (bool shell : {true, false})
+  for (int g : gaps)
+    for (int e : extras)
+      for (int st : starts) {
+        pl.options().viaShell = shell;
+        pl.options().tapGap = g;
+        pl.options().extraWait = e;
+        pl.options().startWait = st;
+        Outcome o = pl.Play(moves, false);
+        ++tried;
+        if (o.valid && o.won) ++wins;
+      }
+  pl.options() = keep;
+  return wins;
+}
+
 int Report(const Player& pl, const std::vector<Move>& moves, const Outcome& o) {
   float secs = o.frames * kFrame;
   std::printf("stage %s: %s in %zu moves, %.1f s of a %.0f s countdown (x%.1f)\n", pl.stage().c_str(),
@@ -407,7 +486,7 @@ struct Worse {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--verify FILE] "
+                 "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell] [--verify FILE] "
                  "[--moves \"x,y>x,y;...\"] [--content DIR]\n");
     return 2;
   }
@@ -430,6 +509,7 @@ int main(int argc, char** argv) {
     if (a == "--out") out = next();
     else if (a == "--nodes") budget = std::stol(next());
     else if (a == "--all-screws") opt.allScrews = true;
+    else if (a == "--shell") opt.viaShell = true;
     else if (a == "--verify") verify = next();
     else if (a == "--moves") movesText = next(), haveMoves = true;
     else if (a == "--content") opt.content = next();
@@ -461,7 +541,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
       return 1;
     }
-    return Report(pl, moves, o);
+    int rc = Report(pl, moves, o);
+    int tried = 0;
+    int wins = Robustness(pl, moves, tried);
+    std::printf("robust: %d of %d timings win\n", wins, tried);
+    return rc;
   }
 
   if (haveMoves) {
@@ -504,6 +588,9 @@ int main(int argc, char** argv) {
       double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::printf("searched %ld states in %.1f s\n", expanded, took);
       Report(pl, n.moves, o);
+      int tried = 0;
+      int wins = Robustness(pl, n.moves, tried);
+      std::printf("robust: %d of %d timings win\n", wins, tried);
       if (!out.empty()) {
         if (!WriteSolution(out, stage, n.moves, o)) {
           std::fprintf(stderr, "cannot write %s\n", out.string().c_str());
@@ -514,6 +601,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (o.lost || !seen.insert(o.sig).second) continue;
+    if (std::getenv("LEVEL_CHECK_TRACE"))
+      std::printf("g %zu h %d fallen %d/%d legal %zu\n", n.moves.size(), o.pinning, o.fallen, o.plates, o.legal.size());
     for (const Move& m : o.legal) {
       Node c;
       c.moves = n.moves;

@@ -9,6 +9,8 @@ so that their screw spots (stagekit.CELLS) land on tidy points.
 import json
 import sys
 
+import layout
+from layout import Spec
 from stagekit import P, stage
 
 STAGES = {}
@@ -46,7 +48,7 @@ def l2_1():
     return stage("2.1", 50, [P(1, "square_2", -1.5, 2, pins=[0, 2]),
                              P(1, "bar_4", 1.5, 0, r=90, pins=[0]),
                              P(2, "bar_3", 0, -3, pins=[0, 2])],
-                 holes=[(-1.5, 2), (3.5, -5), (-3.5, -5)])
+                 holes=[(-1.5, 2), (3, -4.5), (-3, -4.5)])
 
 
 @define("2.2")
@@ -67,7 +69,7 @@ def l3_1():
     return stage("3.1", 60, [P(1, "bar_4", -1, 3, pins=[0, 3]),
                              P(2, "triangle_3", 2, -2, pins=[0, 1, 2]),
                              P(1, "square_2", -2.5, -2.5, pins=[1, 3])],
-                 holes=[(-3.5, 5), (3.5, 5), (0, 5)],
+                 holes=[(-3, 4.5), (3, 4.5), (0, 4.5)],
                  keys=[((-1, 0.5), (2, -1.75))])
 
 
@@ -78,13 +80,51 @@ def l3_2():
                              P(2, "bar_5", 0, 0, pins=[0, 2, 4]),
                              P(3, "disc_2", 2, 2.5, pins=[0]),
                              P(3, "bar_3", -1, -3, r=90, pins=[0, 2])],
-                 holes=[(3.5, -5), (-3.5, -5)], locked=[(0, -5)])
+                 holes=[(3, -4.5), (-3, -4.5)], locked=[(0, -4.5)])
+
+
+BARS = ["bar_3", "bar_4", "bar_5"]
+MIX = ["bar_3", "bar_4", "bar_5", "bar_6", "square_2", "disc_2"]
+ALL = MIX + ["shape_l", "shape_t", "square_3", "disc_3", "triangle_3", "bar_2"]
+
+# Seeded stages: spec, countdown (s), hard level. Seeds were picked with pick_seeds.py.
+SPECS = {
+    "4.1": (Spec(4, 3, BARS + ["square_2"], free=2, hidden=1), 60, False),
+    "4.2": (Spec(5, 4, MIX + ["shape_l"], free=2, hidden=1), 70, False),
+    "5.1": (Spec(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 75, False),
+    "5.2": (Spec(6, 5, MIX + ["shape_l", "shape_t"], free=2, hidden=2), 60, True),
+    "6.1": (Spec(6, 5, ALL, free=2, hidden=1, locked=1), 80, False),
+    "6.2": (Spec(7, 5, ALL, free=3, hidden=1), 90, False),
+    "7.1": (Spec(7, 6, ALL, free=2, hidden=2, keys=1), 95, False),
+    "7.2": (Spec(8, 6, ALL, free=2, hidden=2, locked=1), 100, False),
+    "8.1": (Spec(8, 7, ALL, free=3, hidden=1, keys=1), 105, False),
+    "8.2": (Spec(8, 7, ALL, free=2, hidden=2, locked=1), 110, False),
+    "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 115, False),
+    "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 120, False),
+    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 130, False),
+    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1), 110, True),
+}
+SEEDS = {"4.1": 6, "4.2": 2, "5.1": 21, "5.2": 13, "6.1": 5, "7.1": 2, "7.2": 2, "8.1": 2, "8.2": 6, "6.2": 8, "9.1": 4, "10.1": 6, "10.2": 6, "9.2": 11}
+
+
+def seeded(name):
+    spec, time, hard = SPECS[name]
+    lay = layout.build(SEEDS[name], spec)
+    if lay is None:
+        raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
+    return stage(name, time, lay["plates"], lay["holes"], lay["locked"], lay["keys"], hard=hard)
+
+
+for _name in SPECS:
+    STAGES[_name] = (lambda n: (lambda: seeded(n)))(_name)
 
 
 def main(names):
     rows = []
     for name, fn in STAGES.items():
         if names and name not in names:
+            continue
+        if name in SPECS and name not in SEEDS:
             continue
         rows.append(fn())
     for r in rows:

@@ -8,6 +8,7 @@ that get a screw. Screws at the same world point are one screw shared by the pla
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -48,6 +49,31 @@ class Plate:
         return (round(self.x + c[0], 3), round(self.y + c[1], 3))
 
 
+def outline(pl):
+    """The plate's physics outline in world units."""
+    with open(os.path.join(ROOT, "content", "resources", "Plates", pl.shape + ".json")) as f:
+        pts = json.load(f)["physicsShapes"][0]
+    return [(pl.x + q[0], pl.y + q[1]) for q in (rot(p, pl.r) for p in pts)]
+
+
+def signed_distance(pt, poly):
+    """Distance from pt to the polygon's edge, negative inside."""
+    best = 1e9
+    inside = False
+    n = len(poly)
+    for i in range(n):
+        a, b = poly[i], poly[(i + 1) % n]
+        if (a[1] > pt[1]) != (b[1] > pt[1]):
+            x = a[0] + (pt[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1])
+            if x > pt[0]:
+                inside = not inside
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        t = max(0, min(1, ((pt[0] - a[0]) * dx + (pt[1] - a[1]) * dy) / (dx * dx + dy * dy)))
+        d = math.hypot(pt[0] - a[0] - t * dx, pt[1] - a[1] - t * dy)
+        best = min(best, d)
+    return -best if inside else best
+
+
 def P(layer, shape, x, y, r=0, pins=(), hidden=(), name=None):
     return Plate(layer, shape, x, y, r, pins, hidden, name)
 
@@ -63,7 +89,7 @@ def _canvas():
             "children": [menu("ScreenUI"), menu("PopupUI")]}
 
 
-def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_screw=None):
+def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_screw=None, scenes=None, quiet=False):
     """Writes content/scenes/NAME.json and returns a summary row.
 
     holes: authored board holes (free or under plates), in list order.
@@ -94,12 +120,42 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
         if tuple(sp) not in index:
             raise SystemExit("%s: key %d names no screw at %s" % (name, n, sp))
 
+    # Layout checks: screws fully inside or clear of each plate, holes covered or free.
+    for pt, _ in screws:
+        for p in plates:
+            d = signed_distance(pt, outline(p))
+            if -0.47 < d < 0.47:
+                print("%s: screw at %s cuts the edge of %s (%.2f)" % (name, pt, p.shape, d), file=sys.stderr)
+        if not (-4.05 <= pt[0] <= 4.05 and -5.55 <= pt[1] <= 5.55):
+            print("%s: screw at %s is off the board" % (name, pt), file=sys.stderr)
+    for p in plates:
+        for q in outline(p):
+            if not (-4.9 <= q[0] <= 4.9 and -7 <= q[1] <= 7):
+                print("%s: %s at (%s, %s) leaves the view" % (name, p.shape, p.x, p.y), file=sys.stderr)
+                break
+    free = 0
+    for h in list(holes) + list(locked):
+        cover = [p.shape for p in plates if signed_distance(h, outline(p)) < 0.375]
+        if not cover and tuple(h) not in index:
+            free += 1 if h in holes else 0
+        if tuple(h) in index:
+            print("%s: authored hole %s under a screw" % (name, h), file=sys.stderr)
+        for o in list(holes) + list(locked):
+            if o != h and math.hypot(o[0] - h[0], o[1] - h[1]) < 1.0:
+                print("%s: holes %s and %s too close" % (name, h, o), file=sys.stderr)
+    for h in locked:
+        for pt, _ in screws:
+            if math.hypot(pt[0] - h[0], pt[1] - h[1]) < 1.0:
+                print("%s: locked hole %s within reach of screw %s" % (name, h, pt), file=sys.stderr)
+
     board_children = []
     for n, h in enumerate(holes):
         board_children.append({"template": "Preb/ElementHoleMask", "name": "Hole%d" % n, "position": [h[0], h[1], 0]})
     for n, h in enumerate(locked):
+        # Authored locked as well, so that the lock marker shows from the start.
         board_children.append({"template": "Preb/ElementHoleMaskAds", "name": "HoleLocked%d" % n,
-                               "position": [h[0], h[1], 0]})
+                               "position": [h[0], h[1], 0],
+                               "components": [{"type": "ElementHoleMaskAds", "isLock": True}]})
     board = {"template": "Preb/Board", "name": "Board", "children": board_children}
 
     layers = {}
@@ -135,8 +191,8 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
             board, *groups, {"name": "Screws", "children": screw_objs}]
     if key_objs:
         objs.append({"name": "Keys", "children": key_objs})
-    with open(os.path.join(SCENES, name + ".json"), "w") as f:
+    with open(os.path.join(scenes or SCENES, name + ".json"), "w") as f:
         f.write(json.dumps({"objects": objs}, indent=1) + "\n")
     return {"stage": name, "plates": len(plates), "layers": len(layers),
             "screws": sum(1 for s in screws if not s[1]), "keys": len(keys), "locked": len(locked),
-            "time": time, "hard": hard}
+            "time": time, "hard": hard, "free": free}

@@ -27,6 +27,7 @@
 #include "engine/storage/Storage.h"
 #include "game/app/GameMananger.h"
 #include "game/app/GameReset.h"
+#include "game/board/Elements.h"
 #include "game/board/GameController.h"
 #include "game/data/Config.h"
 
@@ -102,6 +103,7 @@ struct Result {
   float countdown = 0;
   long frames = 0;  // frames of play the solution took
   long wonAtFrame = -1;
+  std::string refused;  // the first tap that did not do its part of a move
 };
 
 class StageReplay : public ::testing::Test {
@@ -193,10 +195,26 @@ class StageReplay : public ::testing::Test {
     r.countdown = gc->timeUpdate;
     script = engine::ScriptedInput();
     long start = frame;
+    int taps = 0;
     for (const Step& st : sol.steps) {
       if (st.tap) {
+        game::ElementScrew* held = gc->holdScrew;
+        engine::LogCapture log;
         script.TapWorld(frame, st.p);
         Frame(sol.frameTime);
+        // Taps come in pairs: the first lifts a screw, the second drives it into a hole.
+        bool lift = taps % 2 == 0;
+        bool ok = lift ? gc->holdScrew != nullptr
+                       : held && engine::Vec2::Distance(held->transform()->position().xy(), st.p) < 1e-3f;
+        if (!ok && r.refused.empty() && gc->typeStatusGame != game::TypeStatusGame::Win) {
+          char buf[96];
+          std::snprintf(buf, sizeof buf, "move %d: the %s tap at (%.2f, %.2f) was refused", taps / 2 + 1,
+                        lift ? "lift" : "drive", st.p.x, st.p.y);
+          r.refused = buf;
+          for (auto& l : log.Lines())
+            if (l.text.rfind("Block By", 0) == 0 || l.text.rfind("Hole Main", 0) == 0) r.refused += "; " + l.text;
+        }
+        ++taps;
       } else {
         for (int i = 0; i < st.wait; ++i) Frame(sol.frameTime);
       }

@@ -12,7 +12,8 @@ using namespace levelstest;
 namespace {
 
 // The stages with a recorded solution, in play order.
-const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2"};
+const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2", "4.1", "4.2", "5.1", "5.2",
+                               "6.1", "6.2", "7.1", "7.2", "8.1", "8.2", "9.1", "9.2", "10.1", "10.2"};
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
 
@@ -25,7 +26,8 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   ASSERT_EQ(r.error, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
       << "stage " << stage << ": the solution (" << sol->moves << " moves) ends with the stage "
-      << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", " << r.timeLeft << " s left";
+      << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", " << r.timeLeft << " s left; "
+      << (r.refused.empty() ? "every move was taken" : r.refused);
   EXPECT_GT(r.timeLeft, 0.0f) << "stage " << stage;
   // The countdown leaves room for a player: at least three times what the solution needs.
   EXPECT_GE(r.countdown, 3 * r.frames * sol->frameTime) << "stage " << stage;
