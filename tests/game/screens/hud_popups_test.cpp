@@ -3,6 +3,7 @@
 // rows, and the lose popup's offers.
 #include "../board/BoardHarness.h"
 #include "engine/render/Sprite.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/Skeleton.h"
 #include "game/data/DataShop.h"
 
@@ -130,6 +131,25 @@ TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
   script.Tap(frame, ScreenOf(Hud()->btnAddItem3.Get()));
   Frames(3);
   EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
+}
+
+// The pause button pauses and opens the pause popup; its resume button, found by name in the
+// template, resumes and closes it.
+TEST_F(ScreensTest, PauseAndResumeThroughTheTemplates) {
+  Start("two_screws", 1, 1);
+  Frames(2);
+  script.Tap(frame, ScreenOf(Hud()->btnPause.Get()));
+  Frames(3);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Pause);
+  auto* pause = game::PopupUI::Instance()->GetPanelByName<game::PopUpPause>();
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->btnResume && pause->btnReplay && pause->btnHome);
+  Frames(20);  // the popup's pop-in
+  script.Tap(frame, ScreenOf(pause->btnResume.Get()));
+  Frames(3);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  EXPECT_EQ(game::PopupUI::Instance()->ActivingCount(), 0);
+  EXPECT_EQ(Hud()->gameObject()->GetComponent<engine::Animator>()->currentState(), "Anim_1");
 }
 
 // Rows follow the non-zero amounts in TypeItem order, each granted; a second showing keeps
