@@ -255,7 +255,7 @@ void SoundManager::PlayMusicMainMenu(int index) {
 
 void SoundManager::PlayBackgroundMusic(bool resume, bool fadein, float fadeDuration) {
   engine::AudioSource* m = backgroundMusic.Get();
-  if (!m || BackgroundMusicEnable() == 0 || m->isPlaying()) return;
+  if (!m || !m->clip || BackgroundMusicEnable() == 0 || m->isPlaying()) return;
   if (resume && m->isPaused()) {
     m->UnPause();
   } else {
