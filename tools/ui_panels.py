@@ -255,10 +255,10 @@ def win():
                               comps=[image("Item/Gold", raycast=False, aspect=True)]),
                          node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
     body = [
-        node("Glow", pos=(0, 200), size=(520, 520), comps=[image("UI/win_glow", raycast=False)]),
-        node("Character", pos=(0, 60), size=(10, 10), id="character",
+        node("Glow", pos=(0, 170), size=(520, 520), comps=[image("UI/win_glow", raycast=False)]),
+        node("Character", pos=(0, 15), size=(10, 10), id="character",
              comps=[{"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
-                     "animationName": "win", "loop": True}]),
+                     "animation": "win", "loop": True}]),
         icon("StarL", "UI/star", (-280, 300), (110, 110)),
         icon("StarR", "UI/star", (280, 300), (110, 110)),
         node("Rewards", pos=(0, -180), size=(760, 230), id="rewards", children=[row]),

@@ -219,6 +219,7 @@ void PopUpWinGame::Init(int lv) {
   if (engine::SkeletonAnimation* a = anim.Get()) {
     a->SetSkin(std::to_string(skin));
     a->SetSlotsToSetupPose();
+    if (a->HasAnimation("win")) a->SetAnimation(0, "win", true);
   }
   if (SoundManager* s = SoundManager::Instance()) s->PlayAudioClip("CharacterWin");
 }

@@ -67,6 +67,8 @@ void SoundManager::Fields(engine::FieldIO& f) {
 
 void SoundManager::EnsureChannels() {
   // A manager placed without its channel objects (tests, a bare scene) makes its own.
+  if (!backgroundMusic || !soundEffect)
+    engine::Log::Info("[SoundManager] channel objects not assigned; making them under " + gameObject()->name());
   if (!backgroundMusic) {
     auto* go = engine::GameObject::Create("BackgroundMusic", transform());
     auto* src = go->AddComponent<engine::AudioSource>();
@@ -253,7 +255,7 @@ void SoundManager::PlayMusicMainMenu(int index) {
 
 void SoundManager::PlayBackgroundMusic(bool resume, bool fadein, float fadeDuration) {
   engine::AudioSource* m = backgroundMusic.Get();
-  if (!m || BackgroundMusicEnable() == 0 || m->isPlaying()) return;
+  if (!m || !m->clip || BackgroundMusicEnable() == 0 || m->isPlaying()) return;
   if (resume && m->isPaused()) {
     m->UnPause();
   } else {

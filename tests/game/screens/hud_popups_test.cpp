@@ -3,6 +3,7 @@
 // rows, and the lose popup's offers.
 #include "../board/BoardHarness.h"
 #include "engine/render/Sprite.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/Skeleton.h"
 #include "game/data/DataShop.h"
 
@@ -86,6 +87,29 @@ TEST_F(ScreensTest, StageMarkersAndLevelLabel) {
   }
 }
 
+// "Anim_2" slides both bars off and fades the panel out; "Anim_1" brings them back. The panel
+// object itself stays active, and its first child is the tutorial's container.
+TEST_F(ScreensTest, HudAnimationStatesHideAndShowTheBars) {
+  Start("two_screws", 1, 1);
+  auto* hud = Hud();
+  auto* group = hud->gameObject()->GetComponent<engine::CanvasGroup>();
+  engine::Transform* container = hud->transform()->GetChild(0);
+  EXPECT_EQ(container->gameObject()->name(), "Container");
+  auto* top = container->Find("Top/Slide")->gameObject()->rectTransform();
+  auto* bottom = container->Find("Bottom/Slide")->gameObject()->rectTransform();
+  hud->SetAnim(false);
+  Frames(25);
+  EXPECT_NEAR(group->alpha, 0, 1e-3f);
+  EXPECT_GT(top->anchoredPosition().y, 300);
+  EXPECT_LT(bottom->anchoredPosition().y, -300);
+  EXPECT_TRUE(hud->gameObject()->activeSelf());
+  hud->SetAnim(true);
+  Frames(25);
+  EXPECT_NEAR(group->alpha, 1, 1e-3f);
+  EXPECT_NEAR(top->anchoredPosition().y, 0, 1e-3f);
+  EXPECT_NEAR(bottom->anchoredPosition().y, 0, 1e-3f);
+}
+
 // Real taps on the template: a locked booster answers with the notice and starts nothing; an
 // unlocked one without stock opens the offer from its add badge; both play the click.
 TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
@@ -107,6 +131,25 @@ TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
   script.Tap(frame, ScreenOf(Hud()->btnAddItem3.Get()));
   Frames(3);
   EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
+}
+
+// The pause button pauses and opens the pause popup; its resume button, found by name in the
+// template, resumes and closes it.
+TEST_F(ScreensTest, PauseAndResumeThroughTheTemplates) {
+  Start("two_screws", 1, 1);
+  Frames(2);
+  script.Tap(frame, ScreenOf(Hud()->btnPause.Get()));
+  Frames(3);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Pause);
+  auto* pause = game::PopupUI::Instance()->GetPanelByName<game::PopUpPause>();
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(pause->btnResume && pause->btnReplay && pause->btnHome);
+  Frames(20);  // the popup's pop-in
+  script.Tap(frame, ScreenOf(pause->btnResume.Get()));
+  Frames(3);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  EXPECT_EQ(game::PopupUI::Instance()->ActivingCount(), 0);
+  EXPECT_EQ(Hud()->gameObject()->GetComponent<engine::Animator>()->currentState(), "Anim_1");
 }
 
 // Rows follow the non-zero amounts in TypeItem order, each granted; a second showing keeps
