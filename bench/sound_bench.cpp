@@ -38,3 +38,15 @@ static void BM_WholeSoundBank(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeSoundBank)->Unit(benchmark::kMillisecond);
+
+// The same with the music synthesised on parallel threads.
+static void BM_WholeSoundBankParallelMusic(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  for (auto _ : state) {
+    int made = 0;
+    for (const auto& name : SoundBank::EffectNames()) made += SoundBank::MakeEffect(name) != nullptr;
+    for (const auto& clip : SoundBank::MakeAllMusic()) made += clip != nullptr;
+    benchmark::DoNotOptimize(made);
+  }
+}
+BENCHMARK(BM_WholeSoundBankParallelMusic)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -49,10 +49,10 @@ class BoxCollider2D : public Collider2D {
   Vec2 size{1, 1};
 };
 
-// A list of closed paths in the object's local coordinates. Path 0 is the outline; a later
-// path that overlaps it (inside it, or cutting through its edge) is a hole; a later path clear
-// of every outline is a separate outline. The solid area is the outlines minus their holes,
-// decomposed into convex pieces of at most 8 vertices (see physics/Decompose.h).
+// A list of closed paths in the object's local coordinates. Path 0 is the outline; every
+// later path is a hole (inside it or cutting through its edge; one that misses the outline
+// changes nothing). The solid area is the outline minus its holes, decomposed into convex
+// pieces of at most 8 vertices (see physics/Decompose.h).
 class PolygonCollider2D : public Collider2D {
   PW_COMPONENT(PolygonCollider2D)
  public:

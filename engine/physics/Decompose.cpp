@@ -55,33 +55,6 @@ class Welder {
 
 uint64_t EdgeKey(int a, int b) { return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b); }
 
-bool PointInPath(Vec2 p, const std::vector<Vec2>& path) {
-  bool in = false;
-  for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
-    const Vec2& a = path[i];
-    const Vec2& b = path[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
-bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-  float d1 = Vec2::Cross(b - a, c - a), d2 = Vec2::Cross(b - a, d - a);
-  float d3 = Vec2::Cross(d - c, a - c), d4 = Vec2::Cross(d - c, b - c);
-  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
-}
-
-bool PathsOverlap(const std::vector<Vec2>& p, const std::vector<Vec2>& q) {
-  for (auto& v : p)
-    if (PointInPath(v, q)) return true;
-  for (auto& v : q)
-    if (PointInPath(v, p)) return true;
-  for (size_t i = 0; i < p.size(); ++i)
-    for (size_t j = 0; j < q.size(); ++j)
-      if (SegmentsCross(p[i], p[(i + 1) % p.size()], q[j], q[(j + 1) % q.size()])) return true;
-  return false;
-}
-
 }  // namespace
 
 float PiecesArea(const std::vector<Piece>& pieces) {
@@ -219,9 +192,17 @@ std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
   return out;
 }
 
+namespace {
+std::mutex mu;
+std::unordered_map<std::string, std::vector<Piece>> cache;
+}  // namespace
+
+void ClearDecompositionCache() {
+  std::lock_guard<std::mutex> lock(mu);
+  cache.clear();
+}
+
 std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths) {
-  static std::mutex mu;
-  static std::unordered_map<std::string, std::vector<Piece>> cache;
   std::string key;
   for (auto& p : paths) {
     uint32_t n = static_cast<uint32_t>(p.size());
@@ -233,31 +214,22 @@ std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
   }
-  // Path 0 is an outline; a later path that overlaps an outline before it is a hole of it
-  // (holes may cut through the outline's edge, even with their centre outside); a later path
-  // clear of every outline is an outline of its own.
-  std::vector<int> outlines;
-  std::vector<std::vector<std::vector<Vec2>>> holes;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (paths[i].size() < 3) {
-      if (!paths[i].empty()) Log::Warning("PolygonCollider2D: path " + std::to_string(i) + " has fewer than 3 points; ignored");
-      continue;
-    }
-    bool hole = false;
-    for (size_t k = 0; k < outlines.size(); ++k)
-      if (PathsOverlap(paths[i], paths[static_cast<size_t>(outlines[k])])) {
-        holes[k].push_back(paths[i]);
-        hole = true;
-      }
-    if (!hole) {
-      outlines.push_back(static_cast<int>(i));
-      holes.emplace_back();
-    }
-  }
+  // Path 0 is the outline and every later path a hole cut out of it (a hole may cut through
+  // its edge, or miss the outline altogether and change nothing). A later path never adds
+  // solid area: a stray hole path must not become a solid disc around a screw.
   std::vector<Piece> out;
-  for (size_t k = 0; k < outlines.size(); ++k) {
-    auto pieces = ConvexPieces(TriangulateWithHoles(paths[static_cast<size_t>(outlines[k])], holes[k]));
-    out.insert(out.end(), pieces.begin(), pieces.end());
+  if (paths.empty()) return out;
+  if (paths[0].size() < 3) {
+    if (!paths[0].empty()) Log::Warning("PolygonCollider2D: outline has fewer than 3 points; no shape");
+  } else {
+    std::vector<std::vector<Vec2>> holes;
+    for (size_t i = 1; i < paths.size(); ++i) {
+      if (paths[i].size() >= 3)
+        holes.push_back(paths[i]);
+      else if (!paths[i].empty())
+        Log::Warning("PolygonCollider2D: path " + std::to_string(i) + " has fewer than 3 points; ignored");
+    }
+    out = ConvexPieces(TriangulateWithHoles(paths[0], holes));
   }
   std::lock_guard<std::mutex> lock(mu);
   if (cache.size() > 4096) cache.clear();

@@ -20,10 +20,8 @@ using Piece = std::vector<Vec2>;
 // Greedy merge of triangles (sharing welded vertices) into convex counter-clockwise pieces.
 std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris);
 
-// The paths' solid area as convex pieces. Path 0 is an outline; a later path overlapping an
-// outline before it is a hole of it (a hole may cut through the edge, even with its centre
-// outside the outline); a later path clear of all outlines is another outline (an island).
-// Islands inside holes are not supported. Cached by exact input.
+// The solid area of path 0 (the outline) minus every later path (holes: inside it, cutting
+// through its edge, or missing it and changing nothing), as convex pieces. Cached by input.
 std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths);
 
 // True when Box2D accepts the piece without asserting and it is not a sliver: 3..8 points,
@@ -34,5 +32,8 @@ bool PieceIsSafe(const Piece& piece);
 Piece CleanPiece(const Piece& piece);
 
 float PiecesArea(const std::vector<Piece>& pieces);
+
+// Empties the cache of DecomposePaths (benchmarks measure the uncached cost).
+void ClearDecompositionCache();
 
 }  // namespace engine::physics

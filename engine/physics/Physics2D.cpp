@@ -97,6 +97,7 @@ struct ColliderImpl {
   Vec2 centre{};
   float radius = 0;
   std::vector<Piece> framePieces;
+  std::vector<std::pair<Vec2, Vec2>> pieceBoxes;  // bounds of each frame piece
   std::vector<Piece> localPieces;  // polygon colliders: decomposition in collider-local space
   std::vector<b2Fixture*> fixtures;
   std::vector<std::pair<int, b2Body*>> copies;
@@ -132,6 +133,17 @@ struct Event {
   Vec2 point{};
   Vec2 velA{}, velB{};
 };
+
+// Layers are 0..31; anything else is reported once per object and treated as layer 0.
+int LayerOf(const GameObject* go) {
+  int l = go->layer();
+  if (l >= 0 && l < 32) return l;
+  static std::unordered_set<const GameObject*> reported;
+  if (reported.insert(go).second) {
+    Log::Error("Physics2D: " + go->name() + " is on layer " + std::to_string(l) + ", outside 0..31; treated as layer 0");
+  }
+  return 0;
+}
 
 uint64_t PairKey(uint64_t a, uint64_t b) {
   if (a > b) std::swap(a, b);
@@ -182,20 +194,22 @@ bool NearlySame(const Mat2x3& x, const Mat2x3& y) {
          std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
 }
 
-// Distance from p to a convex counter-clockwise piece (0 inside or on its edge).
-float DistanceToPiece(Vec2 p, const Piece& piece) {
+// Whether p lies in the convex counter-clockwise piece (edges included) or closer than r to it.
+bool PieceWithin(Vec2 p, const Piece& piece, float r) {
   bool inside = true;
   float best = INFINITY;
   const size_t n = piece.size();
   for (size_t i = 0; i < n; ++i) {
     Vec2 a = piece[i], b = piece[(i + 1) % n];
     Vec2 e = b - a;
-    if (Vec2::Cross(e, p - a) < 0) inside = false;
-    float len2 = e.SqrLength();
-    float t = len2 > 0 ? mathf::Clamp01(Vec2::Dot(p - a, e) / len2) : 0;
-    best = std::min(best, Vec2::Distance(p, a + e * t));
+    if (Vec2::Cross(e, p - a) < 0) {
+      inside = false;
+      float len2 = e.SqrLength();
+      float t = len2 > 0 ? mathf::Clamp01(Vec2::Dot(p - a, e) / len2) : 0;
+      best = std::min(best, (p - (a + e * t)).SqrLength());
+    }
   }
-  return inside ? 0 : best;
+  return inside || best < r * r;
 }
 
 struct State {
@@ -220,6 +234,8 @@ struct State {
   bool stepping = false;
   bool delivering = false;
   int rebuilds = 0;
+  Transform probe;
+  uint64_t probeSeen = 0;
 
   State() {
     layerWorld.fill(-1);
@@ -240,7 +256,7 @@ struct State {
   ColliderSig ReadSig(const ColliderImpl& ci) const {
     const Collider2D* c = ci.c;
     ColliderSig s;
-    s.layer = c->gameObject()->layer();
+    s.layer = LayerOf(c->gameObject());
     s.trigger = c->isTrigger;
     s.density = c->density;
     s.friction = c->friction;
@@ -281,7 +297,7 @@ struct State {
     auto bi = std::make_unique<BodyImpl>();
     bi->rb = rb;
     bi->serial = nextSerial++;
-    bi->layer = rb->gameObject()->layer();
+    bi->layer = LayerOf(rb->gameObject());
     bi->type = rb->bodyType;
     rb->impl = bi.get();
     bodies.push_back(std::move(bi));
@@ -423,6 +439,7 @@ struct State {
     ci.seenWorldVersion = t->WorldVersion();
     ci.seenChainVersion = ChainVersion(ci);
     ci.framePieces.clear();
+    ci.pieceBoxes.clear();
     ci.circle = false;
     const std::string& name = c->gameObject()->name();
     const Mat2x3& R = ci.rel;
@@ -431,6 +448,12 @@ struct State {
       if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
       p = physics::CleanPiece(p);
       if (physics::PieceIsSafe(p)) {
+        Vec2 lo = p[0], hi = p[0];
+        for (Vec2 v : p) {
+          lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
+          hi = {std::max(hi.x, v.x), std::max(hi.y, v.y)};
+        }
+        ci.pieceBoxes.push_back({lo, hi});
         ci.framePieces.push_back(std::move(p));
         return true;
       }
@@ -606,10 +629,16 @@ struct State {
 
   bool Overlaps(const ColliderImpl& ci, Vec2 centre, float r) const {
     Vec2 local = ToVec(b2MulT(FrameTransform(ci), ToB2(centre)));
-    auto hit = [&](float d) { return d <= 0 || d < r; };
-    if (ci.circle) return ci.radius > 0 && hit(std::max(0.0f, Vec2::Distance(local, ci.centre) - ci.radius));
-    for (const Piece& p : ci.framePieces)
-      if (hit(DistanceToPiece(local, p))) return true;
+    if (ci.circle) {
+      if (ci.radius <= 0) return false;
+      float d = Vec2::Distance(local, ci.centre) - ci.radius;
+      return d <= 0 || d < r;
+    }
+    for (size_t i = 0; i < ci.framePieces.size(); ++i) {
+      const auto& [lo, hi] = ci.pieceBoxes[i];
+      if (local.x < lo.x - r || local.y < lo.y - r || local.x > hi.x + r || local.y > hi.y + r) continue;
+      if (PieceWithin(local, ci.framePieces[i], r)) return true;
+    }
     return false;
   }
 
@@ -784,7 +813,7 @@ struct State {
   // collider values, child colliders moved on their body.
   void PollFields() {
     for (auto& bi : bodies) {
-      int layer = bi->rb->gameObject()->layer();
+      int layer = LayerOf(bi->rb->gameObject());
       if (layer != bi->layer || bi->rb->bodyType != bi->type) {
         bool wasStatic = bi->type == RigidbodyType2D::Static, isStatic = bi->rb->bodyType == RigidbodyType2D::Static;
         DestroyBody(*bi);
@@ -892,7 +921,19 @@ struct State {
     }
   }
 
+  // Every transform change anywhere takes a number from one process-wide counter; bumping a
+  // private probe and finding the number just after the probe's previous one proves that no
+  // transform moved in between, so a query right after another skips the scan.
+  bool TransformsMovedSinceLastLook() {
+    probe.SetLocalRotation(0);
+    uint64_t v = probe.LocalVersion();
+    bool moved = v != probeSeen + 1;
+    probeSeen = v;
+    return moved;
+  }
+
   void SyncLight() {
+    if (!TransformsMovedSinceLastLook() && !attachDirty && !bodiesDirty && dirty.empty()) return;
     if (attachDirty) ResolveAttachments();
     if (bodiesDirty) UpdatePartition();
     SyncBodies();
@@ -926,7 +967,8 @@ struct State {
       float angle = bi->b->GetAngle();
       if (p == bi->lastPos && angle == bi->lastAngle) continue;
       Transform* t = bi->rb->transform();
-      t->SetPositionAndRotation({p.x, p.y, t->position().z}, angle * kRad2Deg);
+      float z = t->parent() ? t->position().z : t->localPosition().z;
+      t->SetPositionAndRotation({p.x, p.y, z}, angle * kRad2Deg);
       bi->lastPos = p;
       bi->lastAngle = angle;
       bi->seenVersion = t->WorldVersion();
@@ -960,16 +1002,22 @@ struct State {
     delivering = false;
   }
 
-  static std::vector<Component*> Receivers(Collider2D* self) {
-    std::vector<Component*> out;
+  // The enabled components of the collider's object, held weakly: a callback may end any of
+  // them (or both colliders) before the next one runs.
+  static std::vector<Ref<Component>> Receivers(Collider2D* self) {
+    std::vector<Ref<Component>> out;
     for (auto& comp : self->gameObject()->components())
-      if (comp->isActiveAndEnabled()) out.push_back(comp.get());
+      if (comp->isActiveAndEnabled()) out.emplace_back(comp.get());
     return out;
   }
 
+  static bool StillThere(const Ref<Collider2D>& c) { return c && c.Get()->impl; }
+
   void SendTrigger(Collider2D* self, Collider2D* other) {
-    for (Component* comp : Receivers(self)) {
-      if (!comp->isActiveAndEnabled() || !other->impl) continue;
+    Ref<Collider2D> s(self), o(other);
+    for (auto& r : Receivers(self)) {
+      Component* comp = r.Get();
+      if (!comp || !comp->isActiveAndEnabled() || !StillThere(s) || !StillThere(o)) continue;
       comp->OnTriggerEnter2D(other);
     }
   }
@@ -982,8 +1030,10 @@ struct State {
     col.gameObject = other->gameObject();
     col.point = point;
     col.relativeVelocity = relVel;
-    for (Component* comp : Receivers(self)) {
-      if (!comp->isActiveAndEnabled() || !other->impl) continue;
+    Ref<Collider2D> s(self), o(other);
+    for (auto& r : Receivers(self)) {
+      Component* comp = r.Get();
+      if (!comp || !comp->isActiveAndEnabled() || !StillThere(s) || !StillThere(o)) continue;
       comp->OnCollisionEnter2D(col);
     }
   }

@@ -6,6 +6,14 @@
 // when code moves it. Layers are the GameObject's layer; which layers collide comes from
 // content/project.json. Triggers (isTrigger) report but never push.
 //
+// Layers in practice (content/project.json): each PlateLayerN collides with itself, "Screw"
+// and "Default"; "Basket" collides with nothing. So screws (static circles on "Screw") hold
+// every plate layer; plate holes (trigger children of a plate) move with it; the board and
+// board holes (on "Basket") exist for area queries only. A key must see plates of every
+// layer: put its trigger on "Default". Do not put moving bodies on "Default" or "Screw":
+// they collide with every plate layer, which joins all plate layers into one Box2D world
+// (correct, but it gives up the per-layer saving, see PhysicsWorld.h).
+//
 // After each Simulate, OnCollisionEnter2D / OnTriggerEnter2D are delivered to the enabled
 // components of both colliders' objects, once per pair of colliders that started touching
 // (not once per convex piece). A trigger touching a trigger reports too when one of them
@@ -36,7 +44,7 @@ struct Collision2D {
   Rigidbody2D* rigidbody = nullptr;     // the other object's body, if any
   GameObject* gameObject = nullptr;     // the other object
   Vec2 point{};                         // a contact point (world)
-  Vec2 relativeVelocity{};
+  Vec2 relativeVelocity{};              // the other side's velocity minus this side's, at the point
 };
 
 class Physics2D {
@@ -45,9 +53,13 @@ class Physics2D {
   static void SetGravity(Vec2 g);
   // Advances the world by dt seconds in one step, then delivers contact callbacks.
   static void Simulate(float dt);
-  // Every collider overlapping the circle, triggers included, over all layers. Order: by
-  // the collider's registration order (the order colliders became active), stable for a scene.
+  // Every collider overlapping the circle (touching is not overlapping), triggers and static
+  // colliders included, over all layers, at current transforms (a screw moved this frame is
+  // found at its new place). A polygon's holes are empty: a circle inside a hole does not
+  // find the plate. Order: the order colliders became active (registration order; a collider
+  // enabled again goes last), so the same scene set up the same way gives the same order.
   static std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius);
+  // The first collider (same order) containing the point, edges included, or null.
   static Collider2D* OverlapPoint(Vec2 p);
   // Makes moved transforms of static colliders and code-moved bodies take effect now
   // (Simulate does this itself before stepping).

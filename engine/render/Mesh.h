@@ -10,12 +10,12 @@ namespace engine {
 
 class GameObject;
 
-// Triangles of `outline` minus `holes`. Uses the engine's shared triangulation
-// (engine/core/Geometry) when it is linked in, else a GEOS-based one of the same contract.
+// Triangles of `outline` minus `holes`: the same triangulation physics uses, so what is drawn
+// is what holds.
 std::vector<Triangle> MeshTriangles(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes);
 
 // The paths of the object's PolygonCollider2D in its local coordinates (path 0 the outline,
-// the others holes), read through the collider's fields; false when it has none.
+// the others holes); false when it has none.
 bool ColliderPaths(const GameObject* go, std::vector<std::vector<Vec2>>& out);
 
 }  // namespace engine

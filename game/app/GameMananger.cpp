@@ -25,6 +25,7 @@
 #include "game/data/GameTimer.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
+#include "game/screens/PopUpFeatureGame.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
@@ -60,7 +61,9 @@ std::function<void()>& GameMananger::MainFrameOpener() {
       engine::Log::Error("[GameMananger] no PopupUI in the home scene; the main frame cannot open");
       return;
     }
-    menu->Show("PopUpFeatureGame", {}, ShowType::NotHide);
+    PopUpFeatureGame* frame = nullptr;
+    menu->Show(frame, {}, ShowType::NotHide);
+    if (frame) frame->Init();
   };
   return opener;
 }

@@ -1,5 +1,7 @@
 // The in-game tutorial controller: lives for the whole run, keyed by level and stage. The
-// board asks it for the stage's lesson at the end of its start-up.
+// board asks it for the stage's lesson at the end of its start-up. This cut picks the lesson
+// of a stage and runs whatever is registered under its key; the lessons themselves (the
+// pointing hand, the booster and tilt introductions) are not registered yet.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,16 @@ class TutorialCtrl : public Singleton<TutorialCtrl> {
   void AddTutorial(const std::string& key, std::function<void()> action);
   void PlayTutorial(const std::string& key);
   void PlayTutorialStartGame();
+
+  // Tutorial keys, each equal to its own name.
+  static constexpr const char* TutorialClickScew = "TutorialClickScew";
+  static constexpr const char* TutorialClickHole = "TutorialClickHole";
+  static constexpr const char* TutorialUnlockItemUnScew = "TutorialUnlockItemUnScew";
+  static constexpr const char* TutorialUnlockItemReplay = "TutorialUnlockItemReplay";
+  static constexpr const char* TutorialUnlockItemUndo = "TutorialUnlockItemUndo";
+  static constexpr const char* TutorialUnlockItemDrilling = "TutorialUnlockItemDrilling";
+  static constexpr const char* TutorialFeatureScreen = "TutorialFeatureScreen";
+  static constexpr const char* TutorialNotifRotate = "TutorialNotifRotate";
 
   std::map<std::string, std::function<void()>> ALL_ACTION;
   engine::Action<> actionUpdate;

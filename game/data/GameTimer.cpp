@@ -93,21 +93,54 @@ std::string GameTimer::Format(int64_t seconds) {
   return buf;
 }
 
-std::string GameTimer::FormatDateTime(int64_t seconds) {
-  // Civil date from days since 1970 (proleptic Gregorian).
-  int64_t z = FloorDiv(seconds, kDay) + 719468;
+namespace {
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  int64_t era = FloorDiv(y, 400);
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+void CivilFromDays(int64_t days, int& year, int& month, int& day) {
+  int64_t z = days + 719468;
   int64_t era = FloorDiv(z, 146097);
   int64_t doe = z - era * 146097;
   int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   int64_t y = yoe + era * 400;
   int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   int64_t mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(y + (month <= 2));
+}
+}  // namespace
+
+int64_t GameTimer::GetDateTimeToSecond(const DateTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * kDay + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+DateTime GameTimer::GetSecondToDateTime(int64_t seconds) {
+  DateTime t;
+  CivilFromDays(FloorDiv(seconds, kDay), t.year, t.month, t.day);
+  int64_t s = seconds - DateOf(seconds);
+  t.hour = static_cast<int>(s / 3600);
+  t.minute = static_cast<int>(s / 60 % 60);
+  t.second = static_cast<int>(s % 60);
+  return t;
+}
+
+int GameTimer::GetDayBetween(const DateTime& startDate, const DateTime& endDate) {
+  return GetDayBetween(GetDateTimeToSecond(startDate), GetDateTimeToSecond(endDate));
+}
+
+std::string GameTimer::Format(const DateTime& t) { return Format(GetDateTimeToSecond(t)); }
+
+std::string GameTimer::DateTimeText(int64_t seconds) {
+  DateTime t = GetSecondToDateTime(seconds);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld ", static_cast<long long>(y), static_cast<long long>(m),
-                static_cast<long long>(d));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", t.year, t.month, t.day);
   return buf + Format(seconds);
 }
 
@@ -146,8 +179,8 @@ void GameTimer::RegisterTimeDay(const std::string& Key, int remainDay, TypeCallb
   MyTime t;
   t.typeCountDownTime = TypeCountDownTime::Day;
   t.timeTarget = DateOf(TIME_CURR) + static_cast<int64_t>(remainDay) * kDay;
-  engine::Log::Info("time Target  : " + FormatDateTime(t.timeTarget));
-  engine::Log::Info("time Curr  : " + FormatDateTime(TIME_CURR));
+  engine::Log::Info("time Target  : " + DateTimeText(t.timeTarget));
+  engine::Log::Info("time Curr  : " + DateTimeText(TIME_CURR));
   t.keyTime = Key;
   t.IDTime = ID_ACTION;
   t.day = t.dayRemain();

@@ -15,6 +15,12 @@ enum class TypeCountDownTime : int { Second = 0, Day = 1 };
 enum class TypeCallbackTime : int { EndTimeLoop = 0, EndTime = 1, XDayLoop = 2, Loop = 3 };
 enum class TypeCallTime : int { LOCAL = 0, RUNTIME = 1, INTERNET = 2 };
 
+// A wall-clock date and time (no time zone).
+struct DateTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  bool operator==(const DateTime&) const = default;
+};
+
 struct MyTime {
   TypeCountDownTime typeCountDownTime = TypeCountDownTime::Second;
   bool removeTime = false;
@@ -52,12 +58,19 @@ class GameTimer {
   static void Save();
   static std::vector<MyTime> Load();
 
+  // Seconds of a wall-clock moment since 1970-01-01 00:00, and back.
+  static int64_t GetDateTimeToSecond(const DateTime& t);
+  static DateTime GetSecondToDateTime(int64_t seconds);
+  static DateTime ConvertToDateTime(int64_t seconds) { return GetSecondToDateTime(seconds); }
+  static DateTime FormatDateTime(int64_t seconds) { return GetSecondToDateTime(seconds); }
   // Days from the calendar date of start to that of end (negative when end is earlier).
   static int GetDayBetween(int64_t start, int64_t end);
+  static int GetDayBetween(const DateTime& startDate, const DateTime& endDate);
   // Time of day of 1970-01-01 00:00 + seconds, "HH:mm:ss".
   static std::string Format(int64_t seconds);
-  // "YYYY-MM-DD HH:mm:ss".
-  static std::string FormatDateTime(int64_t seconds);
+  static std::string Format(const DateTime& t);
+  // "YYYY-MM-DD HH:mm:ss" (log lines).
+  static std::string DateTimeText(int64_t seconds);
   // The midnight that begins the date of `seconds`.
   static int64_t DateOf(int64_t seconds);
 

@@ -1,6 +1,10 @@
 #include "game/screens/BoardPopups.h"
 
+#include <cstdio>
+
+#include "engine/anim/Skeleton.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
@@ -10,6 +14,7 @@
 #include "game/board/GameController.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataRewad.h"
+#include "game/data/DataShop.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
 #include "game/ui/GameText.h"
@@ -17,6 +22,7 @@
 
 namespace game {
 
+PW_REGISTER_COMPONENT(UIReward)
 PW_REGISTER_COMPONENT(PopUpPause)
 PW_REGISTER_COMPONENT(PopUpLoseGame)
 PW_REGISTER_COMPONENT(PopUpWinGame)
@@ -42,6 +48,13 @@ engine::Button* ButtonNamed(engine::Transform* root, const char* name) {
   return t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
 }
 
+// An amount as a plain number: 10 shows as 10, 2.5 as 2.5.
+std::string FormatAmount(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
 void AddBooster(TypeItem t, int amount) {
   DataPlayer& p = Player();
   switch (t) {
@@ -55,6 +68,21 @@ void AddBooster(TypeItem t, int amount) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- UIReward
+
+void UIReward::Fields(engine::FieldIO& f) {
+  f("imgItem", imgItem);
+  f("txt", txt);
+}
+
+void UIReward::Load(TypeItem item, float amount) {
+  if (engine::Image* img = imgItem.Get()) {
+    img->sprite = engine::Sprite::LoadAsset("Item/" + ToString(item));
+    if (img->sprite) img->SetNativeSize();
+  }
+  if (engine::Text* t = txt.Get()) t->SetText(FormatAmount(amount));
+}
+
 // ---------------------------------------------------------------- PopUpPause
 
 void PopUpPause::Init() {
@@ -62,16 +90,19 @@ void PopUpPause::Init() {
   init = true;
   gameController_ = engine::FindObjectOfType<GameController>();
   engine::Ref<GameController> gc = gameController_;
-  if (auto* b = ButtonNamed(transform(), "btnResume"))
-    b->onClick.Add([gc]() {
+  btnResume = ButtonNamed(transform(), "btnResume");
+  btnReplay = ButtonNamed(transform(), "btnReplay");
+  btnHome = ButtonNamed(transform(), "btnHome");
+  if (btnResume)
+    btnResume->onClick.Add([gc]() {
       if (gc) gc->ResumeGame();
     });
-  if (auto* b = ButtonNamed(transform(), "btnReplay"))
-    b->onClick.Add([gc]() {
+  if (btnReplay)
+    btnReplay->onClick.Add([gc]() {
       if (gc) gc->ResetLevel(1);
     });
-  if (auto* b = ButtonNamed(transform(), "btnHome"))
-    b->onClick.Add([]() {
+  if (btnHome)
+    btnHome->onClick.Add([]() {
       if (GameMananger* m = GameMananger::Instance()) m->LoadHome();
     });
 }
@@ -95,7 +126,7 @@ void PopUpLoseGame::Init(float bonusTime) {
     if (txtTime) txtTime->SetText("+" + std::to_string(static_cast<int>(bonusTime)) + "s");
     GameCtrl = engine::FindObjectOfType<GameController>();
     engine::Ref<GameController> gc = GameCtrl;
-    const int price = 35;
+    const int price = kTimePrice;
     const float b = bonusTime;
     if (btnBuyTimeAds)
       btnBuyTimeAds->onClick.Add([gc, b]() {
@@ -155,12 +186,21 @@ void PopUpLoseGame::UpdateItem(DataPlayer&) {
 
 // ---------------------------------------------------------------- PopUpWinGame
 
+void PopUpWinGame::Fields(engine::FieldIO& f) {
+  Panel::Fields(f);
+  f("anim", anim);
+  f("ui", ui);
+  f("transRewardUI", transRewardUI);
+}
+
 void PopUpWinGame::Init(int lv) {
   levelWon = lv;
   if (!init) {
     init = true;
-    if (auto* b = ButtonNamed(transform(), "btnNextLevel"))
-      b->onClick.Add([]() {
+    if (UIReward* row = ui.Get()) row->gameObject()->SetActive(false);
+    btnNextLevel = ButtonNamed(transform(), "btnNextLevel");
+    if (btnNextLevel)
+      btnNextLevel->onClick.Add([]() {
         GameMananger* m = GameMananger::Instance();
         if (!m) return;
         if (Player().level > 4)
@@ -169,18 +209,47 @@ void PopUpWinGame::Init(int lv) {
           m->LoadLevel(Player().level, 1);
       });
   }
-  // Grant the level's reward (the reward rows and the character follow with the full popup).
-  std::vector<int> reward = DataRewad::GetReward(lv);
-  for (size_t p = 0; p < reward.size() && p < 6; ++p) {
-    int a = reward[p];
-    if (a == 0) continue;
-    switch (static_cast<TypeItem>(p)) {
-      case TypeItem::Gold: Player().AddCoins(a); break;
-      case TypeItem::Ticket: Player().AddTicket(a); break;
-      default: AddBooster(static_cast<TypeItem>(p), a); break;
-    }
+  for (auto& r : uIRewards)
+    if (UIReward* row = r.Get()) engine::GameObject::Destroy(row->gameObject());
+  uIRewards.clear();
+  Load(DataRewad::GetReward(lv));
+
+  int skin = GameData::GetData<DataShop>().GetSkin();
+  engine::Log::Info("Skin : " + std::to_string(skin));
+  if (engine::SkeletonAnimation* a = anim.Get()) {
+    a->SetSkin(std::to_string(skin));
+    a->SetSlotsToSetupPose();
+    if (a->HasAnimation("win")) a->SetAnimation(0, "win", true);
   }
   if (SoundManager* s = SoundManager::Instance()) s->PlayAudioClip("CharacterWin");
+}
+
+void PopUpWinGame::Load(const std::vector<int>& rewards) {
+  UIReward* tmpl = ui.Get();
+  engine::Transform* parent = transRewardUI ? transRewardUI.Get() : transform();
+  for (size_t p = 0; p < rewards.size() && p < 6; ++p) {
+    int a = rewards[p];
+    if (a == 0) continue;
+    TypeItem type = static_cast<TypeItem>(p);
+    switch (type) {
+      case TypeItem::Gold: Player().AddCoins(a); break;
+      case TypeItem::Ticket: Player().AddTicket(a); break;
+      default: AddBooster(type, a); break;
+    }
+    if (!tmpl) continue;
+    engine::GameObject* copy = engine::GameObject::Instantiate(tmpl->gameObject(), parent);
+    UIReward* row = copy->GetComponent<UIReward>();
+    if (row) row->Load(type, static_cast<float>(a));
+    copy->SetActive(true);
+    uIRewards.push_back(row);
+  }
+  // Rows side by side, centred in the container.
+  const float step = 210;
+  const float n = static_cast<float>(uIRewards.size());
+  for (size_t i = 0; i < uIRewards.size(); ++i)
+    if (UIReward* row = uIRewards[i].Get())
+      if (auto* rt = row->gameObject()->rectTransform())
+        rt->SetAnchoredPosition({(static_cast<float>(i) - (n - 1) / 2) * step, 0});
 }
 
 // ---------------------------------------------------------------- PopupBonusItem

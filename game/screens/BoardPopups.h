@@ -1,9 +1,10 @@
-// The popups the board opens during a stage, in the first cut the board needs: pause, lose,
-// win, the booster offer and the locked-hole offer. Each is a Panel on the popup menu that the
-// caller shows and then fills with Init.
+// The popups the board opens during a stage: pause, lose, win (with its reward rows), the
+// booster offer and the locked-hole offer. Each is a Panel on the popup menu that the caller
+// shows and then fills with Init; handlers are bound on the first Init of a popup object.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/Action.h"
 #include "engine/scene/Object.h"
@@ -13,6 +14,9 @@
 namespace engine {
 class Button;
 class Text;
+class Image;
+class Transform;
+class SkeletonAnimation;
 }  // namespace engine
 
 namespace game {
@@ -20,11 +24,25 @@ namespace game {
 class GameController;
 class DataPlayer;
 
+// One row of a reward list: the item's icon and the amount.
+class UIReward : public engine::Component {
+  PW_COMPONENT(UIReward)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  // Icon "Item/" + the item's name at the picture's own size, amount as a plain number.
+  void Load(TypeItem item, float amount);
+
+  engine::Ref<engine::Image> imgItem;
+  engine::Ref<engine::Text> txt;
+};
+
 // Resume, replay from stage 1, home.
 class PopUpPause : public Panel {
   PW_COMPONENT(PopUpPause)
  public:
+  PopUpPause() { physicBackEnable = true; }
   void Init();
+  engine::Ref<engine::Button> btnResume, btnReplay, btnHome;
   bool init = false;
 
  private:
@@ -35,6 +53,8 @@ class PopUpPause : public Panel {
 class PopUpLoseGame : public Panel {
   PW_COMPONENT(PopUpLoseGame)
  public:
+  static constexpr int kTimePrice = 35;
+  PopUpLoseGame() { physicBackEnable = true; }
   void Fields(engine::FieldIO& f) override;
   void Init(float bonusTime);
   void UpdateItem(DataPlayer& player);
@@ -49,11 +69,22 @@ class PopUpLoseGame : public Panel {
   engine::Subscription sub_;
 };
 
-// Level cleared: grants the level's reward and leads on.
+// Level cleared: grants and shows the level's reward, shows the player's screw character
+// celebrating, and leads on to the next level or home.
 class PopUpWinGame : public Panel {
   PW_COMPONENT(PopUpWinGame)
  public:
+  PopUpWinGame() { physicBackEnable = true; }
+  void Fields(engine::FieldIO& f) override;
   void Init(int lv);
+  // Grants every non-zero amount (position = TypeItem) and adds a row for it.
+  void Load(const std::vector<int>& rewards);
+
+  engine::Ref<engine::SkeletonAnimation> anim;
+  engine::Ref<engine::Button> btnNextLevel;
+  engine::Ref<UIReward> ui;
+  engine::Ref<engine::Transform> transRewardUI;
+  std::vector<engine::Ref<UIReward>> uIRewards;
   bool init = false;
   int levelWon = 0;
 };

@@ -6,11 +6,13 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
 #include "game/app/GameAction.h"
-#include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
+#include "game/board/Services.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
+#include "game/ui/UIUtilities.h"
+#include "engine/device/Device.h"
 
 namespace game {
 
@@ -48,6 +50,13 @@ namespace {
 void SetShown(const engine::Ref<engine::Transform>& t, bool on) {
   if (t) t->gameObject()->SetActive(on);
 }
+
+engine::Canvas* RootCanvas(engine::Component* c) {
+  engine::Canvas* found = nullptr;
+  for (engine::Transform* t = c->transform(); t; t = t->parent())
+    if (auto* cv = t->gameObject()->GetComponent<engine::Canvas>()) found = cv;
+  return found;
+}
 }  // namespace
 
 void ScreenGamePlay::Init() {
@@ -66,7 +75,7 @@ void ScreenGamePlay::Init() {
                           : type == TypeItem::ItemUndo   ? tut.IsUnlockItemUndo
                                                          : tut.IsUnlockItemDrilling;
           if (!unlocked) {
-            if (GameMananger* m = GameMananger::Instance()) m->Notif(GameText::GetText(TypeText::LOCKED_ITEM));
+            services::Notif(GameText::GetText(TypeText::LOCKED_ITEM));
             return;
           }
         }
@@ -89,6 +98,13 @@ void ScreenGamePlay::Init() {
       btnPause->onClick.Add([self]() {
         if (self && self->GameCtrl) self->GameCtrl->PauseGame(0);
       });
+  }
+  // A stage canvas without its own scaler set-up gets the rule here, so the HUD keeps its
+  // reference layout on screens wider or taller than 9:16.
+  if (engine::Canvas* canvas = RootCanvas(this); canvas && !canvas->gameObject()->GetComponent<CanvasController>()) {
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight =
+        engine::Canvas::MatchForScreen(engine::Device::screenWidth(), engine::Device::screenHeight());
   }
   // The hook is emptied at every scene change, so the subscription is made at every stage start.
   subUpdateItem_ = GameAction::ActionUpdateDataPlayer.Subscribe([this](DataPlayer& p) { UpdateItem(p); });

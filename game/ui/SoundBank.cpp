@@ -1,5 +1,7 @@
 #include "game/ui/SoundBank.h"
 
+#include <future>
+
 #include "engine/core/Log.h"
 #include "game/ui/synth/Effects.h"
 #include "game/ui/synth/Music.h"
@@ -28,6 +30,17 @@ std::shared_ptr<engine::AudioClip> SoundBank::MakeMusic(int index) {
   synth::Buffer samples = synth::RenderMusic(index, synth::kMusicRate);
   return engine::AudioClip::FromSamples("Music" + std::to_string(index), std::move(samples),
                                         static_cast<int>(synth::kMusicRate));
+}
+
+std::vector<std::shared_ptr<engine::AudioClip>> SoundBank::MakeAllMusic() {
+  std::vector<std::future<synth::Buffer>> jobs;
+  for (int i = 0; i < kMusicCount; ++i)
+    jobs.push_back(std::async(std::launch::async, [i] { return synth::RenderMusic(i, synth::kMusicRate); }));
+  std::vector<std::shared_ptr<engine::AudioClip>> clips;
+  for (int i = 0; i < kMusicCount; ++i)
+    clips.push_back(engine::AudioClip::FromSamples("Music" + std::to_string(i), jobs[i].get(),
+                                                   static_cast<int>(synth::kMusicRate)));
+  return clips;
 }
 
 }  // namespace game

@@ -24,6 +24,9 @@ class SoundBank {
   // Music track `index` (0..3) as one seamless loop (22050 Hz mono), named "Music<index>";
   // null with a diagnostic for any other index.
   static std::shared_ptr<engine::AudioClip> MakeMusic(int index);
+  // All four tracks, index order, synthesised on parallel threads (the clips themselves are made
+  // on the calling thread): the same clips as MakeMusic, in about the time of the slowest one.
+  static std::vector<std::shared_ptr<engine::AudioClip>> MakeAllMusic();
 };
 
 }  // namespace game

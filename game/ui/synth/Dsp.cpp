@@ -1,7 +1,6 @@
 #include "game/ui/synth/Dsp.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace game::synth {
@@ -9,18 +8,12 @@ namespace game::synth {
 float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
-namespace {
-constexpr int kTableBits = 12;
-constexpr int kTableSize = 1 << kTableBits;
-
-const std::array<float, kTableSize + 1>& SineTable() {
-  static const std::array<float, kTableSize + 1> table = [] {
-    std::array<float, kTableSize + 1> t{};
-    for (int i = 0; i <= kTableSize; ++i) t[i] = static_cast<float>(std::sin(2.0 * M_PI * i / kTableSize));
-    return t;
-  }();
-  return table;
+SineTable::SineTable() {
+  for (int i = 0; i <= kSize; ++i) v[i] = static_cast<float>(std::sin(2.0 * M_PI * i / kSize));
 }
+const SineTable kSineTable;
+
+namespace {
 
 // PolyBLEP residual for a discontinuity of height 2 at phase 0, t and dt in cycles.
 inline float Blep(double t, double dt) {
@@ -35,15 +28,6 @@ inline float Blep(double t, double dt) {
   return 0.0f;
 }
 }  // namespace
-
-float SinCycles(double phase) {
-  const auto& t = SineTable();
-  double p = phase - std::floor(phase);
-  double pos = p * kTableSize;
-  int i = static_cast<int>(pos);
-  float f = static_cast<float>(pos - i);
-  return t[i] + (t[i + 1] - t[i]) * f;
-}
 
 float Osc::Next(float hz) {
   double dt = std::clamp(static_cast<double>(hz) * invRate_, 0.0, 0.5);

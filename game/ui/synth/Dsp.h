@@ -37,7 +37,21 @@ class Rng {
 };
 
 // Sine of a phase given in cycles (1.0 = one turn), from an interpolated table.
-float SinCycles(double phase);
+struct SineTable {
+  static constexpr int kBits = 12;
+  static constexpr int kSize = 1 << kBits;
+  SineTable();
+  float v[kSize + 1];
+};
+extern const SineTable kSineTable;
+inline float SinCycles(double phase) {
+  double p = phase - static_cast<double>(static_cast<long long>(phase));  // fractional part
+  if (p < 0) p += 1.0;
+  double pos = p * SineTable::kSize;
+  int i = static_cast<int>(pos);
+  float f = static_cast<float>(pos - i);
+  return kSineTable.v[i] + (kSineTable.v[i + 1] - kSineTable.v[i]) * f;
+}
 
 enum class Wave { Sine, Triangle, Square, Saw, Pulse };
 

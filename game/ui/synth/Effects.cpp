@@ -240,25 +240,27 @@ Buffer ItemDrilling(float rate) {
   const float len = 1.2f;
   Buffer b = Silence(len, rate);
   Osc saw(Wave::Saw, rate), pulse(Wave::Pulse, rate, 0.25f);
-  Biquad body(Biquad::Type::BandPass, 650, 1.8f, rate), grind(Biquad::Type::BandPass, 2600, 1.5f, rate);
-  OnePole lp(3500, rate);
+  Biquad body, grind(Biquad::Type::BandPass, 2600, 1.5f, rate);
+  OnePole lp(5000, rate);
   Rng rng(601);
   float grain = 0;
   double whine = 0, ripple = 0;
   for (size_t i = 0; i < b.size(); ++i) {
     float t = i / rate;
     // Spin up, bite into the wood (the motor slows under load), spin down.
-    float hz = 70.0f + 95.0f * (1.0f - std::exp(-t / 0.06f));
-    if (t > 0.42f && t < 0.9f) hz -= 22.0f * std::sin(kPi * (t - 0.42f) / 0.48f);
-    if (t > 0.95f) hz -= 70.0f * (t - 0.95f) / 0.25f;
-    whine += 9.0 * hz / rate;
+    float hz = 120.0f + 200.0f * (1.0f - std::exp(-t / 0.07f));
+    if (t > 0.42f && t < 0.9f) hz -= 45.0f * std::sin(kPi * (t - 0.42f) / 0.48f);
+    if (t > 0.95f) hz -= 150.0f * (t - 0.95f) / 0.25f;
+    // The motor's body resonance rides on its speed; the gears whine four times higher.
+    if ((i & 31) == 0) body.Set(Biquad::Type::BandPass, hz * 3.0f, 1.6f, rate);
+    whine += 4.0 * hz / rate;
     ripple += 0.5 * hz / rate;
     float motor = body.Process(saw.Next(hz) + 0.6f * pulse.Next(2.0f * hz)) * (0.8f + 0.2f * SinCycles(ripple));
     float bite = (t > 0.4f && t < 0.92f) ? std::sin(kPi * (t - 0.4f) / 0.52f) : 0.0f;
     grain += 0.002f * ((rng.Uniform() < 0.003f ? 1.0f : 0.0f) * 400.0f - grain);
     float chips = grind.Process(rng.Bipolar()) * bite * (0.5f + std::min(grain, 1.0f));
     float env = std::min(1.0f, t / 0.05f) * std::min(1.0f, (len - t) / 0.15f);
-    b[i] = env * lp.LowPass(0.9f * motor + 0.08f * SinCycles(whine) + 0.45f * chips);
+    b[i] = env * lp.LowPass(0.9f * motor + 0.12f * SinCycles(whine) + 0.4f * chips);
   }
   return b;
 }

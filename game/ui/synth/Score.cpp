@@ -342,7 +342,7 @@ float SongSeconds(const Song& song) {
   return steps * 15.0f / song.bpm;
 }
 
-Buffer RenderSong(const Song& song, float rate, float ceiling) {
+Buffer MixSong(const Song& song, float rate) {
   const double stepSec = 15.0 / song.bpm;
   const auto timeline = Timeline(song);
   int totalSteps = 0;
@@ -381,12 +381,12 @@ Buffer RenderSong(const Song& song, float rate, float ceiling) {
         Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
         auto it = cache.find(key);
         if (it == cache.end()) {
-          NoteSpec spec;
-          spec.midi = static_cast<float>(n.midi);
-          spec.gate = gateSamples / rate;
-          spec.velocity = velQ / 8.0f;
-          spec.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
-          it = cache.emplace(key, RenderVoice(v->instrument, spec, rate)).first;
+          NoteParams params;
+          params.midi = static_cast<float>(n.midi);
+          params.gate = gateSamples / rate;
+          params.velocity = velQ / 8.0f;
+          params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
+          it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
         }
         float gain = v->gain * vel / (velQ / 8.0f);
         long at = static_cast<long>(std::llround(t * rate));
@@ -413,7 +413,11 @@ Buffer RenderSong(const Song& song, float rate, float ceiling) {
   // Fold everything past one pass back onto the start: the loop's steady state.
   Buffer out(dry.begin(), dry.begin() + loopLen);
   for (size_t i = loopLen; i < n; ++i) out[i % loopLen] += dry[i];
+  return out;
+}
 
+Buffer RenderSong(const Song& song, float rate, float ceiling) {
+  Buffer out = MixSong(song, rate);
   NormalizePeak(out, ceiling * 1.4f);
   Limit(out, rate, ceiling, 0.004f, 0.12f, true);
   return out;
@@ -440,8 +444,8 @@ Buffer RenderEvents(const std::vector<NoteEvent>& events, float rate, uint32_t s
   Buffer out;
   uint32_t s = seed;
   for (const NoteEvent& e : events) {
-    NoteSpec spec{e.midi, e.gate, e.velocity, s++};
-    MixInto(out, RenderVoice(e.instrument, spec, rate), static_cast<long>(std::lround(e.time * rate)), 1.0f);
+    NoteParams params{e.midi, e.gate, e.velocity, s++};
+    MixInto(out, RenderVoice(e.instrument, params, rate), static_cast<long>(std::lround(e.time * rate)), 1.0f);
   }
   return out;
 }

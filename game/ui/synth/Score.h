@@ -80,9 +80,12 @@ std::vector<std::string> ValidateSong(const Song& song);
 // Length of one pass through the song's form, in seconds.
 float SongSeconds(const Song& song);
 
-// Renders one pass of the song. Whatever rings past the end (releases, echoes, the room's tail)
-// is folded back onto the beginning, so the buffer loops without a seam. The result is
-// limited to `ceiling` and left at that peak.
+// Mixes one pass of the song at the voices' own gains. Whatever rings past the end (releases,
+// echoes, the room's tail) is folded back onto the beginning, so the buffer loops without a
+// seam.
+Buffer MixSong(const Song& song, float rate);
+// MixSong, then gain staging: raised so its peaks slightly exceed `ceiling`, and limited to it
+// with a loop-aware limiter (so the seam stays clean).
 Buffer RenderSong(const Song& song, float rate, float ceiling);
 
 // A timed note, for short melodic effects built outside a song.

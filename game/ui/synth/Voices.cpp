@@ -222,7 +222,7 @@ Buffer FmTone(float hz, float seconds, float ratio, float index, float indexDeca
   return b;
 }
 
-Buffer RenderVoice(Instrument inst, const NoteSpec& n, float rate) {
+Buffer RenderVoice(Instrument inst, const NoteParams& n, float rate) {
   const float hz = MidiToHz(n.midi);
   const float v = std::clamp(n.velocity, 0.0f, 1.0f);
   const float gate = std::max(n.gate, 0.01f);
@@ -336,13 +336,19 @@ Buffer RenderVoice(Instrument inst, const NoteSpec& n, float rate) {
       Adsr env{0.004f, 0.35f, 0.55f, 0.08f};
       b.assign(Samples(env.Length(gate), rate), 0.0f);
       Osc saw(Wave::Saw, rate);
-      OnePole lp(400, rate);
+      OnePole lp(400, rate), lp2(400, rate);  // two poles: the saw adds warmth, not buzz
       double p = 0;
+      float sweep = 1100.0f * v;
+      const float sweepFall = std::exp(-1.0f / (0.09f * rate));
       for (size_t i = 0; i < b.size(); ++i) {
         float t = i / rate;
         p += hz / rate;
-        lp.SetCutoff(180.0f + 1100.0f * v * std::exp(-t / 0.09f), rate);
-        float x = SinCycles(p) + 0.3f * SinCycles(2 * p) + 0.35f * lp.LowPass(saw.Next(hz));
+        if ((i & 7) == 0) {
+          lp.SetCutoff(180.0f + sweep, rate);
+          lp2.SetCutoff(180.0f + sweep, rate);
+        }
+        sweep *= sweepFall;
+        float x = SinCycles(p) + 0.3f * SinCycles(2 * p) + 0.5f * lp2.LowPass(lp.LowPass(saw.Next(hz)));
         b[i] = x * env.At(t, gate) * v * 0.75f;
       }
       break;

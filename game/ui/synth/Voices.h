@@ -36,14 +36,14 @@ bool IsDrum(Instrument inst);
 // Parses an instrument's name as written above ("Pluck", "HatClosed", ...); false if unknown.
 bool ParseInstrument(const std::string& name, Instrument& out);
 
-struct NoteSpec {
+struct NoteParams {
   float midi = 60;       // pitch (ignored by most drums)
   float gate = 0.25f;    // seconds held
   float velocity = 0.8f; // 0..1
   uint32_t seed = 1;     // noise seed, so each rendering is reproducible
 };
 
-Buffer RenderVoice(Instrument inst, const NoteSpec& note, float rate);
+Buffer RenderVoice(Instrument inst, const NoteParams& note, float rate);
 
 // Plucked string at `hz` lasting `seconds` (Karplus-Strong with fractional-delay tuning).
 // `t60` is the time in seconds the fundamental takes to fall by 60 dB, `brightness` 0..1 the

@@ -224,3 +224,23 @@ TEST_F(PhysicsTest, DegeneratePolygonColliderDoesNotAbortAndIsReported) {
   Steps(1);
   EXPECT_EQ(Physics2D::OverlapCircleAll(go->transform()->position().xy(), 0.1f).size(), 1u);
 }
+
+TEST(Decompose, LaterPathsOnlyEverCutAway) {
+  // Every path after the outline is a hole: one cutting the edge with its centre outside
+  // removes the overlap only, and one missing the plate changes nothing (it must never
+  // become a solid disc around a screw next to the plate).
+  auto plate = RectPath(3, 1);
+  float full = physics::PiecesArea(physics::DecomposePaths({plate}));
+  EXPECT_NEAR(full, 3.0f, 1e-4f);
+  float missed = physics::PiecesArea(physics::DecomposePaths({plate, Circle16(0.45f, {2.2f, 1.0f})}));
+  EXPECT_NEAR(missed, full, 1e-4f);
+  float cut = physics::PiecesArea(physics::DecomposePaths({plate, Circle16(0.45f, {1.5f, 0.7f})}));
+  EXPECT_LT(cut, full - 0.05f);
+  EXPECT_GT(cut, full - 0.3f);
+  // Nothing of the cut disc is solid outside the plate.
+  for (auto& piece : physics::DecomposePaths({plate, Circle16(0.45f, {1.5f, 0.7f})}))
+    for (Vec2 v : piece) {
+      EXPECT_LE(std::fabs(v.x), 1.5f + 1e-4f);
+      EXPECT_LE(std::fabs(v.y), 0.5f + 1e-4f);
+    }
+}

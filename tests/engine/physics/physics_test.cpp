@@ -381,6 +381,18 @@ TEST_F(PhysicsTest, ChangedLayerAndRadiusTakeEffectAtTheNextStep) {
   EXPECT_NE(physics::WorldOfLayer(Layer("PlateLayer6")), -1);
   EXPECT_TRUE(Contains(Physics2D::OverlapCircleAll({0.4f, 0}, 0.05f), screw));
   EXPECT_FALSE(Contains(Physics2D::OverlapCircleAll({0.5f, 0}, 0.05f), screw));
+  // A hole scaled after it became active (the game scales holes by 1.15): its circle grows
+  // with the scale and stays on its plate.
+  GameObject* hole = GameObject::Create("Hole", p.go->transform());
+  auto* hc = hole->AddComponent<CircleCollider2D>();
+  hc->isTrigger = true;
+  hc->radius = 0.1f;
+  hole->transform()->SetLocalScale({1.15f, 1.15f, 1.15f});
+  Steps(1);
+  Vec2 c = hole->transform()->position().xy();
+  EXPECT_TRUE(Contains(Physics2D::OverlapCircleAll(c + Vec2(0.11f, 0), 0.001f), hc));
+  EXPECT_FALSE(Contains(Physics2D::OverlapCircleAll(c + Vec2(0.12f, 0), 0.001f), hc));
+  EXPECT_EQ(hc->attachedRigidbody(), p.rb);
 }
 
 TEST_F(PhysicsTest, BadStepsAndValuesAreRefused) {
@@ -395,4 +407,61 @@ TEST_F(PhysicsTest, BadStepsAndValuesAreRefused) {
   EXPECT_TRUE(cap.ContainsPrefix("Physics2D: gravity"));
   EXPECT_TRUE(std::isfinite(p.pos().x));
   EXPECT_LT(p.pos().y, 0);
+}
+
+TEST_F(PhysicsTest, TriggerMadeOverASleepingPlateStillReportsIt) {
+  MakeScrew({-1, 0});
+  MakeScrew({1, 0});
+  Plate p = MakePlate(4, {0, 0}, 3, 1, {{-1, 0}, {1, 0}});
+  Steps(200);
+  ASSERT_TRUE(p.rb->IsSleeping());
+  GameObject* key = GameObject::Create("Key");
+  key->transform()->SetPosition({0, 0.2f, 0});
+  auto* kc = key->AddComponent<CircleCollider2D>();
+  kc->isTrigger = true;
+  kc->radius = 0.3f;
+  auto* log = key->AddComponent<ContactLog>();
+  Steps(2);
+  EXPECT_EQ(log->TriggersFrom(p.go), 1);
+  Steps(50);
+  EXPECT_EQ(log->TriggersFrom(p.go), 1);
+  EXPECT_LT(Dist(p.pos(), {0, 0}), 1e-3f);
+}
+
+TEST_F(PhysicsTest, CopiedPlateTemplateKeepsItsBodyAndPaths) {
+  // Scenes and templates carry the physics fields: a copy behaves like the original.
+  Plate p = MakePlate(3, {0, 0}, 2, 1, {{0.5f, 0}}, true);
+  p.rb->gravityScale = 0.5f;
+  p.poly->friction = 0.1f;
+  GameObject* copy = GameObject::Instantiate(p.go);
+  copy->transform()->SetPosition({10, 0, 0});
+  auto* rb = copy->GetComponent<Rigidbody2D>();
+  auto* poly = copy->GetComponent<PolygonCollider2D>();
+  ASSERT_TRUE(rb && poly);
+  EXPECT_EQ(rb->gravityScale, 0.5f);
+  EXPECT_EQ(poly->friction, 0.1f);
+  ASSERT_EQ(poly->pathCount(), 2);
+  EXPECT_EQ(poly->GetPath(1), p.poly->GetPath(1));
+  Steps(20);
+  // Same fields, same motion as the original.
+  EXPECT_NEAR(copy->transform()->position().y, p.pos().y, 1e-4f);
+  EXPECT_LT(p.pos().y, -0.5f);
+  Vec2 hole = copy->transform()->TransformPoint({0.5f, 0});
+  auto hits = Physics2D::OverlapCircleAll(hole, 0.3f);
+  ASSERT_EQ(hits.size(), 1u);  // the copied hole trigger, not the plate
+  EXPECT_EQ(hits[0]->attachedRigidbody(), rb);
+}
+
+TEST_F(PhysicsTest, ResetForgetsEverything) {
+  MakeScrew({0, 0});
+  MakePlate(1, {0, 0}, 2, 1, {{0, 0}});
+  Physics2D::SetGravity({3, -2});
+  Steps(1);
+  Runtime::ResetAll();
+  EXPECT_EQ(Physics2D::gravity(), Project::Settings().gravity);
+  auto st = physics::GetStats();
+  EXPECT_EQ(st.bodies, 0);
+  EXPECT_EQ(st.colliders, 0);
+  EXPECT_EQ(st.worlds, 0);
+  EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, 5).empty());
 }

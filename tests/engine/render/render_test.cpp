@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/PixelFixture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -181,21 +182,19 @@ TEST_F(RenderTest, HoleInAPolygonShowsTheBackground) {
 }
 
 TEST_F(RenderTest, MaskByColliderDrawsTheCollidersHoles) {
-  if (!ComponentRegistry::Has("PolygonCollider2D")) GTEST_SKIP() << "physics module not linked in";
   MakeCamera(1);
   auto* r = MakeSprite("plate", Unit(), {0, 0}, {1, 0, 0, 1});
   r->maskByCollider = true;
-  nlohmann::json j = {{"paths",
-                       {{{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}},
-                        {{-0.1, -0.1}, {0.1, -0.1}, {0.1, 0.1}, {-0.1, 0.1}}}}};
-  // Set up as a scene file would: fields first, then the component joins the object.
-  std::unique_ptr<Component> c = ComponentRegistry::Create("PolygonCollider2D");
-  FieldIO in = FieldIO::Reader(j, "test");
-  c->Fields(in);
-  r->gameObject()->AddComponent(std::move(c));
+  auto* c = r->gameObject()->AddComponent<PolygonCollider2D>();
+  c->SetPath(0, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+  c->SetPath(1, {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0.1f, 0.1f}, {-0.1f, 0.1f}});
   Draw();
   EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);
   EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);
+  // A hole added later shows at the next frame.
+  c->SetPath(2, {{0.2f, 0.2f}, {0.4f, 0.2f}, {0.4f, 0.4f}, {0.2f, 0.4f}});
+  Draw();
+  EXPECT_TRUE(Near(At(130, 130), 0, 0, 255)) << At(130, 130);
 }
 
 TEST_F(RenderTest, SortingLayerThenOrderThenHierarchyWithGroupsAsUnits) {

@@ -14,6 +14,10 @@
 #include "game/data/Config.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
+#include "game/screens/PopUpFeatureGame.h"
+#include "game/data/Data.h"
+#include "game/data/DataPlayer.h"
+#include "game/ui/GameText.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
@@ -135,6 +139,39 @@ TEST_F(ShippedContent, ConsentedFreshStartLoadsTheFirstStageBehindTheOverlay) {
   EXPECT_EQ(gc->index, 1);
   EXPECT_FALSE(gm->UILoading->gameObject()->activeSelf());
   EXPECT_TRUE(gm->loadStep.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A player past level 4 starts on the home scene; its main frame shows the level and its play
+// button starts that level, or shows the last-level notice past the last level.
+TEST_F(ShippedContent, HomeFramePlaysThePlayersLevelOrTellsThatAllAreDone) {
+  engine::Prefs::SetInt(Config::KEY_POLICY, 1);
+  GameData::GetData<DataPlayer>().SetLevel(5);
+  engine::LogCapture log;
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
+  Frames(300);
+  ASSERT_EQ(engine::SceneManager::ActiveScene()->name(), "Home");
+  auto* frame = engine::FindObjectOfType<PopUpFeatureGame>();
+  ASSERT_NE(frame, nullptr) << Problems(log);
+  ASSERT_TRUE(frame->txtLevel);
+  EXPECT_EQ(frame->txtLevel->text(), GameText::GetText(TypeText::HOME_LEVEL) + " 5");
+
+  GameData::GetData<DataPlayer>().SetLevel(31);
+  frame->btnPlay->onClick.Invoke();
+  Frames(2);
+  bool notice = false;
+  for (auto* t : engine::FindObjectsOfType<engine::Text>()) notice = notice || t->text() == GameText::MAXLEVEL;
+  EXPECT_TRUE(notice) << "past the last level the button shows the notice";
+  EXPECT_FALSE(log.Contains("Load Sence : 31.1"));
+
+  GameData::GetData<DataPlayer>().SetLevel(5);
+  frame->btnPlay->onClick.Invoke();
+  Frames(300);
+  EXPECT_TRUE(log.Contains("Load Sence : 5.1"));
+  EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "5.1");
 }
 
 }  // namespace

@@ -18,6 +18,20 @@ TEST_F(BoardTest, SetUpCutsHolesAndCollectsElements) {
   EXPECT_EQ(poly->GetPath(1).size(), 16u);
   EXPECT_FALSE(engine::GameObject::Find("Obj Base"));
   EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  auto& ev = game::GameHelper::Events();
+  ASSERT_FALSE(ev.empty());
+  EXPECT_NE(ev.back().find("vermo_evt_StartGame"), std::string::npos);
+  EXPECT_NE(ev.back().find("1_1"), std::string::npos);
+  // The HUD is up with the countdown.
+  ASSERT_NE(gc->screenGamePlay, nullptr);
+  EXPECT_EQ(gc->screenGamePlay->txtTimeUpdate->text(), "01:00");
+}
+
+TEST(BoardTimer, LabelShowsMinutesAndSeconds) {
+  EXPECT_EQ(game::GameController::FormatTime(75.4f), "01:15");
+  EXPECT_EQ(game::GameController::FormatTime(59.99f), "00:59");
+  EXPECT_EQ(game::GameController::FormatTime(360), "06:00");
+  EXPECT_EQ(game::GameController::FormatTime(-0.5f), "00:00");
 }
 
 // The whole road of a stage: lift, place, the plate swings on one screw, the second move
@@ -169,7 +183,8 @@ TEST_F(BoardTest, LockedHoleOffersTheUnlockPopup) {
   Start("locked_hole");
   auto* holeGo = engine::GameObject::Find("HoleAds");
   auto* hole = holeGo->GetComponent<game::ElementHoleMask>();
-  EXPECT_TRUE(hole->isLock);  // authored unlocked, locked by its own set-up
+  EXPECT_TRUE(hole->isLock);
+  EXPECT_TRUE(hole->transform()->GetChild(2)->gameObject()->activeSelf());  // the template shows its lock
   game::GameData::GetData<game::DataPlayer>().SetTicket(1);
   Tap({-1, 2});
   Frame();
@@ -181,6 +196,7 @@ TEST_F(BoardTest, LockedHoleOffersTheUnlockPopup) {
   EXPECT_TRUE(game::PopupUI::Instance()->Activing(popup));
   popup->btnBuy->onClick.Invoke();
   EXPECT_FALSE(hole->isLock);
+  EXPECT_FALSE(hole->transform()->GetChild(2)->gameObject()->activeSelf());
   EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
   EXPECT_EQ(game::GameData::GetData<game::DataPlayer>().tickets, 0);
   EXPECT_FALSE(game::PopupUI::Instance()->Activing(popup));
@@ -252,4 +268,12 @@ TEST_F(BoardTest, FixtureStagesBuildCleanBodies) {
     }
     TearDown();
   }
+}
+
+// The stage asks the tutorial for its lesson: on level 1 stage 2 the undo booster is
+// introduced, and marked unlocked as the introduction starts.
+TEST_F(BoardTest, StageAsksForItsTutorial) {
+  Start("two_screws", 1, 2);
+  EXPECT_TRUE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemUndo);
+  EXPECT_FALSE(game::GameData::GetData<game::DataTutorial>().IsUnlockItemReplay);
 }

@@ -66,9 +66,16 @@ TEST_F(BoardTest, HiddenScrewCutsHolesAndStaysOut) {
   EXPECT_LT(Pos(Plate("Plate1")).y, 1.5f);
 }
 
-// Locking and unlocking a hole shows and hides its lock marker.
+// Locking and unlocking a hole shows and hides its lock marker; a hole that always starts
+// locked is locked even when authored unlocked.
 TEST_F(BoardTest, HoleUnlockTogglesTheMarker) {
   Start("two_screws");
+  auto* proto = engine::Resources::Load("Preb/ElementHoleMaskAds");
+  auto* ads = engine::GameObject::Instantiate(proto, engine::GameObject::Find("Board")->transform());
+  ads->GetComponent<game::ElementHoleMask>()->isLock = false;
+  ads->SetActive(false);
+  ads->GetComponent<game::ElementHoleMask>()->SetUpHole();
+  EXPECT_TRUE(ads->GetComponent<game::ElementHoleMask>()->isLock);
   auto* hole = engine::GameObject::Find("HoleA")->GetComponent<game::ElementHoleMask>();
   auto* marker = hole->transform()->GetChild(2)->gameObject();
   EXPECT_FALSE(marker->activeSelf());
@@ -154,4 +161,39 @@ TEST_F(BoardTest, PlatesKnockOnEachOther) {
   go->GetComponent<game::EditorPlate>()->DoCreateBodyPlate();
   for (int i = 0; i < 80 && Played("HitWood") == 0; ++i) Frame();
   EXPECT_GT(Played("HitWood"), 0);
+}
+
+// Layout aids: a layer group puts its plates on its layer; the board keeps its own collider.
+TEST_F(BoardTest, LayerGroupsAndTheBoardBody) {
+  LoadScene("two_layers");
+  auto* group = engine::GameObject::Find("Layer1")->GetComponent<game::EditorLayer>();
+  group->layerSort = game::TypeLayerPlate::PlateLayer4;
+  group->DoSortLayer();
+  auto* lower = engine::GameObject::Find("Lower");
+  EXPECT_EQ(engine::Project::LayerName(lower->layer()), "PlateLayer4");
+  EXPECT_EQ(lower->GetComponent<engine::SpriteRenderer>()->sortingLayerName, "PlateLayer4");
+  EXPECT_EQ(lower->GetComponent<engine::SortingGroup>()->sortingLayerName, "PlateLayer4");
+  EXPECT_EQ(engine::Project::LayerName(engine::GameObject::Find("Upper")->layer()), "PlateLayer2");
+  engine::LogCapture log;
+  gc->Intialize(1, 1, 360);
+  EXPECT_TRUE(log.Contains("Not Allow This Funication Board"));
+  EXPECT_TRUE(engine::GameObject::Find("Board")->GetComponent<engine::BoxCollider2D>());
+}
+
+// Finding descendants by name: active objects only, depth first, the object itself first.
+TEST_F(BoardTest, FindObjWithName) {
+  LoadScene("two_screws");
+  auto* root = engine::GameObject::Create("Root");
+  auto* a = engine::GameObject::Create("X", root->transform());
+  auto* b = engine::GameObject::Create("Y", a->transform());
+  auto* c = engine::GameObject::Create("X", b->transform());
+  auto* hidden = engine::GameObject::Create("X", root->transform());
+  hidden->SetActive(false);
+  using game::TransformExtension;
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "X"), a->transform());
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "Root"), root->transform());
+  EXPECT_EQ(TransformExtension::FindObjWithName(root->transform(), "Z"), nullptr);
+  auto all = TransformExtension::FindObjsWithName(root->transform(), "X");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], c->transform());
 }

@@ -204,3 +204,21 @@ TEST_F(BoardTest, ReplayReloadsTheStage) {
   EXPECT_NE(std::find_if(ev.begin(), ev.end(), [](const std::string& e) { return e.find("Replay") != std::string::npos; }),
             ev.end());
 }
+
+// Unscrewing the lifted screw ends the hold; play goes on with the other screws.
+TEST_F(BoardTest, UnscrewOfTheLiftedScrewEndsTheHold) {
+  Start("two_screws");
+  Player().SetItemUnScew(1);
+  auto* left = Screw("ScrewL");
+  Tap({-1, 2});
+  ASSERT_EQ(gc->holdScrew, left);
+  gc->DoUseItem(game::TypeItem::ItemUnScew);
+  script.Add({frame, "down", true, {-1, 2, 0}, ""});
+  Frame();
+  EXPECT_FALSE(left->gameObject()->activeSelf());
+  EXPECT_EQ(gc->holdScrew, nullptr);
+  script.Add({frame, "up", true, {-1, 2, 0}, ""});
+  Frame();
+  Tap({1, 2});
+  EXPECT_EQ(gc->holdScrew, Screw("ScrewR"));
+}

@@ -267,7 +267,19 @@ TEST(GameTimerText, FormatAndDayDistance) {
   EXPECT_EQ(GameTimer::GetDayBetween(day + 23 * 3600 + 59 * 60, day + 86400 + 60), 1);
   EXPECT_EQ(GameTimer::GetDayBetween(day + 60, day + 23 * 3600 + 59 * 60), 0);
   EXPECT_EQ(GameTimer::GetDayBetween(day + 86400, day), -1);
-  EXPECT_EQ(GameTimer::FormatDateTime(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(GameTimer::DateTimeText(0), "1970-01-01 00:00:00");
+  struct Case {
+    DateTime t;
+    int64_t seconds;
+  } cases[] = {{{1970, 1, 1, 0, 0, 0}, 0},
+               {{2000, 2, 29, 12, 30, 5}, 951827405},
+               {{2026, 12, 31, 23, 59, 59}, 1798761599},
+               {{1969, 12, 31, 23, 0, 0}, -3600}};
+  for (auto& c : cases) {
+    EXPECT_EQ(GameTimer::GetDateTimeToSecond(c.t), c.seconds);
+    EXPECT_EQ(GameTimer::GetSecondToDateTime(c.seconds), c.t);
+  }
+  EXPECT_EQ(GameTimer::GetDayBetween(DateTime{2026, 12, 31, 23, 59}, DateTime{2027, 1, 1, 0, 1}), 1);
 }
 
 }  // namespace

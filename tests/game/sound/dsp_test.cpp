@@ -152,7 +152,7 @@ TEST(SynthVoices, EveryInstrumentRendersAFiniteNoteThatEndsInSilence) {
   const float rate = 22050;
   for (int i = 0; i <= static_cast<int>(Instrument::WoodBlock); ++i) {
     SCOPED_TRACE(i);
-    NoteSpec n{64, 0.3f, 0.8f, 5};
+    NoteParams n{64, 0.3f, 0.8f, 5};
     Buffer b = RenderVoice(static_cast<Instrument>(i), n, rate);
     ASSERT_FALSE(b.empty());
     EXPECT_TRUE(AllFinite(b));

@@ -152,6 +152,13 @@ TEST(SoundBank, GivesEngineClipsAndRefusesUnknownRequests) {
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->name(), "Music2");
   EXPECT_NEAR(track->length(), AllMusic()[2].size() / kMusicRate, 1e-3f);
+  auto all = game::SoundBank::MakeAllMusic();
+  ASSERT_EQ(all.size(), static_cast<size_t>(game::SoundBank::kMusicCount));
+  for (int i = 0; i < game::SoundBank::kMusicCount; ++i) {
+    ASSERT_NE(all[i], nullptr);
+    EXPECT_EQ(all[i]->name(), "Music" + std::to_string(i));
+    EXPECT_NEAR(all[i]->length(), AllMusic()[i].size() / kMusicRate, 1e-3f);
+  }
   EXPECT_TRUE(log.Lines().empty());
 
   EXPECT_EQ(game::SoundBank::MakeEffect("ScrewUp"), nullptr);

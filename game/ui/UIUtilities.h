@@ -1,0 +1,99 @@
+// Small UI components the screens and scenes are built from: the safe-area fitters, the filler
+// panels of the unsafe edges, the canvas scaler rule, the full-screen background fitter and the
+// grey view used while a move is undone. Each acts on its own object only.
+#pragma once
+
+#include "engine/core/Action.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+class RectTransform;
+class Canvas;
+class Camera;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace game {
+
+// The unsafe edges in UI units: top = the top inset, bottom = the bottom inset plus the
+// advertisement banner's height (the screen pixels are used as they are).
+struct SafeInsets {
+  float top = 0, bottom = 0;
+  static SafeInsets Current();
+};
+
+// Keeps a UI element clear of the unsafe edges, once at start: moves it (or resizes it with
+// isChangeWithHigh) away from the top edge (isTop), the bottom edge, or both (isTwoSide).
+class SafeAreaUI : public engine::Component {
+  PW_COMPONENT(SafeAreaUI)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  void Start() override;
+  // Applies the fit for given insets (Start uses the current ones).
+  void Fit(const SafeInsets& in);
+
+  bool isChangeWithHigh = false;
+  bool isTop = false;
+  bool isTwoSide = false;
+};
+
+// The same fitter for elements of world-space canvases.
+class SafeAreaUIWordSpace : public SafeAreaUI {
+  PW_COMPONENT(SafeAreaUIWordSpace)
+};
+
+// Sizes the top and bottom filler panels to the unsafe edges, once at start.
+class PanelsSafeArea : public engine::Component {
+  PW_COMPONENT(PanelsSafeArea)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  void Start() override;
+  void Fit(const SafeInsets& in);
+
+  engine::Ref<engine::RectTransform> Top, Down;
+};
+
+// Sets its canvas scaler to match the width on screens taller than 9:16 and the height
+// otherwise, once at creation.
+class CanvasController : public engine::Component {
+  PW_COMPONENT(CanvasController)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  void Awake() override;
+  void Apply();
+
+  engine::Ref<engine::Canvas> canvasScaler;
+};
+
+// Stretches its sprite to cover the main camera's view; again at every level start.
+class FullScreenSprite : public engine::Component {
+  PW_COMPONENT(FullScreenSprite)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  void Start() override;
+  void Init();
+
+  engine::Ref<engine::SpriteRenderer> spriteRenderer;
+
+ private:
+  engine::Subscription sub_;
+};
+
+// Draws its camera's view grey while active (the undo replay).
+class GrayscaleCamera : public engine::Component {
+  PW_COMPONENT(GrayscaleCamera)
+ public:
+  void Fields(engine::FieldIO& f) override;
+  void Start() override;
+  void LateUpdate() override;
+
+  bool active = true;
+  // The grey pass is the engine camera's desaturated drawing mode.
+  bool grayscaleMaterial = false;  // made at start: the camera supports the grey pass
+
+ private:
+  engine::Ref<engine::Camera> camera_;
+};
+
+}  // namespace game

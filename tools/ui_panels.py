@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Writes the gameplay HUD and the level-end / pause popup templates.
+
+Layout is for the 1080 x 1920 reference canvas; every element is anchored to the edge or
+centre it belongs to, so taller (1080 x 2400) and wider (1600 x 1920) screens keep it readable.
+Run from the repository root: python3 tools/ui_panels.py
+"""
+import json
+import os
+
+PANELS = "content/resources/Prefabs/UI/Panels"
+
+# TypeText keys used for fixed captions.
+HOME_LEVEL, WIN_TITLE, WIN_CLOSE_POPUP = 19, 41, 42
+LOSE_TITLE, LOSE_WATCH_ADS, LOSE_RETRY = 43, 44, 45
+PAUSE_TITLE, PAUSE_HOME_BUTTON, PAUSE_RETRY_BUTTON, PAUSE_CLOSE_POPUP = 46, 47, 48, 49
+
+DARK = "#3B2A1C"
+CREAM = "#FFF6E6"
+
+
+def node(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, children=None,
+         id=None, anchor_max=None, pivot=None, active=True):
+    n = {"name": name, "ui": True, "anchorMin": list(anchor),
+         "anchorMax": list(anchor_max if anchor_max else anchor),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        n["pivot"] = list(pivot)
+    if id:
+        n["id"] = id
+    if not active:
+        n["active"] = False
+    n["components"] = comps or []
+    if children:
+        n["children"] = children
+    return n
+
+
+def stretch(name, comps=None, children=None, id=None):
+    return node(name, (0, 0), (0, 0), (0, 0), comps, children, id, anchor_max=(1, 1))
+
+
+def image(sprite, color=None, sliced=False, raycast=True, aspect=False):
+    c = {"type": "Image", "sprite": sprite, "raycastTarget": raycast}
+    if color:
+        c["color"] = color
+    if sliced:
+        c["imageType"] = "Sliced"
+    if aspect:
+        c["preserveAspect"] = True
+    return c
+
+
+def text(t, size, color=CREAM, bold=True, align=None, best=True):
+    c = {"type": "Text", "text": t, "fontSize": size, "bold": bold, "color": color,
+         "raycastTarget": False, "wrap": False}
+    if best:
+        c["bestFit"] = True
+        c["minFontSize"] = 20
+    if align:
+        c["alignment"] = align
+    return c
+
+
+def outline(color="#00000080", d=(3, -3)):
+    return {"type": "Shadow", "effectColor": color, "effectDistance": list(d)}
+
+
+def label(name, t, size, box, color=CREAM, key=None, id=None, pos=(0, 0), align=None, shadow=True):
+    comps = [text(t, size, color, align=align)]
+    if shadow:
+        comps.append(outline())
+    if key is not None:
+        comps.append({"type": "TextMutil", "typeText": key, "txt": "@" + (id or name)})
+        id = id or name
+    return node(name, pos=pos, size=box, comps=comps, id=id)
+
+
+def button(name, sprite, pos, size, children=None, id=None, anchor=(0.5, 0.5), sliced=False,
+           active=True, invoke_once=False):
+    rb = {"type": "RippleButton", "activeScale": 1.1}
+    if invoke_once:
+        rb["invokeOnce"] = True
+    return node(name, anchor, pos, size, [image(sprite, sliced=sliced), {"type": "Button"}, rb],
+                children, id or name, active=active)
+
+
+def icon(name, sprite, pos, size, id=None, active=True):
+    return node(name, pos=pos, size=size, comps=[image(sprite, raycast=False, aspect=True)], id=id,
+                active=active)
+
+
+def write(path, obj):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(obj, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+# ------------------------------------------------------------------ HUD
+
+def booster(i, item, x):
+    """One booster button: cream slot with the item icon, a count badge, an add badge and a lock."""
+    key = ["UnScew", "Replay", "Undo", "Drilling"][i]
+    count = node("Count", pos=(62, 62), size=(72, 72), id="count" + key,
+                 comps=[image("UI/badge_count", raycast=False)],
+                 children=[node("txt", size=(64, 56), id="txt" + key,
+                                comps=[text("0", 40), outline()])])
+    add = button("btnAdd", "UI/badge_add", (62, 62), (76, 76), id="btnAddItem%d" % (i + 1))
+    lock = node("Lock", size=(176, 176), id="lock" + key, comps=[image("UI/button_round_cream", "#3A281AB0", raycast=False)],
+                children=[icon("icon", "UI/icon_lock", (0, 0), (96, 96))])
+    return button("btnItem%d" % (i + 1), "UI/button_round_cream", (x, 0), (190, 190),
+                  children=[icon("Icon", "Item/" + item, (0, 4), (140, 140)), lock, count, add])
+
+
+def hud():
+    top = node("Top", (0, 1), (0, 0), (0, 300), anchor_max=(1, 1), pivot=(0.5, 1),
+               comps=[{"type": "SafeAreaUI", "isTop": True}],
+               children=[node("Slide", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), children=[
+                   button("btnPause", "UI/icon_pause", (95, -90), (120, 120), anchor=(0, 1)),
+                   node("LevelPill", (0.5, 1), (0, -88), (400, 100),
+                        comps=[image("UI/label_pill", sliced=True, raycast=False)],
+                        children=[
+                            node("txtLevel", (0, 0.5), (150, 2), (240, 80), id="txtLevel",
+                                 comps=[text("Level 1", 48), outline()]),
+                            icon("dot1", "UI/stage_dot_empty", (105, 0), (46, 46)),
+                            icon("dot2", "UI/stage_dot_empty", (155, 0), (46, 46)),
+                            icon("index1", "UI/stage_dot_filled", (105, 0), (46, 46), id="index1"),
+                            icon("index2", "UI/stage_dot_filled", (155, 0), (46, 46), id="index2"),
+                        ]),
+                   node("TimePill", (0.5, 1), (0, -205), (320, 100),
+                        comps=[image("UI/label_pill", sliced=True, raycast=False)],
+                        children=[icon("clock", "UI/icon_clock", (-120, 6), (92, 100)),
+                                  node("txtTimeUpdate", pos=(30, 0), size=(220, 84), id="txtTimeUpdate",
+                                       comps=[text("00:00", 56), outline()])]),
+                   node("TicketPill", (1, 1), (-165, -90), (270, 100),
+                        comps=[image("UI/label_pill", sliced=True, raycast=False)],
+                        children=[icon("ticket", "Item/Ticket", (-110, 4), (104, 104)),
+                                  node("txtCoins", pos=(30, 0), size=(170, 80), id="txtCoins",
+                                       comps=[text("0", 52), outline()])]),
+                   button("btnWarring", "UI/icon_warning", (-100, -215), (120, 110), anchor=(1, 1),
+                          active=False),
+               ])])
+    bottom = node("Bottom", (0, 0), (0, 0), (0, 300), anchor_max=(1, 0), pivot=(0.5, 0),
+                  comps=[{"type": "SafeAreaUI", "isTop": False}],
+                  children=[node("Slide", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), children=[
+                      node("Row", (0.5, 0), (0, 150), (1000, 200), children=[
+                          booster(0, "ItemUnScew", -375), booster(1, "ItemReplay", -125),
+                          booster(2, "ItemUndo", 125), booster(3, "ItemDrillMachine", 375)])])])
+
+    def slide_clip(show):
+        t = 0.3
+        a, b = (1, 0) if not show else (0, 1)
+        top_y, bot_y = (0, 360) if not show else (360, 0)
+        if show:
+            keys_top = [[0, 360], [t, 0]]
+            keys_bot = [[0, -360], [t, 0]]
+        else:
+            keys_top = [[0, 0], [t, 360]]
+            keys_bot = [[0, 0], [t, -360]]
+        return {"length": t, "tracks": [
+            {"path": "", "property": "alpha", "keys": [[0, a], [t, b]]},
+            {"path": "Container/Top/Slide", "property": "anchoredPosition.y", "interp": "smooth", "keys": keys_top},
+            {"path": "Container/Bottom/Slide", "property": "anchoredPosition.y", "interp": "smooth", "keys": keys_bot},
+        ]}
+
+    names = ["UnScew", "Replay", "Undo", "Drilling"]
+    screen = {
+        "type": "ScreenGamePlay",
+        "btnItem1": "@btnItem1", "btnItem2": "@btnItem2", "btnItem3": "@btnItem3", "btnItem4": "@btnItem4",
+        "btnAddItem1": "@btnAddItem1", "btnAddItem2": "@btnAddItem2", "btnAddItem3": "@btnAddItem3",
+        "btnAddItem4": "@btnAddItem4", "btnPause": "@btnPause", "txtTimeUpdate": "@txtTimeUpdate",
+        "txtUnScew": "@txtUnScew", "txtReplay": "@txtReplay", "txtUndo": "@txtUndo",
+        "txtDrilling": "@txtDrilling", "txtCoins": "@txtCoins", "txtLevel": "@txtLevel",
+        "transLock": ["@lock" + n for n in names],
+        "transIndex1": "@index1", "transIndex2": "@index2", "transWarring": "@btnWarring",
+    }
+    for i, n in enumerate(names):
+        screen["trans" + n] = ["@count" + n, "@btnAddItem%d" % (i + 1)]
+    return {
+        "name": "ScreenGamePlay", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1],
+        "anchoredPosition": [0, 0], "sizeDelta": [0, 0], "id": "hud",
+        "components": [screen, {"type": "CanvasGroup"},
+                       {"type": "Animator", "states": [{"name": "Anim_1", "clip": slide_clip(True)},
+                                                       {"name": "Anim_2", "clip": slide_clip(False)}]}],
+        "children": [stretch("Container", children=[top, bottom])],
+    }
+
+
+# ------------------------------------------------------------------ popups
+
+def popup_frame(name, comp, size, title_key, title, body, pop_id="frame"):
+    """Dimmed backdrop, a wooden frame with a ribbon title, and a short pop-in."""
+    ribbon = node("Ribbon", (0.5, 1), (0, 10), (760, 170), comps=[image("UI/title_ribbon", sliced=True, raycast=False)],
+                  children=[label("Title", title, 64, (520, 110), key=title_key, id="title", pos=(0, 20))])
+    frame = node("Frame", size=size, id=pop_id, comps=[image("UI/popup_panel", sliced=True)],
+                 children=[ribbon] + body)
+    pop = {"length": 0.3, "tracks": [
+        {"path": "", "property": "alpha", "keys": [[0, 0], [0.15, 1]]},
+        {"path": "Frame", "property": "scale", "interp": "smooth", "keys": [[0, 0.7], [0.2, 1.05], [0.3, 1]]}]}
+    return {
+        "name": name, "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+        "sizeDelta": [0, 0],
+        "components": [comp, {"type": "CanvasGroup"},
+                       {"type": "Animator", "defaultState": "Open", "states": [{"name": "Open", "clip": pop}]}],
+        "children": [stretch("Shade", comps=[image("Preb/Look/white", "#1A0F08B0")]), frame],
+    }
+
+
+def wide(name, sprite, pos, caption_key, caption, glyph=None, width=560, id=None, invoke_once=False,
+         extra=None):
+    kids = []
+    if glyph:
+        kids.append(icon("Glyph", glyph, (-width / 2 + 85, 6), (90, 90)))
+    kids.append(label("Label", caption, 50, (width - (200 if glyph else 80), 90), key=caption_key,
+                      id=(id or name) + "Label", pos=(40 if glyph else 0, 6)))
+    kids += extra or []
+    return button(name, sprite, pos, (width, 150), kids, id=id, sliced=True, invoke_once=invoke_once)
+
+
+def pause():
+    body = [
+        wide("btnResume", "UI/button_wide_green", (0, 170), PAUSE_CLOSE_POPUP, "Resume", "UI/icon_play"),
+        wide("btnReplay", "UI/button_wide_blue", (0, 0), PAUSE_RETRY_BUTTON, "Restart", "UI/icon_replay"),
+        wide("btnHome", "UI/button_wide_orange", (0, -170), PAUSE_HOME_BUTTON, "Home", "UI/icon_home"),
+    ]
+    return popup_frame("PopUpPause", {"type": "PopUpPause"}, (820, 760), PAUSE_TITLE, "Paused", body)
+
+
+def lose():
+    comp = {"type": "PopUpLoseGame", "btnBuyTimeAds": "@btnBuyTimeAds", "btnBuyTime": "@btnBuyTime",
+            "btnReplay": "@btnReplay", "btnX": "@btnX", "txtConis": "@txtConis", "txtTime": "@txtTime"}
+    price = [icon("Coin", "Item/Gold", (-150, 6), (96, 96)),
+             node("Price", pos=(40, 6), size=(200, 90), comps=[text("35", 60), outline()])]
+    body = [
+        button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
+        node("GoldPill", (0.5, 1), (0, -170), (300, 96), comps=[image("UI/label_pill", sliced=True, raycast=False)],
+             children=[icon("Coin", "Item/Gold", (-115, 2), (92, 92)),
+                       node("txtConis", pos=(30, 0), size=(180, 80), id="txtConis", comps=[text("0", 50), outline()])]),
+        icon("Clock", "UI/icon_clock", (-120, 150), (150, 164)),
+        node("txtTime", pos=(90, 150), size=(280, 140), id="txtTime", comps=[text("+60s", 96, "#E2552E"),
+                                                                           outline("#FFFFFFC0", (4, -4))]),
+        wide("btnBuyTimeAds", "UI/button_wide_green", (0, -40), LOSE_WATCH_ADS, "+60 seconds", "UI/icon_ads"),
+        button("btnBuyTime", "UI/button_wide_orange", (0, -210), (560, 150), price, sliced=True),
+        wide("btnReplay", "UI/button_wide_blue", (0, -380), LOSE_RETRY, "Try again", "UI/icon_replay"),
+    ]
+    return popup_frame("PopUpLoseGame", comp, (840, 1100), LOSE_TITLE, "Out of time!", body)
+
+
+def win():
+    comp = {"type": "PopUpWinGame", "anim": "@character", "ui": "@rewardRow", "transRewardUI": "@rewards"}
+    row = node("UIReward", size=(200, 220), id="rewardRow",
+               comps=[{"type": "UIReward", "imgItem": "@rewardIcon", "txt": "@rewardText"}],
+               children=[node("Back", size=(190, 210), comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)]),
+                         node("imgItem", pos=(0, 30), size=(128, 128), id="rewardIcon",
+                              comps=[image("Item/Gold", raycast=False, aspect=True)]),
+                         node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
+    body = [
+        node("Glow", pos=(0, 170), size=(520, 520), comps=[image("UI/win_glow", raycast=False)]),
+        node("Character", pos=(0, 15), size=(10, 10), id="character",
+             comps=[{"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
+                     "animation": "win", "loop": True}]),
+        icon("StarL", "UI/star", (-280, 300), (110, 110)),
+        icon("StarR", "UI/star", (280, 300), (110, 110)),
+        node("Rewards", pos=(0, -180), size=(760, 230), id="rewards", children=[row]),
+        wide("btnNextLevel", "UI/button_wide_green", (0, -400), WIN_CLOSE_POPUP, "Continue", width=520),
+    ]
+    return popup_frame("PopUpWinGame", comp, (840, 1080), WIN_TITLE, "Well done!", body)
+
+
+def main():
+    write(os.path.join(PANELS, "ScreenGamePlay.json"), hud())
+    write(os.path.join(PANELS, "PopUpPause.json"), pause())
+    write(os.path.join(PANELS, "PopUpLoseGame.json"), lose())
+    write(os.path.join(PANELS, "PopUpWinGame.json"), win())
+
+
+if __name__ == "__main__":
+    main()
