@@ -537,6 +537,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::Log::SetEchoToStderr(false);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device needed (or wanted) for checking
   Player pl(stage, opt);
 
   if (!verify.empty()) {

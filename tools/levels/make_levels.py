@@ -101,7 +101,7 @@ SPECS = {
     "8.2": (Spec(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
     "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
     "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
-    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1), 95, False),
+    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 95, False),
     "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
 }
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 63, "10.2": 25, "9.2": 71}
