@@ -13,7 +13,7 @@ namespace {
 
 // The stages with a recorded solution, in play order.
 const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2", "4.1", "4.2", "5.1", "5.2",
-                               "6.1", "6.2", "7.1", "7.2", "8.1", "8.2", "9.1", "9.2", "10.2"};
+                               "6.1", "6.2", "7.1", "7.2", "8.1", "8.2", "9.1", "9.2", "10.1", "10.2"};
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
 // Test names carry "level" so that `ctest -R level` picks them all.
