@@ -21,7 +21,7 @@ SWINGERS = {"bar_3", "bar_4", "bar_5", "shape_l", "shape_t", "disc_2", "disc_3",
 XMIN, XMAX, YMIN, YMAX = -4.35, 4.35, -5.85, 5.85
 
 
-class Spec:
+class StagePlan:
     def __init__(self, plates, layers, shapes, free=1, hidden=1, locked=0, keys=0, swing=0.25,
                  extra_pins=(1, 2), top=5.0, bottom=-4.5, anchor=0.55, salt=0):
         self.plates, self.layers, self.shapes = plates, layers, shapes
@@ -54,22 +54,22 @@ def _clear_of_edges(pt, polys):
     return all(not (-0.48 < signed_distance(pt, poly) < 0.48) for poly in polys)
 
 
-def build(seed, spec):
-    rng = random.Random(seed + 100000 * spec.salt)
+def build(seed, plan):
+    rng = random.Random(seed + 100000 * plan.salt)
     plates, polys, screws = [], [], []  # screws: list of points (pins)
 
     def layer_of(i):
-        return 1 + (i * spec.layers) // spec.plates
+        return 1 + (i * plan.layers) // plan.plates
 
-    for i in range(spec.plates):
+    for i in range(plan.plates):
         layer = layer_of(i)
         for attempt in range(500):
-            shape = rng.choice(spec.shapes)
+            shape = rng.choice(plan.shapes)
             r = rng.choice(ROTS[shape])
             cells = [P(layer, shape, 0, 0, r).cell(k) for k in range(len(CELLS[shape]))]
             anchor = None
             others = [(pl, k) for pl in plates if pl.layer != layer for k in range(len(CELLS[pl.shape]))]
-            if others and rng.random() < spec.anchor:
+            if others and rng.random() < plan.anchor:
                 pl, k = rng.choice(others)
                 target = pl.cell(k)
                 c = rng.randrange(len(cells))
@@ -77,7 +77,7 @@ def build(seed, spec):
                 anchor = c
             else:
                 cx = _snap(rng.uniform(-3, 3))
-                cy = _snap(rng.uniform(spec.bottom, spec.top))
+                cy = _snap(rng.uniform(plan.bottom, plan.top))
             cand = P(layer, shape, round(cx, 3), round(cy, 3), r)
             poly = outline(cand)
             if not _inside_board(poly):
@@ -88,10 +88,10 @@ def build(seed, spec):
             n_cells = len(CELLS[shape])
             order = list(range(n_cells))
             rng.shuffle(order)
-            if shape in SWINGERS and rng.random() < spec.swing:
+            if shape in SWINGERS and rng.random() < plan.swing:
                 want = 1
             else:
-                want = rng.randint(*spec.extra_pins) + 1
+                want = rng.randint(*plan.extra_pins) + 1
             want = max(1, min(want, n_cells, 3))
             pins = [anchor] if anchor is not None else []
             for k in order:
@@ -138,17 +138,17 @@ def build(seed, spec):
         if not far(g, screws + free + hidden + locked, 1.05):
             continue
         ds = [signed_distance(g, pp) for pp in polys]
-        if len(free) < spec.free and all(d > 0.5 for d in ds):
+        if len(free) < plan.free and all(d > 0.5 for d in ds):
             free.append(g)
-        elif len(hidden) < spec.hidden and any(d < -0.3 for d in ds):
+        elif len(hidden) < plan.hidden and any(d < -0.3 for d in ds):
             hidden.append(g)
-        elif len(locked) < spec.locked and all(d > 0.5 for d in ds) and far(g, screws + free + hidden, 1.3):
+        elif len(locked) < plan.locked and all(d > 0.5 for d in ds) and far(g, screws + free + hidden, 1.3):
             locked.append(g)
-    if len(free) < spec.free or len(hidden) < spec.hidden or len(locked) < spec.locked:
+    if len(free) < plan.free or len(hidden) < plan.hidden or len(locked) < plan.locked:
         return None
 
     keys = []
-    for _ in range(spec.keys):
+    for _ in range(plan.keys):
         # Below a plate in its fall path; its screw is one that does not pin that plate.
         for _ in range(200):
             j = rng.randrange(len(plates))

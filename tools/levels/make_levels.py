@@ -10,7 +10,7 @@ import json
 import sys
 
 import layout
-from layout import Spec
+from layout import StagePlan
 from stagekit import P, stage
 
 STAGES = {}
@@ -87,35 +87,35 @@ BARS = ["bar_3", "bar_4", "bar_5"]
 MIX = ["bar_3", "bar_4", "bar_5", "bar_6", "square_2", "disc_2"]
 ALL = MIX + ["shape_l", "shape_t", "square_3", "disc_3", "triangle_3", "bar_2"]
 
-# Seeded stages: spec, countdown (s), hard level. Seeds were picked with pick_seeds.py.
-SPECS = {
-    "4.1": (Spec(4, 3, BARS + ["square_2"], free=2, hidden=1), 65, False),
-    "4.2": (Spec(5, 4, MIX + ["shape_l"], free=2, hidden=1), 70, False),
-    "5.1": (Spec(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 70, False),
-    "5.2": (Spec(6, 5, MIX + ["shape_l", "shape_t"], free=2, hidden=2), 60, True),
-    "6.1": (Spec(6, 5, ALL, free=2, hidden=1, locked=1, salt=1), 80, False),
-    "6.2": (Spec(7, 5, ALL, free=3, hidden=1), 80, False),
-    "7.1": (Spec(7, 6, ALL, free=2, hidden=2, keys=1), 75, False),
-    "7.2": (Spec(8, 6, ALL, free=2, hidden=2, locked=1), 80, False),
-    "8.1": (Spec(8, 7, ALL, free=3, hidden=1, keys=1), 90, False),
-    "8.2": (Spec(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
-    "9.1": (Spec(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
-    "9.2": (Spec(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
-    "10.1": (Spec(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 95, False),
-    "10.2": (Spec(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
+# Seeded stages: plan, countdown (s), hard level. Seeds were picked with pick_seeds.py.
+PLANS = {
+    "4.1": (StagePlan(4, 3, BARS + ["square_2"], free=2, hidden=1), 65, False),
+    "4.2": (StagePlan(5, 4, MIX + ["shape_l"], free=2, hidden=1), 70, False),
+    "5.1": (StagePlan(5, 4, MIX + ["shape_t"], free=3, hidden=1, keys=1), 70, False),
+    "5.2": (StagePlan(6, 5, MIX + ["shape_l", "shape_t"], free=2, hidden=2), 60, True),
+    "6.1": (StagePlan(6, 5, ALL, free=2, hidden=1, locked=1, salt=1), 80, False),
+    "6.2": (StagePlan(7, 5, ALL, free=3, hidden=1), 80, False),
+    "7.1": (StagePlan(7, 6, ALL, free=2, hidden=2, keys=1), 75, False),
+    "7.2": (StagePlan(8, 6, ALL, free=2, hidden=2, locked=1), 80, False),
+    "8.1": (StagePlan(8, 7, ALL, free=3, hidden=1, keys=1), 90, False),
+    "8.2": (StagePlan(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
+    "9.1": (StagePlan(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
+    "9.2": (StagePlan(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
+    "10.1": (StagePlan(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 95, False),
+    "10.2": (StagePlan(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
 }
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 81, "10.2": 25, "9.2": 71}
 
 
 def seeded(name):
-    spec, time, hard = SPECS[name]
-    lay = layout.build(SEEDS[name], spec)
+    plan, time, hard = PLANS[name]
+    lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
     return stage(name, time, lay["plates"], lay["holes"], lay["locked"], lay["keys"], hard=hard)
 
 
-for _name in SPECS:
+for _name in PLANS:
     STAGES[_name] = (lambda n: (lambda: seeded(n)))(_name)
 
 
@@ -124,7 +124,7 @@ def main(names):
     for name, fn in STAGES.items():
         if names and name not in names:
             continue
-        if name in SPECS and name not in SEEDS:
+        if name in PLANS and name not in SEEDS:
             continue
         rows.append(fn())
     for r in rows:

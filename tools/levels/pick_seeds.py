@@ -29,8 +29,8 @@ def scratch():
 
 
 def trial(name, seed, content, nodes=400):
-    spec, time, hard = make_levels.SPECS[name]
-    lay = layout.build(seed, spec)
+    plan, time, hard = make_levels.PLANS[name]
+    lay = layout.build(seed, plan)
     if lay is None:
         return None
     stage(name, time, lay["plates"], lay["holes"], lay["locked"], lay["keys"], hard=hard,
