@@ -33,8 +33,12 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
+#include "tests/engine/physics/Shapes.h"
 
 using namespace engine;
+using phys_test::Circle16;
+using phys_test::RectPath;
+using phys_test::RoundedBar;
 
 namespace {
 
@@ -46,16 +50,7 @@ constexpr int kPlatesPerLayer = 6;
 constexpr int kScrews = 60;
 constexpr int kReleased = 45;
 
-std::vector<Vec2> Circle16(float r, Vec2 c) {
-  std::vector<Vec2> pts;
-  for (int i = 0; i < 16; ++i) {
-    float a = static_cast<float>(i) * 0.3926991f;
-    pts.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
-  }
-  return pts;
-}
 
-std::vector<Vec2> RectPath(float w, float h) { return {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}}; }
 
 struct PlateLayout {
   int layer = 1;
@@ -403,18 +398,6 @@ BENCHMARK(ClearanceQueries)->Unit(benchmark::kMicrosecond);
 
 // ----- decomposition per plate shape (uncached)
 
-std::vector<Vec2> RoundedBar(float len, float r, int perEnd) {
-  std::vector<Vec2> pts;
-  for (int i = 0; i <= perEnd; ++i) {
-    float a = -kPi / 2 + kPi * i / perEnd;
-    pts.push_back({len / 2 + r * std::cos(a), r * std::sin(a)});
-  }
-  for (int i = 0; i <= perEnd; ++i) {
-    float a = kPi / 2 + kPi * i / perEnd;
-    pts.push_back({-len / 2 + r * std::cos(a), r * std::sin(a)});
-  }
-  return pts;
-}
 
 void Decompose(benchmark::State& state, std::vector<std::vector<Vec2>> paths) {
   Log::SetEchoToStderr(false);

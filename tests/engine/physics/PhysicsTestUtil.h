@@ -15,6 +15,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
+#include "tests/engine/physics/Shapes.h"
 
 namespace phys_test {
 
@@ -24,19 +25,7 @@ constexpr float kHoleRadius = 0.45f;
 constexpr float kScrewRadius = 0.44f;
 constexpr float kStep = 0.03f;
 
-// 16 points counter-clockwise from angle 0, as the game cuts plate holes.
-inline std::vector<Vec2> Circle16(float r, Vec2 c) {
-  std::vector<Vec2> pts;
-  for (int i = 0; i < 16; ++i) {
-    float a = static_cast<float>(i) * 0.3926991f;
-    pts.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
-  }
-  return pts;
-}
 
-inline std::vector<Vec2> RectPath(float w, float h, Vec2 c = {}) {
-  return {{c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x - w / 2, c.y - h / 2}};
-}
 
 inline int Layer(const char* name) { return Project::LayerIndex(name); }
 

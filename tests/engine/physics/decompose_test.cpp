@@ -88,18 +88,6 @@ void CheckCoverage(const Shape& s, const std::vector<Piece>& pieces, const std::
   EXPECT_EQ(bad, 0) << s.name;
 }
 
-std::vector<Vec2> RoundedBar(float len, float r, int perEnd) {
-  std::vector<Vec2> pts;
-  for (int i = 0; i <= perEnd; ++i) {
-    float a = -kPi / 2 + kPi * i / perEnd;
-    pts.push_back({len / 2 + r * std::cos(a), r * std::sin(a)});
-  }
-  for (int i = 0; i <= perEnd; ++i) {
-    float a = kPi / 2 + kPi * i / perEnd;
-    pts.push_back({-len / 2 + r * std::cos(a), r * std::sin(a)});
-  }
-  return pts;
-}
 
 }  // namespace
 
