@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Log.h"
-#include "game/ui/SoundBank.h"
-#include "game/ui/synth/Effects.h"
-#include "game/ui/synth/Music.h"
+#include "game/audio/SoundBank.h"
+#include "game/audio/Effects.h"
+#include "game/audio/Music.h"
 
 using namespace game;
 

@@ -8,11 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/app/Runtime.h"
-#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
@@ -51,7 +49,7 @@ std::vector<AudioPool*>& Pools() {
   return *v;
 }
 // Loaded clips by file and modification time: clips never change, so they outlive resets (a
-// test suite synthesises each recipe once), and an edited file loads again.
+// test suite loads each file once), and an edited file loads again.
 std::map<std::string, std::shared_ptr<AudioClip>>& ClipCache() {
   static auto* c = new std::map<std::string, std::shared_ptr<AudioClip>>;
   return *c;
@@ -328,19 +326,12 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, std::
   return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromRecipe(const std::string& name, const nlohmann::json& recipe,
-                                                 const std::string& where) {
-  int rate = 44100;
-  auto samples = synth::Render(recipe, rate, where.empty() ? "sound '" + name + "'" : where);
-  return FromSamples(name, std::move(samples), rate);
-}
-
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   Hook();
-  auto file = Resources::FindFile(path, {".wav", ".ogg", ".json"});
+  auto file = Resources::FindFile(path, {".wav", ".ogg"});
   if (!file) {
     if (FailedClips().insert(path + "|" + Resources::ResourcesDir().string()).second)
-      Log::Error("audio clip '" + path + "': no " + path + ".wav, .ogg or .json under " +
+      Log::Error("audio clip '" + path + "': no " + path + ".wav or .ogg under " +
                  Resources::ResourcesDir().string());
     return nullptr;
   }
@@ -349,9 +340,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (FailedClips().count(key)) return nullptr;
   std::shared_ptr<AudioClip> clip;
-  if (file->extension() == ".json") {
-    if (auto j = Resources::LoadJson(path)) clip = FromRecipe(file->stem().string(), *j, file->string() + "#");
-  } else {
+  {
     clip = std::make_shared<AudioClip>();
     clip->name_ = file->stem().string();
     clip->file_ = file->string();

@@ -1,4 +1,4 @@
-// Sound over SDL_mixer: AudioClip (from a WAV/OGG file, a synthesis recipe or samples) and
+// Sound over SDL_mixer: AudioClip (from a WAV/OGG file or from samples) and
 // AudioSource (a player on its own mixer channel). Music plays on its own channel.
 //
 // Playing state is kept by time: a voice plays from the Time::time it started for its clip's
@@ -8,13 +8,11 @@
 // runner (Audio::Open) or on first use.
 //
 // Clip assets (AudioClip::LoadAsset, and clip fields in scenes): a resource path without
-// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav, .ogg or .json (a synthesis
-// recipe, see Synth.h). A missing or unreadable clip gives one diagnostic and no clip (silence).
+// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav or .ogg. A missing or unreadable clip gives one diagnostic and no clip (silence).
 // Loaded clips are cached by file and modification time and survive Runtime::ResetAll.
 #pragma once
 
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -33,9 +31,6 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadAsset(const std::string& path);
   // Mono float samples in -1..1 at `rate` Hz.
   static std::shared_ptr<AudioClip> FromSamples(const std::string& name, std::vector<float> samples, int rate = 44100);
-  // A clip synthesised from a recipe (Synth.h); `where` names it in diagnostics.
-  static std::shared_ptr<AudioClip> FromRecipe(const std::string& name, const nlohmann::json& recipe,
-                                               const std::string& where = "");
   static void ClearCache();
 
   const std::string& assetPath() const { return path_; }

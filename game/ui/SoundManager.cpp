@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/storage/Storage.h"
-#include "game/ui/SoundBank.h"
+#include "game/audio/SoundBank.h"
 
 namespace game {
 

@@ -184,8 +184,7 @@ TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
 TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   fs::path dir = fs::temp_directory_path() / ("pw_audio_" + std::to_string(::getpid()));
   fs::create_directories(dir / "resources/Sounds");
-  std::ofstream(dir / "resources/Sounds/Click.json")
-      << R"({"parts": [{"type": "tone", "freq": "E6", "duration": 0.05, "envelope": {"release": 0.05}}]})";
+  WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 800);
   WriteWav(dir / "resources/Sounds/Knock.wav", 22050, 2, 11025);
   Resources::SetContentDir(dir);
 
@@ -220,8 +219,7 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   auto click = AudioClip::LoadAsset("Sounds/Click");
   Runtime::ResetAll();
   EXPECT_EQ(AudioClip::LoadAsset("Sounds/Click"), click);
-  std::ofstream(dir / "resources/Sounds/Click.json")
-      << R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.3, "envelope": {"release": 0}}]})";
+  WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 2400);
   auto edited = AudioClip::LoadAsset("Sounds/Click");
   ASSERT_TRUE(edited);
   EXPECT_NE(edited, click);
@@ -293,7 +291,7 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     EXPECT_FALSE(Audio::Open());
     EXPECT_TRUE(Audio::TimingOnly());
     EXPECT_EQ(log.Lines().size(), 1u);
-    auto clip = AudioClip::FromRecipe("tone", json::parse(R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.25, "envelope": {"release": 0}}]})"));
+    auto clip = Silence("tone", 0.25f);
     AudioSource* s = Source("Fx", clip);
     s->Play();
     EXPECT_TRUE(s->isPlaying());

@@ -1,12 +1,12 @@
-#include "game/ui/synth/Effects.h"
+#include "game/audio/Effects.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 
-#include "game/ui/synth/Score.h"
-#include "game/ui/synth/Voices.h"
+#include "game/audio/Score.h"
+#include "game/audio/Voices.h"
 
 namespace game::synth {
 

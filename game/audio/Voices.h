@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ui/synth/Dsp.h"
+#include "engine/audio/Dsp.h"
 
 namespace game::synth {
+
+// The engine's building blocks (buffers, oscillators, envelopes, filters) by their plain names.
+using namespace engine::synth;
 
 enum class Instrument {
   Pluck,     // plucked string (Karplus-Strong), guitar-like

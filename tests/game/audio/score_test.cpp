@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/ui/synth/Score.h"
-#include "sound_helpers.h"
+#include "game/audio/Score.h"
+#include "support/SoundMeasure.h"
 
 using namespace game::synth;
 using namespace soundtest;

@@ -1,15 +1,14 @@
-// The synthesiser's building blocks: pitch of oscillators and plucked strings, band-limiting,
+// The synthesiser's building blocks: pitch of oscillators, band-limiting,
 // envelope shape, filter responses, the limiter's ceiling and loop-safety, and the room's
 // stability.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/ui/synth/Dsp.h"
-#include "game/ui/synth/Voices.h"
-#include "sound_helpers.h"
+#include "engine/audio/Dsp.h"
+#include "support/SoundMeasure.h"
 
-using namespace game::synth;
+using namespace engine::synth;
 using namespace soundtest;
 
 TEST(SynthOsc, EveryWaveSoundsAtItsPitchWithoutDcOrOvershoot) {
@@ -94,18 +93,6 @@ TEST(SynthFilter, ResponsesPassAndStopTheRightBands) {
   EXPECT_GT(Peak(Buffer(lo.begin() + 10000, lo.end())), 0.95f);
 }
 
-TEST(SynthPluck, KarplusStrongIsInTuneAcrossTheRange) {
-  const float rate = 44100;
-  for (float midi : {40.0f, 52.0f, 64.0f, 69.0f, 81.0f, 88.0f}) {
-    SCOPED_TRACE(midi);
-    float hz = MidiToHz(midi);
-    Buffer b = KarplusStrong(hz, 0.5f, 2.0f, 0.6f, rate, 7);
-    float measured = AutocorrelationPitch(b, rate, 4000, 12000, hz);
-    EXPECT_LT(std::fabs(1200.0f * std::log2(measured / hz)), 8.0f) << measured << " Hz for " << hz;
-    EXPECT_LT(Peak(Buffer(b.end() - 2000, b.end())), Peak(b) * 0.7f) << "it decays";
-  }
-}
-
 TEST(SynthLimiter, NeverExceedsTheCeilingLeavesQuietPartsAndWrapsAroundALoop) {
   const float rate = 22050;
   Buffer b = SineBuffer(220, rate, 2.0f);
@@ -146,19 +133,4 @@ TEST(SynthRoom, ReverbAndEchoOfAnImpulseDecayAndStayFinite) {
   EXPECT_GT(std::fabs(e[d]), 0.9f);
   EXPECT_GT(Peak(Buffer(e.begin() + 2 * d - 5, e.begin() + 2 * d + 5)), 0.2f);
   EXPECT_LT(Peak(Buffer(e.begin() + 2 * d - 5, e.begin() + 2 * d + 5)), 0.6f);
-}
-
-TEST(SynthVoices, EveryInstrumentRendersAFiniteNoteThatEndsInSilence) {
-  const float rate = 22050;
-  for (int i = 0; i <= static_cast<int>(Instrument::WoodBlock); ++i) {
-    SCOPED_TRACE(i);
-    NoteParams n{64, 0.3f, 0.8f, 5};
-    Buffer b = RenderVoice(static_cast<Instrument>(i), n, rate);
-    ASSERT_FALSE(b.empty());
-    EXPECT_TRUE(AllFinite(b));
-    EXPECT_GT(Peak(b), 0.05f);
-    EXPECT_LT(Peak(b), 2.0f);
-    EXPECT_FLOAT_EQ(b.back(), 0.0f);
-    EXPECT_LT(b.size() / rate, 4.0f);
-  }
 }

@@ -21,10 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/synth/Dsp.h"
-#include "game/ui/synth/Voices.h"
+#include "engine/audio/Dsp.h"
+#include "game/audio/Voices.h"
 
 namespace game::synth {
+
+// The engine's building blocks (buffers, oscillators, envelopes, filters) by their plain names.
+using namespace engine::synth;
 
 // MIDI number of a note name ("C4" = 60, "A4" = 69, "Bb3" = 58); -1 when malformed.
 int ParseNoteName(const std::string& name);

@@ -1,4 +1,4 @@
-#include "game/ui/synth/Score.h"
+#include "game/audio/Score.h"
 
 #include <algorithm>
 #include <cmath>

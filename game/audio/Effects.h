@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/synth/Dsp.h"
+#include "engine/audio/Dsp.h"
 
 namespace game::synth {
+
+// The engine's building blocks (buffers, oscillators, envelopes, filters) by their plain names.
+using namespace engine::synth;
 
 constexpr float kEffectRate = 44100.0f;
 constexpr float kEffectPeak = 0.7079f;  // -3 dBFS

@@ -1,4 +1,4 @@
-#include "game/ui/synth/Music.h"
+#include "game/audio/Music.h"
 
 namespace game::synth {
 

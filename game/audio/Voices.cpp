@@ -1,4 +1,4 @@
-#include "game/ui/synth/Voices.h"
+#include "game/audio/Voices.h"
 
 #include <algorithm>
 #include <cmath>

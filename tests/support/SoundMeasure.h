@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "game/ui/synth/Dsp.h"
+#include "engine/audio/Dsp.h"
 
 namespace soundtest {
 
-using game::synth::Buffer;
+using engine::synth::Buffer;
 
 inline bool AllFinite(const Buffer& b) {
   return std::all_of(b.begin(), b.end(), [](float x) { return std::isfinite(x); });

@@ -2,10 +2,13 @@
 // Tracks 0 and 1 play during levels, 2 and 3 on the home screen.
 #pragma once
 
-#include "game/ui/synth/Dsp.h"
-#include "game/ui/synth/Score.h"
+#include "engine/audio/Dsp.h"
+#include "game/audio/Score.h"
 
 namespace game::synth {
+
+// The engine's building blocks (buffers, oscillators, envelopes, filters) by their plain names.
+using namespace engine::synth;
 
 constexpr int kMusicCount = 4;
 constexpr float kMusicRate = 22050.0f;

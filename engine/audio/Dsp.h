@@ -1,12 +1,13 @@
 // Building blocks of the sound synthesiser: random numbers, oscillators, envelopes, noise,
 // filters, delay and reverb, and buffer helpers (mixing, gain staging, limiting, fades).
-// Pure C++ on mono float buffers; nothing here knows about the engine or SDL.
+// Pure C++ on mono float buffers, without SDL; the game's instruments, effects and music
+// (game/audio) are built from them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace game::synth {
+namespace engine::synth {
 
 using Buffer = std::vector<float>;
 
@@ -150,4 +151,4 @@ void FadeEdges(Buffer& buf, int inSamples, int outSamples);
 // With `circular` the curve wraps around the end, so a looping buffer stays seamless.
 void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular);
 
-}  // namespace game::synth
+}  // namespace engine::synth

@@ -1,5 +1,5 @@
-// Cost of the animation and sound layer: animators and tweens per frame, posing skeletal
-// characters, and synthesising clips at start-up (a music loop is the largest).
+// Cost of the animation layer: animators and tweens per frame. (Sound synthesis is measured in
+// sound_bench.)
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -7,7 +7,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
 #include "engine/app/Runtime.h"
-#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
@@ -52,28 +51,3 @@ static void BM_TweenStep(benchmark::State& state) {
   Runtime::ResetAll();
 }
 BENCHMARK(BM_TweenStep)->Arg(100)->Arg(1000);
-
-static void BM_SynthesiseMusicLoop(benchmark::State& state) {
-  // 16 bars at 120 bpm: a melody, a bass line and a chord pad, about 32 s of samples.
-  json bars = json::array();
-  for (int i = 0; i < 8; ++i)
-    for (const char* n : {"C5:0.5", "E5:0.5", "G5:0.5", "E5:0.5", "A4:1", "-:1"}) bars.push_back(n);
-  json recipe = {{"normalize", 0.8},
-                 {"parts",
-                  {{{"type", "melody"}, {"wave", "triangle"}, {"tempo", 120}, {"notes", bars}, {"repeat", 2}},
-                   {{"type", "melody"}, {"wave", "sine"}, {"tempo", 120}, {"notes", {"C3:4", "A2:4", "F2:4", "G2:4"}},
-                    {"repeat", 4}},
-                   {{"type", "chord"}, {"wave", "saw"}, {"notes", {"C4", "E4", "G4"}}, {"duration", 32},
-                    {"volume", 0.1}}}}};
-  int rate = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(synth::Render(recipe, rate, "bench"));
-}
-BENCHMARK(BM_SynthesiseMusicLoop)->Unit(benchmark::kMillisecond);
-
-static void BM_SynthesiseClick(benchmark::State& state) {
-  json recipe = json::parse(R"({"parts": [{"type": "tone", "wave": "square", "freq": "E6", "to": "A5", "duration": 0.04,
-      "envelope": {"attack": 0.001, "release": 0.03}}, {"type": "noise", "duration": 0.02, "lowpass": 4000}]})");
-  int rate = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(synth::Render(recipe, rate, "bench"));
-}
-BENCHMARK(BM_SynthesiseClick);

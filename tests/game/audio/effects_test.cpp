@@ -8,10 +8,10 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "game/ui/SoundBank.h"
-#include "game/ui/synth/Effects.h"
-#include "game/ui/synth/Music.h"
-#include "sound_helpers.h"
+#include "game/audio/SoundBank.h"
+#include "game/audio/Effects.h"
+#include "game/audio/Music.h"
+#include "support/SoundMeasure.h"
 
 using namespace game::synth;
 using namespace soundtest;

@@ -1,10 +1,10 @@
-#include "game/ui/SoundBank.h"
+#include "game/audio/SoundBank.h"
 
 #include <future>
 
 #include "engine/core/Log.h"
-#include "game/ui/synth/Effects.h"
-#include "game/ui/synth/Music.h"
+#include "game/audio/Effects.h"
+#include "game/audio/Music.h"
 
 namespace game {
 

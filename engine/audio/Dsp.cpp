@@ -1,9 +1,9 @@
-#include "game/ui/synth/Dsp.h"
+#include "engine/audio/Dsp.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace game::synth {
+namespace engine::synth {
 
 float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
@@ -248,4 +248,4 @@ void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releas
   for (size_t i = 0; i < n; ++i) buf[i] *= g[i];
 }
 
-}  // namespace game::synth
+}  // namespace engine::synth
