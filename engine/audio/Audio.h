@@ -31,6 +31,16 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadAsset(const std::string& path);
   // Mono float samples in -1..1 at `rate` Hz.
   static std::shared_ptr<AudioClip> FromSamples(const std::string& name, std::vector<float> samples, int rate = 44100);
+  // A clip whose samples come later (SetSamples): it has its length and plays by time at once,
+  // silently; sources playing it when the samples arrive start sounding then, from its start.
+  static std::shared_ptr<AudioClip> Pending(const std::string& name, float seconds);
+  // Gives a pending (or unloaded) clip its samples; the length becomes theirs.
+  void SetSamples(std::vector<float> samples, int rate);
+  // Lets go of the samples of a clip made from samples (the mixer's copy included): it is
+  // pending again and keeps its length. A clip from a file ignores this.
+  void Unload();
+  // False while the samples of a pending clip have not arrived.
+  bool ready() const { return !pending_; }
   static void ClearCache();
 
   const std::string& assetPath() const { return path_; }
@@ -43,7 +53,10 @@ class AudioClip {
   std::string path_, name_;
   float length_ = 0;
   std::string file_;           // a WAV/OGG file, loaded into the mixer on demand
-  std::vector<uint8_t> wav_;   // samples encoded as a WAV in memory, loaded on demand
+  // Samples encoded as a WAV in memory, loaded on demand. Once the mixer holds them they are
+  // dropped (the mixer's copy is the one kept) and written back only if the mixer closes.
+  std::vector<uint8_t> wav_;
+  bool pending_ = false;
   bool loadFailed_ = false;
   friend class AudioBackend;
 };

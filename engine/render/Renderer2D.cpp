@@ -142,11 +142,27 @@ void GreySurface(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+bool FullyOpaque(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[x * 4 + 3] != 255) {  // RGBA32: alpha is the fourth byte
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 Texture2D MakeTexture(SDL_Surface* surf, bool grey) {
   Texture2D t;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) return t;
   if (grey) GreySurface(rgba);
+  t.opaque = FullyOpaque(rgba);
   t.tex = SDL_CreateTextureFromSurface(g_r, rgba);
   t.width = rgba->w;
   t.height = rgba->h;
@@ -281,6 +297,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   static std::vector<SDL_Vertex> v;
   v.resize(verts.size());
   const float H = static_cast<float>(g_h);
+  bool opaque = t.opaque;
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex2D& s = verts[i];
     Color c = g_grey ? Desaturate(s.color) : s.color;
@@ -288,7 +305,19 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     v[i].position = {s.pos.x, H - s.pos.y};
     v[i].color = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
     v[i].tex_coord = {s.uv.x, 1.0f - s.uv.y};
+    opaque = opaque && v[i].color.a == 255;
   }
+  if (t.tex) SDL_SetTextureBlendMode(t.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Untextured triangles blend by the renderer's draw mode; opaque colours need none.
+  struct DrawMode {
+    bool set;
+    explicit DrawMode(bool none) : set(none) {
+      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+    }
+    ~DrawMode() {
+      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    }
+  } mode(!t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }));
   if (g_software && t.tex) {  // untextured triangles interpolate no texture coordinates
     static std::vector<SDL_Vertex> split;
     split.clear();

@@ -342,86 +342,178 @@ float SongSeconds(const Song& song) {
   return steps * 15.0f / song.bpm;
 }
 
-Buffer MixSong(const Song& song, float rate) {
-  const double stepSec = 15.0 / song.bpm;
-  const auto timeline = Timeline(song);
+long SongLoopSamples(const Song& song, float rate) {
   int totalSteps = 0;
-  for (const auto& t : timeline) totalSteps += t.bars * kStepsPerBar;
-  const long loopLen = static_cast<long>(std::llround(totalSteps * stepSec * rate));
-  if (loopLen <= 0) return {};
-  const long tail = static_cast<long>(6.0f * rate);
-  Buffer dry(loopLen + tail, 0.0f), room(loopLen + tail, 0.0f), echo(loopLen + tail, 0.0f);
+  for (const auto& t : Timeline(song)) totalSteps += t.bars * kStepsPerBar;
+  return static_cast<long>(std::llround(totalSteps * (15.0 / song.bpm) * rate));
+}
 
+// The mixing state of one song: the buses, the notes rendered so far, and where the work stands.
+struct SongRenderer::Work {
+  enum class Stage { Lines, Echo, Reverb, Fold, Gain, Done };
+  const Song* song = nullptr;
+  float rate = 0, ceiling = 0;
+  double stepSec = 0;
+  std::vector<SectionTiming> timeline;
+  long loopLen = 0;
+  Buffer dry, room, echo, out;
   // Rendered notes are reused: the same instrument, pitch, length and loudness sound the same.
   using Key = std::tuple<int, int, int, int, int>;
   std::map<Key, Buffer> cache;
+  Stage stage = Stage::Lines;
+  size_t section = 0, line = 0;  // the next line to mix
+  std::vector<Chord> chords;     // of `section`, read when its first line is mixed
+  bool chordsOk = false;
+  int linesTotal = 0, linesDone = 0;
 
-  for (const SectionTiming& st : timeline) {
-    std::vector<Chord> chords;
+  void MixLine(const SectionTiming& st, const std::string& name, const std::string& pattern) {
+    const Voice* v = FindVoice(*song, name);
+    if (!v) return;
+    std::vector<StepNote> notes;
     std::string error;
-    if (!ChordsPerStep(*st.section, chords, error)) continue;
-    for (const auto& [name, pattern] : st.section->lines) {
-      const Voice* v = FindVoice(song, name);
-      if (!v) continue;
-      std::vector<StepNote> notes;
-      if (!LineNotes(*v, pattern, chords, st.bars, notes, error)) continue;
-      const uint32_t lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song.voices.data()));
-      for (const StepNote& n : notes) {
-        // Humanising depends only on the note's place in its section, so a section sounds the
-        // same each time it comes round (and a song played twice repeats exactly).
-        Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
-        int step = st.firstStep + n.step;
-        double t = step * stepSec;
-        if (step % 4 == 2) t += song.swing * stepSec;
-        else if (step % 2 == 1) t += 0.5 * song.swing * stepSec;
-        float vel = std::clamp(n.velocity * (1.0f + song.humanize * rng.Bipolar()), 0.05f, 1.0f);
-        int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
-        int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
-        int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
-        Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
-        auto it = cache.find(key);
-        if (it == cache.end()) {
-          NoteParams params;
-          params.midi = static_cast<float>(n.midi);
-          params.gate = gateSamples / rate;
-          params.velocity = velQ / 8.0f;
-          params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
-          it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
-        }
-        float gain = v->gain * vel / (velQ / 8.0f);
-        long at = static_cast<long>(std::llround(t * rate));
-        MixInto(dry, it->second, at, gain);
-        if (v->reverb > 0) MixInto(room, it->second, at, gain * v->reverb);
-        if (v->echo > 0) MixInto(echo, it->second, at, gain * v->echo);
+    if (!LineNotes(*v, pattern, chords, st.bars, notes, error)) return;
+    const uint32_t lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song->voices.data()));
+    for (const StepNote& n : notes) {
+      // Humanising depends only on the note's place in its section, so a section sounds the
+      // same each time it comes round (and a song played twice repeats exactly).
+      Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
+      int step = st.firstStep + n.step;
+      double t = step * stepSec;
+      if (step % 4 == 2) t += song->swing * stepSec;
+      else if (step % 2 == 1) t += 0.5 * song->swing * stepSec;
+      float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
+      int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
+      int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
+      int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
+      Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
+      auto it = cache.find(key);
+      if (it == cache.end()) {
+        NoteParams params;
+        params.midi = static_cast<float>(n.midi);
+        params.gate = gateSamples / rate;
+        params.velocity = velQ / 8.0f;
+        params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
+        it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
       }
+      float gain = v->gain * vel / (velQ / 8.0f);
+      long at = static_cast<long>(std::llround(t * rate));
+      MixInto(dry, it->second, at, gain);
+      if (v->reverb > 0) MixInto(room, it->second, at, gain * v->reverb);
+      if (v->echo > 0) MixInto(echo, it->second, at, gain * v->echo);
     }
   }
-  // MixInto may have grown the buses past the tail for notes ringing at the very end.
-  size_t n = std::max({dry.size(), room.size(), echo.size()});
-  dry.resize(n, 0.0f);
-  room.resize(n, 0.0f);
-  echo.resize(n, 0.0f);
 
-  EchoInPlace(echo, rate, static_cast<float>(song.echoSteps * stepSec), song.echoFeedback, 2800.0f);
-  for (size_t i = 0; i < n; ++i) {
-    dry[i] += echo[i];
-    room[i] += 0.5f * echo[i];
+  void Step() {
+    switch (stage) {
+      case Stage::Lines: {
+        while (section < timeline.size() && line >= timeline[section].section->lines.size()) {
+          ++section;
+          line = 0;
+        }
+        if (section >= timeline.size()) {
+          cache.clear();
+          stage = Stage::Echo;
+          return;
+        }
+        const SectionTiming& st = timeline[section];
+        if (line == 0) {
+          chords.clear();
+          std::string error;
+          chordsOk = ChordsPerStep(*st.section, chords, error);
+        }
+        const auto& [name, pattern] = st.section->lines[line++];
+        ++linesDone;
+        if (chordsOk) MixLine(st, name, pattern);
+        return;
+      }
+      case Stage::Echo: {
+        // MixInto may have grown the buses past the tail for notes ringing at the very end.
+        size_t n = std::max({dry.size(), room.size(), echo.size()});
+        dry.resize(n, 0.0f);
+        room.resize(n, 0.0f);
+        echo.resize(n, 0.0f);
+        EchoInPlace(echo, rate, static_cast<float>(song->echoSteps * stepSec), song->echoFeedback, 2800.0f);
+        for (size_t i = 0; i < n; ++i) {
+          dry[i] += echo[i];
+          room[i] += 0.5f * echo[i];
+        }
+        Buffer().swap(echo);
+        stage = Stage::Reverb;
+        return;
+      }
+      case Stage::Reverb:
+        ReverbInPlace(room, rate, song->roomSize, 3500.0f);
+        for (size_t i = 0; i < dry.size(); ++i) dry[i] += room[i];
+        Buffer().swap(room);
+        stage = Stage::Fold;
+        return;
+      case Stage::Fold: {
+        // Fold everything past one pass back onto the start: the loop's steady state.
+        out.assign(dry.begin(), dry.begin() + loopLen);
+        for (size_t i = static_cast<size_t>(loopLen); i < dry.size(); ++i) out[i % loopLen] += dry[i];
+        Buffer().swap(dry);
+        stage = ceiling > 0 ? Stage::Gain : Stage::Done;
+        return;
+      }
+      case Stage::Gain:
+        NormalizePeak(out, ceiling * 1.4f);
+        Limit(out, rate, ceiling, 0.004f, 0.12f, true);
+        stage = Stage::Done;
+        return;
+      case Stage::Done:
+        return;
+    }
   }
-  ReverbInPlace(room, rate, song.roomSize, 3500.0f);
-  for (size_t i = 0; i < n; ++i) dry[i] += room[i];
+};
 
-  // Fold everything past one pass back onto the start: the loop's steady state.
-  Buffer out(dry.begin(), dry.begin() + loopLen);
-  for (size_t i = loopLen; i < n; ++i) out[i % loopLen] += dry[i];
-  return out;
+SongRenderer::SongRenderer(const Song& song, float rate, float ceiling) : work_(std::make_unique<Work>()) {
+  Work& w = *work_;
+  w.song = &song;
+  w.rate = rate;
+  w.ceiling = ceiling;
+  w.stepSec = 15.0 / song.bpm;
+  w.timeline = Timeline(song);
+  for (const auto& t : w.timeline) w.linesTotal += static_cast<int>(t.section->lines.size());
+  w.loopLen = SongLoopSamples(song, rate);
+  if (w.loopLen <= 0) {
+    w.stage = Work::Stage::Done;
+    return;
+  }
+  const long tail = static_cast<long>(6.0f * rate);
+  w.dry.assign(w.loopLen + tail, 0.0f);
+  w.room.assign(w.loopLen + tail, 0.0f);
+  w.echo.assign(w.loopLen + tail, 0.0f);
 }
 
-Buffer RenderSong(const Song& song, float rate, float ceiling) {
-  Buffer out = MixSong(song, rate);
-  NormalizePeak(out, ceiling * 1.4f);
-  Limit(out, rate, ceiling, 0.004f, 0.12f, true);
-  return out;
+SongRenderer::~SongRenderer() = default;
+
+bool SongRenderer::Step() {
+  work_->Step();
+  return !done();
 }
+
+bool SongRenderer::done() const { return work_->stage == Work::Stage::Done; }
+
+float SongRenderer::progress() const {
+  const Work& w = *work_;
+  if (w.stage == Work::Stage::Done) return 1;
+  // The closing passes (echo, room, fold, gain) cost about as much as a quarter of the lines.
+  constexpr int kClosing = 4;
+  int closing = static_cast<int>(w.stage) - static_cast<int>(Work::Stage::Echo);
+  float total = static_cast<float>(w.linesTotal) * 1.25f;
+  float doneWork = static_cast<float>(w.linesDone) + w.linesTotal * 0.25f * std::max(0, closing) / kClosing;
+  return total > 0 ? std::min(1.0f, doneWork / total) : 0.0f;
+}
+
+Buffer SongRenderer::Take() {
+  while (Step()) {
+  }
+  return std::move(work_->out);
+}
+
+Buffer MixSong(const Song& song, float rate) { return SongRenderer(song, rate, 0).Take(); }
+
+Buffer RenderSong(const Song& song, float rate, float ceiling) { return SongRenderer(song, rate, ceiling).Take(); }
 
 std::vector<NoteEvent> MelodyEvents(const std::string& melody, Instrument inst, float stepSeconds, float velocity,
                                     float startSeconds, std::string* error) {

@@ -18,6 +18,7 @@
 // number of bars long.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ std::vector<std::string> ValidateSong(const Song& song);
 // Length of one pass through the song's form, in seconds.
 float SongSeconds(const Song& song);
 
+// Samples in one pass of the song at `rate` (the length of its loop).
+long SongLoopSamples(const Song& song, float rate);
+
 // Mixes one pass of the song at the voices' own gains. Whatever rings past the end (releases,
 // echoes, the room's tail) is folded back onto the beginning, so the buffer loops without a
 // seam.
@@ -90,6 +94,26 @@ Buffer MixSong(const Song& song, float rate);
 // MixSong, then gain staging: raised so its peaks slightly exceed `ceiling`, and limited to it
 // with a loop-aware limiter (so the seam stays clean).
 Buffer RenderSong(const Song& song, float rate, float ceiling);
+
+// RenderSong in pieces, so the work can be spread over frames without a thread: each Step does
+// one piece (one line of one section, or one closing pass: echo, room, fold, gain) and returns
+// true while more is left. The song must outlive the renderer. Take finishes what is left and
+// moves the loop out; the samples equal RenderSong's (or MixSong's when `ceiling` is 0).
+class SongRenderer {
+ public:
+  SongRenderer(const Song& song, float rate, float ceiling);
+  ~SongRenderer();
+  SongRenderer(const SongRenderer&) = delete;
+  SongRenderer& operator=(const SongRenderer&) = delete;
+  bool Step();
+  bool done() const;
+  float progress() const;  // 0..1, roughly proportional to the work done
+  Buffer Take();
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
 
 // A timed note, for short melodic effects built outside a song.
 struct NoteEvent {

@@ -1,6 +1,6 @@
 #include "game/audio/SoundBank.h"
 
-#include <future>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "game/audio/Effects.h"
@@ -32,15 +32,35 @@ std::shared_ptr<engine::AudioClip> SoundBank::MakeMusic(int index) {
                                         static_cast<int>(synth::kMusicRate));
 }
 
-std::vector<std::shared_ptr<engine::AudioClip>> SoundBank::MakeAllMusic() {
-  std::vector<std::future<synth::Buffer>> jobs;
-  for (int i = 0; i < kMusicCount; ++i)
-    jobs.push_back(std::async(std::launch::async, [i] { return synth::RenderMusic(i, synth::kMusicRate); }));
-  std::vector<std::shared_ptr<engine::AudioClip>> clips;
-  for (int i = 0; i < kMusicCount; ++i)
-    clips.push_back(engine::AudioClip::FromSamples("Music" + std::to_string(i), jobs[i].get(),
-                                                   static_cast<int>(synth::kMusicRate)));
-  return clips;
+std::shared_ptr<engine::AudioClip> SoundBank::PendingMusic(int index) {
+  const synth::Song* song = synth::MusicSong(index);
+  if (!song) {
+    engine::Log::Warning("SoundBank: no music track " + std::to_string(index) + " (tracks are 0.." +
+                         std::to_string(kMusicCount - 1) + ")");
+    return nullptr;
+  }
+  float seconds = static_cast<float>(synth::SongLoopSamples(*song, synth::kMusicRate)) / synth::kMusicRate;
+  return engine::AudioClip::Pending("Music" + std::to_string(index), seconds);
+}
+
+MusicJob::MusicJob(int index, std::shared_ptr<engine::AudioClip> clip) : index_(index), clip_(std::move(clip)) {
+  if (const synth::Song* song = synth::MusicSong(index); song && clip_)
+    renderer_ = std::make_unique<synth::SongRenderer>(*song, synth::kMusicRate, synth::kMusicPeak);
+}
+
+MusicJob::~MusicJob() = default;
+
+bool MusicJob::done() const { return !renderer_; }
+
+bool MusicJob::Advance(double budgetSeconds) {
+  if (!renderer_) return false;
+  auto start = std::chrono::steady_clock::now();
+  while (renderer_->Step()) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) return true;
+  }
+  clip_->SetSamples(renderer_->Take(), static_cast<int>(synth::kMusicRate));
+  renderer_.reset();
+  return false;
 }
 
 }  // namespace game

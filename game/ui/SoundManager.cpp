@@ -17,28 +17,35 @@ PW_REGISTER_COMPONENT(SoundManager)
 
 namespace {
 
-// Synthesised clips, made once per run and shared by every manager (tests create many).
+// Synthesised clips, made once per run and shared by every manager (tests create many). Music
+// tracks start as pending clips; only the track that plays is rendered (in pieces, by
+// RenderMusicPiece) and only one track's samples are kept at a time.
 struct BankCache {
   std::map<std::string, SoundManager::Clip> effects;
   std::vector<SoundManager::Clip> music;
+  std::unique_ptr<MusicJob> job;
 };
-BankCache& Cache() {
+BankCache& Bank() {
   static BankCache c;
   return c;
 }
 
 SoundManager::Clip Effect(const std::string& name) {
-  auto& fx = Cache().effects;
+  auto& fx = Bank().effects;
   auto it = fx.find(name);
   if (it != fx.end()) return it->second;
   return fx[name] = SoundBank::MakeEffect(name);
 }
 
 SoundManager::Clip Music(int index) {
-  auto& m = Cache().music;
-  if (m.empty()) m = SoundBank::MakeAllMusic();
+  auto& m = Bank().music;
+  if (m.empty())
+    for (int i = 0; i < SoundBank::kMusicCount; ++i) m.push_back(SoundBank::PendingMusic(i));
   return index >= 0 && index < static_cast<int>(m.size()) ? m[index] : nullptr;
 }
+
+// Wall time per frame spent rendering music: a small share of a 60 fps frame.
+constexpr double kMusicBudgetSeconds = 0.003;
 
 }  // namespace
 
@@ -113,6 +120,23 @@ void SoundManager::Start() {
 
 void SoundManager::Update() {
   if (fade_ && !fade_()) fade_ = nullptr;
+  RenderMusicPiece();
+}
+
+void SoundManager::RenderMusicPiece() {
+  // The first frame is drawn before any music is made.
+  if (engine::Time::frameCount <= 1) return;
+  engine::AudioSource* m = backgroundMusic.Get();
+  if (!m || !m->clip || m->clip->ready() || !(m->isPlaying() || m->isPaused())) return;
+  BankCache& c = Bank();
+  auto at = std::find(c.music.begin(), c.music.end(), m->clip);
+  if (at == c.music.end()) return;  // a clip the scene assigned
+  int index = static_cast<int>(at - c.music.begin());
+  if (!c.job || c.job->index() != index) c.job = std::make_unique<MusicJob>(index, m->clip);
+  if (c.job->Advance(kMusicBudgetSeconds)) return;
+  c.job.reset();
+  for (auto& other : c.music)
+    if (other && other != m->clip && other->ready()) other->Unload();
 }
 
 // ---------------------------------------------------------------- volumes

@@ -2,8 +2,10 @@
 // short effects by name on another, overlapping effects on pooled copies of the effects
 // channel, and the player's sound switches in the preference store.
 //
-// Clips left unassigned in the scene are synthesised at start-up from the SoundBank (the
-// game ships no recorded audio); the synthesised clips are made once per run and shared.
+// Clips left unassigned in the scene are synthesised from the SoundBank (the game ships no
+// recorded audio): effects at start-up, music tracks as pending clips whose samples are
+// rendered a few milliseconds per frame once the first frame is drawn, one track kept at a
+// time. The synthesised clips are made once per run and shared.
 #pragma once
 
 #include <functional>
@@ -103,6 +105,9 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
  private:
   void EnsureChannels();
   void EnsureClips();
+  // After the first frame: a few milliseconds of rendering the playing track, while it is
+  // still a pending clip; when it is done, the other tracks' samples are let go.
+  void RenderMusicPiece();
   std::unique_ptr<engine::AudioPool> pool_;
   std::function<bool()> fade_;  // running music fade-in step; false when done
   bool started_ = false;

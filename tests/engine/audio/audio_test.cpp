@@ -227,6 +227,45 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   fs::remove_all(dir);
 }
 
+TEST_F(AudioTest, APendingClipPlaysByTimeUntilItsSamplesArriveAndCanBeLetGoAgain) {
+  auto clip = AudioClip::Pending("Music0", 2.0f);
+  EXPECT_FALSE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 2.0f);
+  AudioSource* music = Source("BackgroundMusic", clip);
+  music->isMusic = true;
+  music->loop = true;
+  music->Play();
+  EXPECT_TRUE(music->isPlaying());
+  Frames(5);
+  EXPECT_TRUE(music->isPlaying());
+
+  clip->SetSamples(std::vector<float>(12000, 0.25f), 8000);  // arrives while playing
+  EXPECT_TRUE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 1.5f);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->time(), 0.0f, 1e-4f) << "it sounds from its start";
+  Frames(20);
+  EXPECT_TRUE(music->isPlaying()) << "a loop keeps going";
+
+  music->Pause();
+  clip->Unload();
+  EXPECT_FALSE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 1.5f);
+  clip->SetSamples(std::vector<float>(8000, 0.1f), 8000);  // arrives while paused
+  EXPECT_FALSE(music->isPlaying());
+  music->UnPause();
+  EXPECT_TRUE(music->isPlaying());
+  Frames(30);
+  EXPECT_TRUE(music->isPlaying());
+
+  // A mixer that closes and opens again still plays the clip whose WAV copy it dropped.
+  Audio::Close();
+  ASSERT_TRUE(Audio::Open());
+  music->Play();
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
+}
+
 TEST_F(AudioTest, PoolReusesAnIdleCopyAfterTheClipLength) {
   AudioSource* effects = Source("SoundEffect");
   effects->volume = 0.7f;

@@ -152,19 +152,26 @@ TEST(SoundBank, GivesEngineClipsAndRefusesUnknownRequests) {
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->name(), "Music2");
   EXPECT_NEAR(track->length(), AllMusic()[2].size() / kMusicRate, 1e-3f);
-  auto all = game::SoundBank::MakeAllMusic();
-  ASSERT_EQ(all.size(), static_cast<size_t>(game::SoundBank::kMusicCount));
-  for (int i = 0; i < game::SoundBank::kMusicCount; ++i) {
-    ASSERT_NE(all[i], nullptr);
-    EXPECT_EQ(all[i]->name(), "Music" + std::to_string(i));
-    EXPECT_NEAR(all[i]->length(), AllMusic()[i].size() / kMusicRate, 1e-3f);
-  }
+  // A pending track knows its length before any sample exists; a job fills it in pieces.
+  auto pending = game::SoundBank::PendingMusic(2);
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->name(), "Music2");
+  EXPECT_FALSE(pending->ready());
+  EXPECT_NEAR(pending->length(), track->length(), 1e-4f);
+  game::MusicJob job(2, pending);
+  int calls = 0;
+  while (job.Advance(0)) ++calls;
+  EXPECT_GT(calls, 10) << "the work comes in pieces";
+  EXPECT_TRUE(job.done());
+  EXPECT_TRUE(pending->ready());
+  EXPECT_NEAR(pending->length(), track->length(), 1e-4f);
   EXPECT_TRUE(log.Lines().empty());
 
   EXPECT_EQ(game::SoundBank::MakeEffect("ScrewUp"), nullptr);
   EXPECT_TRUE(log.Contains("SoundBank: unknown effect 'ScrewUp'"));
   EXPECT_EQ(game::SoundBank::MakeMusic(4), nullptr);
   EXPECT_EQ(game::SoundBank::MakeMusic(-1), nullptr);
+  EXPECT_EQ(game::SoundBank::PendingMusic(4), nullptr);
   EXPECT_TRUE(log.ContainsPrefix("SoundBank: no music track 4"));
   EXPECT_TRUE(log.ContainsPrefix("SoundBank: no music track -1"));
   engine::Log::SetEchoToStderr(true);
