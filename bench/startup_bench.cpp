@@ -4,6 +4,7 @@
 //   the start scene, one frame drawn, shut-down), so the figure is an upper bound;
 // - memory while playing: resident set size sampled every 2 ms over a run of N frames; peak is
 //   the highest sample (and the kernel's high-water mark), steady the median of the last half.
+// - frame time at 1080x1920 on the software renderer, from runs of different lengths.
 // Each figure is printed beside its goal.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -121,3 +122,23 @@ static void BM_MemoryWhilePlaying(benchmark::State& state) {
   state.counters["goal_steady_MB"] = 60;
 }
 BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Frame time at 1080x1920 on the software renderer (headless), from two runs of the same stage:
+// (time of 121 frames - time of 1 frame) / 120, the mean over the extra frames; the median of
+// the iterations is reported.
+static void BM_FrameTime1080(benchmark::State& state) {
+  const std::string stage = state.range(0) == 1 ? "10.1" : "10.2";
+  std::vector<double> ms;
+  for (auto _ : state) {
+    Run one = RunGame({"--scene", stage, "--frames", "1", "--size", "1080x1920"});
+    Run many = RunGame({"--scene", stage, "--frames", "121", "--size", "1080x1920"});
+    if (!one.ok || !many.ok) state.SkipWithError("the game did not run");
+    double frame = (many.seconds - one.seconds) / 120.0;
+    ms.push_back(frame * 1000);
+    state.SetIterationTime(frame);
+  }
+  state.SetLabel("stage " + stage);
+  state.counters["mean_frame_ms"] = Median(ms);
+  state.counters["goal_ms"] = 16.7;
+}
+BENCHMARK(BM_FrameTime1080)->Arg(1)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

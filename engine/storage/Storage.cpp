@@ -248,6 +248,8 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
   }
   auto path = PathOf(file);
   nlohmann::json j = ReadSaveFile(path).value_or(nlohmann::json::object());
+  // A record that is already stored as it stands is not written again (each write is fsync'd).
+  if (auto it = j.find(key); it != j.end() && *it == value) return true;
   j[key] = value;
   return AtomicWriteFile(path, j.dump(1));
 }

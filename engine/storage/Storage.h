@@ -52,7 +52,8 @@ class Prefs {
 class SaveStore {
  public:
   static bool FileExists(const std::string& file);
-  // Writes `value` under `key` in `file`, keeping the file's other keys.
+  // Writes `value` under `key` in `file`, keeping the file's other keys. A value already stored
+  // there unchanged is not written again.
   static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
   // The value under `key`, or nothing (missing file, missing key, or a damaged file, which
   // is then reported and moved aside).
