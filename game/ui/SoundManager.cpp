@@ -90,23 +90,40 @@ void SoundManager::EnsureChannels() {
   if (!pool_ || pool_->prototype() != soundEffect.Get()) pool_ = std::make_unique<engine::AudioPool>(soundEffect.Get());
 }
 
+SoundManager::EffectSlot* SoundManager::EffectSlots(size_t& count) {
+  static constexpr const char* kNames[] = {
+      AudioClipDefine::ButtonClick, AudioClipDefine::ScewUp,     AudioClipDefine::ScewDown,
+      AudioClipDefine::HitWood,     AudioClipDefine::Win,        AudioClipDefine::Lose,
+      AudioClipDefine::Warring,     AudioClipDefine::ItemReplay, AudioClipDefine::ItemDrilling,
+      AudioClipDefine::ItemUnScew,  AudioClipDefine::CharacterWin, AudioClipDefine::Coins,
+      AudioClipDefine::Reward};
+  Clip* clips[] = {&mBtnClick, &mScrewUp, &mScrewDown1, &mHitWood, &mWin,  &mLose, &Warring,
+                   &ItemReplay, &ItemDrilling, &ItemUnScew, &CharacterWin, &Coins, &Reward};
+  static_assert(std::size(kNames) == std::size(clips));
+  count = std::size(kNames);
+  for (size_t i = 0; i < count; ++i) slots_[i] = {clips[i], kNames[i]};
+  return slots_;
+}
+
 void SoundManager::EnsureClips() {
   if (!synthesizeMissing) return;
-  struct Slot {
-    Clip* clip;
-    const char* name;
-  } slots[] = {{&mBtnClick, AudioClipDefine::ButtonClick}, {&mScrewUp, AudioClipDefine::ScewUp},
-               {&mScrewDown1, AudioClipDefine::ScewDown},   {&mHitWood, AudioClipDefine::HitWood},
-               {&mWin, AudioClipDefine::Win},               {&mLose, AudioClipDefine::Lose},
-               {&Warring, AudioClipDefine::Warring},        {&ItemReplay, AudioClipDefine::ItemReplay},
-               {&ItemDrilling, AudioClipDefine::ItemDrilling}, {&ItemUnScew, AudioClipDefine::ItemUnScew},
-               {&CharacterWin, AudioClipDefine::CharacterWin}, {&Coins, AudioClipDefine::Coins},
-               {&Reward, AudioClipDefine::Reward}};
-  for (auto& s : slots)
-    if (!*s.clip) *s.clip = Effect(s.name);
+  // Effects come after the first frame (MakeEffectsPiece) or when first played; music tracks
+  // are pending clips at once.
   Clip* tracks[4] = {&mBG1, &mBG2, &mBG3, &mBG4};
   for (int i = 0; i < 4; ++i)
     if (!*tracks[i]) *tracks[i] = Music(i);
+}
+
+bool SoundManager::MakeEffectsPiece() {
+  if (!synthesizeMissing) return false;
+  size_t n = 0;
+  EffectSlot* slots = EffectSlots(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!*slots[i].clip) {
+      *slots[i].clip = Effect(slots[i].name);
+      return true;
+    }
+  return false;
 }
 
 void SoundManager::Start() {
@@ -124,8 +141,9 @@ void SoundManager::Update() {
 }
 
 void SoundManager::RenderMusicPiece() {
-  // The first frame is drawn before any music is made.
+  // The first frame is drawn before any sound is made; then one effect per frame, then music.
   if (engine::Time::frameCount <= 1) return;
+  if (MakeEffectsPiece()) return;
   engine::AudioSource* m = backgroundMusic.Get();
   if (!m || !m->clip || m->clip->ready() || !(m->isPlaying() || m->isPaused())) return;
   BankCache& c = Bank();
@@ -241,6 +259,12 @@ void SoundManager::PlayAudioClip(const std::string& nameClip) {
   Clip clip;
   PlaySoundType type;
   if (!Lookup(nameClip, clip, type)) return;
+  if (!clip && synthesizeMissing) {  // played before its turn to be made
+    size_t n = 0;
+    EffectSlot* slots = EffectSlots(n);
+    for (size_t i = 0; i < n; ++i)
+      if (nameClip == slots[i].name) clip = *slots[i].clip = Effect(slots[i].name);
+  }
   if (nameClip == AudioClipDefine::ScewUp) engine::Log::Info("Screw Up : " + (clip ? clip->name() : std::string()));
   if (PlaySoundEffect(clip, type)) playedClips.push_back(nameClip);
 }
