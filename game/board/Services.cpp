@@ -72,9 +72,7 @@ void SetItemCount(TypeItem type, int count) {
 }
 
 int PlayerLevel() { return Player().level; }
-void SetLevelUI(int levelUI) { Player().levelUI = levelUI; }
-void SetLevel(int level) { Player().SetLevel(level); }
-void SaveProfile() { Player().Save(); }
+void RecordWin(int lvCurr, bool advance, bool rewardOwed) { Player().RecordWin(lvCurr, advance, rewardOwed); }
 void RaiseUpdateDataPlayer() {
   if (GameAction::ActionUpdateDataPlayer.HasListeners()) GameAction::ActionUpdateDataPlayer.Invoke(Player());
 }

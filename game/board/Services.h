@@ -33,9 +33,9 @@ void LoadHome();
 int ItemCount(TypeItem type);
 void SetItemCount(TypeItem type, int count);
 int PlayerLevel();
-void SetLevelUI(int levelUI);
-void SetLevel(int level);  // saves
-void SaveProfile();
+// The level won on its last stage, its advance and the reward the win popup owes, in one save
+// (DataPlayer::RecordWin).
+void RecordWin(int lvCurr, bool advance, bool rewardOwed);
 void RaiseUpdateDataPlayer();
 bool IsIntroFeaureScreen();
 

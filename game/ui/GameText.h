@@ -73,6 +73,7 @@ enum class TypeText : int {
   GAMEPLAY_WARNING_DRILLING_MACHINE = 56,
   GAMEPLAY_WARNING_UNDO = 57,
   GAMEPLAY_WARNING_ROTATE = 58,
+  NOTI_SAVE_FAILED = 59,
 };
 
 // Every key, in value order.
@@ -196,5 +197,6 @@ struct engine::EnumNames<game::TypeText> {
       {56, "GAMEPLAY_WARNING_DRILLING_MACHINE"},
       {57, "GAMEPLAY_WARNING_UNDO"},
       {58, "GAMEPLAY_WARNING_ROTATE"},
+      {59, "NOTI_SAVE_FAILED"},
   };
 };
