@@ -14,7 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 
 namespace engine {
 class RectTransform;

@@ -1,7 +1,7 @@
 #include "game/board/Services.h"
 
 #include "engine/core/Log.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/app/GameMananger.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Action.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 #include "game/ui/GameText.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include "game/data/DataLeaderBoard.h"
 #include "game/data/DataTutorial.h"
 #include "game/data/GameTimer.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 
 namespace game {
 

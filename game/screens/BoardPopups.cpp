@@ -8,7 +8,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/app/GameMananger.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/GameController.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/board/Services.h"
 #include "game/data/DataPlayer.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "engine/storage/Storage.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"

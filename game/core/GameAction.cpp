@@ -1,4 +1,4 @@
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 
 #include "game/data/DataPlayer.h"
 
