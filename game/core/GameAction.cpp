@@ -1,7 +1,5 @@
 #include "game/core/GameAction.h"
 
-#include "game/data/DataPlayer.h"
-
 namespace game {
 
 engine::Action<> GameAction::ActionBackToHome;
