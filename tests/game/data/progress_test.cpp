@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
