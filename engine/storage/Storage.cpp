@@ -264,8 +264,11 @@ void Prefs::DeleteKey(const std::string& key) {
   Write();
 }
 void Prefs::DeleteAll() {
+  EnsureLoaded();
+  bool unreadable = P().unreadable;
   P() = PrefsState{};
   P().loaded = true;
+  P().unreadable = unreadable;
   Write();
 }
 void Prefs::Save() {
