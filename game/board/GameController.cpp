@@ -803,15 +803,20 @@ void GameController::DoUseItem(TypeItem type) {
       item->actionDone = []() {};
       Shell().LogUsingItem(lv, "Undo");
       break;
-    default:  // ItemDrillMachine
+    default: {  // ItemDrillMachine
       SetHudAnim(false);
+      // The same waiting overlay as the unscrew booster, with the drilling caption.
+      engine::Ref<engine::GameObject> blank = GameUtilities::GetInstantiatePrebGame("EffBlankDrill");
+      if (blank) blank->SetActive(true);
       item = std::make_shared<ItemDrillingMachine>();
       Player().SetItemCount(type, count - 1);
-      item->actionDone = [self]() {
+      item->actionDone = [self, blank]() {
         if (self) self->SetHudAnim(true);
+        if (blank) engine::GameObject::Destroy(blank.Get());
       };
       Shell().LogUsingItem(lv, "DrillMachine");
       break;
+    }
   }
   RaiseUpdateDataPlayer();
   item->RegisterGame(this);
