@@ -96,6 +96,12 @@ void PumpEvents() {
         else Input::FeedPointerMove(p);
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        float y = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y != 0) Input::FeedScroll(y);
+        break;
+      }
       case SDL_KEYDOWN:
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
