@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -36,15 +37,18 @@ class HomeTest : public shelltest::ShellTest {
     Player().levelUI = levelUI;
     Player().Save();
     ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
-    for (int i = 0; i < 400 && !frame; ++i) {
+    // Until the loading overlay has gone; the frame of the first step of a queued jump is kept.
+    for (int i = 0; i < 600; ++i) {
       Frames(1);
-      if (auto* s = engine::SceneManager::ActiveScene(); s && s->name() == "Home" && !gm()->loadStep.empty()) continue;
       frame = engine::FindObjectOfType<game::PopUpFeatureGame>();
+      if (!frame) continue;
+      home = game::ScreenUI::Instance()->GetPanelByName<game::ScreenHome>();
+      map = home ? home->treeLevel.Get() : nullptr;
+      if (map && map->actionUpdate && jumpStart < 0) jumpStart = engine::Time::frameCount;
+      if (gm()->loadStep.empty()) break;
     }
     ASSERT_NE(frame, nullptr);
-    home = game::ScreenUI::Instance()->GetPanelByName<game::ScreenHome>();
     ASSERT_NE(home, nullptr);
-    map = home->treeLevel.Get();
     ASSERT_NE(map, nullptr);
   }
 
@@ -79,6 +83,7 @@ class HomeTest : public shelltest::ShellTest {
   game::PopUpFeatureGame* frame = nullptr;
   game::ScreenHome* home = nullptr;
   game::TreeLevel* map = nullptr;
+  long jumpStart = -1;
 };
 
 }  // namespace hometest

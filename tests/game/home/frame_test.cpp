@@ -32,7 +32,8 @@ TEST_F(FrameTest, TabsSlideByWholeWidthsInTheSameTime) {
   const float w = frame->width();
   EXPECT_NEAR(w, 1080, 1);
   EXPECT_TRUE(Selected(frame->tabHome));
-  EXPECT_FALSE(Active(TypeTabMain::TabIAP)) << "the side screens wait for the first slide";
+  EXPECT_EQ(game::ScreenUI::Instance()->GetPanelByName<game::ScreenShopIAP>(), nullptr)
+      << "the side screens wait for the first slide";
 
   // Home -> skins: every screen one width to the left.
   Tap(frame->btnShopSkin.Get());
@@ -41,7 +42,7 @@ TEST_F(FrameTest, TabsSlideByWholeWidthsInTheSameTime) {
   Frames(3);
   EXPECT_LT(X(TypeTabMain::TabHome), 0);
   EXPECT_GT(X(TypeTabMain::TabHome), -w) << "mid-slide";
-  int oneStep = Settle();
+  int oneStep = 3 + Settle();
   EXPECT_NEAR(X(TypeTabMain::TabIAP), -2 * w, 0.5f);
   EXPECT_NEAR(X(TypeTabMain::TabHome), -w, 0.5f);
   EXPECT_NEAR(X(TypeTabMain::TabShopSkin), 0, 0.5f);

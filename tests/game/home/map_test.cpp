@@ -56,9 +56,9 @@ TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
     Frames(5);
     EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
 
-    int frames = 0;
-    while (map->actionUpdate && frames < 200) Frames(1), ++frames;
-    EXPECT_GE(frames, 110) << "the jump takes 2 s";
+    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+    ASSERT_GE(jumpStart, 0);
+    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
     EXPECT_FALSE(map->actionUpdate);
     EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
     EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);

@@ -2,6 +2,7 @@
 // settings switches and the language drop-down, and the consent popup's steps.
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DataRewad.h"
 #include "game/home/HomeHarness.h"
@@ -155,6 +156,7 @@ TEST_F(PopupsTest, ConsentRecordsItsStepsAndOpensOnlyWebLinks) {
   int ran = 0;
   p->InitData([&] { ++ran; });
   engine::Prefs::DeleteKey(game::Config::KEY_POLICY);
+  engine::Device::SetHeadless(true);  // links are logged, not opened
   engine::LogCapture log;
   p->OpenLinkClick(0);
   p->OpenLinkClick(1);
