@@ -16,7 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/board/TutorialCtrl.h"
 #include "game/data/Config.h"
@@ -85,12 +85,16 @@ void GameMananger::Start() {
     return;
   }
   gInstance = this;
+  QueueAction::Install(&queueAction);
   engine::GameObject::DontDestroyOnLoad(gameObject());
   Intialize();
 }
 
 void GameMananger::OnDestroy() {
-  if (!duplicate_ && gInstance.Get() == this) gInstance.Reset();
+  if (!duplicate_ && gInstance.Get() == this) {
+    gInstance.Reset();
+    if (QueueAction::Installed() == &queueAction) QueueAction::Install(nullptr);
+  }
 }
 
 void GameMananger::Update() {

@@ -9,7 +9,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
 #include "game/screens/HomePopups.h"

@@ -13,9 +13,10 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
-#include "game/app/GameAction.h"
-#include "game/app/GameMananger.h"
+#include "game/core/GameAction.h"
+#include "game/board/BoardShell.h"
 #include "game/board/BoardTypes.h"
+#include "game/core/QueueAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataLeaderBoard.h"
 #include "game/data/DataPlayer.h"
@@ -143,7 +144,7 @@ void TreeLevel::Load() {
       TreeLevel* map = self.Get();
       if (!map) {
         // The map went before its turn came: let the queue go on.
-        if (GameMananger* gm = GameMananger::Instance()) gm->queueAction.PlayNext();
+        if (QueueAction* q = QueueAction::Installed()) q->PlayNext();
         return;
       }
       map->Translation(lvCurr, lvNext, [self, lvCurr, lvNext] {
@@ -153,10 +154,10 @@ void TreeLevel::Load() {
       pl.levelUI = pl.level;
       pl.Save();
     });
-    if (GameMananger* gm = GameMananger::Instance())
-      gm->queueAction.AddAction(move);
+    if (QueueAction* q = QueueAction::Installed())
+      q->AddAction(move);
     else
-      engine::Log::Warning("[TreeLevel] no game manager: the move to level " + std::to_string(lvNext) + " is not queued");
+      engine::Log::Warning("[TreeLevel] no action queue: the move to level " + std::to_string(lvNext) + " is not queued");
   }
 
   engine::Canvas::ForceUpdateCanvases();
@@ -168,7 +169,7 @@ void TreeLevel::Load() {
 }
 
 void TreeLevel::MoveDone(int lvCurr, int lvNext) {
-  if (GameMananger* gm = GameMananger::Instance()) gm->queueAction.PlayNext();
+  if (QueueAction* q = QueueAction::Installed()) q->PlayNext();
   if (lvNext % 5 == 0) {
     if (PopupUI* menu = PopupUI::Instance()) {
       PopupReward* reward = nullptr;
@@ -305,13 +306,11 @@ void ScreenHome::Init() {
 
 void ScreenHome::OnPlay() {
   if (treeLevel && treeLevel->actionUpdate) return;
-  GameMananger* gm = GameMananger::Instance();
-  if (!gm) return;
   int level = Player().level;
   if (level > GameCfg::MAXLEVEL)
-    gm->Notif(GameText::MAXLEVEL);
+    BoardShell::Installed().Notif(GameText::MAXLEVEL);
   else
-    gm->LoadLevel(level, 1);
+    BoardShell::Installed().LoadLevel(level, 1);
 }
 
 void ScreenHome::ShowLeaderBoard(bool show) {

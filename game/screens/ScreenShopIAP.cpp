@@ -5,7 +5,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 
 namespace game {
 

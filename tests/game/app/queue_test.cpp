@@ -1,8 +1,8 @@
 // The post-level action queue and the per-frame list.
 #include <gtest/gtest.h>
 
-#include "game/app/GameThread.h"
-#include "game/app/QueueAction.h"
+#include "game/core/GameThread.h"
+#include "game/core/QueueAction.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;

@@ -1,7 +1,7 @@
 // The home frame: tab slides (geometry, timing, taps during a slide), the tab looks, the
 // counters, and the ticket button's jump to the trading panel.
 #include "engine/ui/Widgets.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/home/HomeHarness.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ScreenShopSkin.h"
