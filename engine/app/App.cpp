@@ -287,10 +287,13 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (script) script->Apply(Time::frameCount + 1);
     Runtime::Frame(dt);
 
-    SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-    SDL_RenderClear(g_renderer);
-    if (drawHook) drawHook(g_renderer, ow, oh);
     bool lastFrame = frames >= 0 && f + 1 == frames;
+    // Offscreen, only the frame that is written out needs drawing.
+    if (!cfg.headless || lastFrame || g_quit) {
+      SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
+      SDL_RenderClear(g_renderer);
+      if (drawHook) drawHook(g_renderer, ow, oh);
+    }
     if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
       if (!SaveScreenshot(cfg.screenshot)) {
         SDL_Quit();
