@@ -264,6 +264,12 @@ def shop():
             "children": screen_back("#F6D5AE") + [view]}
 
 
+def top_safe(n):
+    """Kept clear of the phone's top inset, like the frame's top bar above it."""
+    n["components"] = n.get("components", []) + [{"type": "SafeAreaUI", "isTop": True}]
+    return n
+
+
 def skin_screen():
     cats = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
             (SKIN_POPUP_SCREW, "Screw")]
@@ -282,7 +288,8 @@ def skin_screen():
                                               "animation": "win", "loop": True}])])])
     return {"name": "ScreenShopSkin", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
             "sizeDelta": [0, 0], "components": [{"type": "ScreenShopSkin", "txtTitle": "@skinTitle"}],
-            "children": screen_back("#E9D7F5") + [ribbon("Ribbon", None, "Skins", (0, -250), id="skinTitle"), body]}
+            "children": screen_back("#E9D7F5") + [top_safe(ribbon("Ribbon", None, "Skins", (0, -250), id="skinTitle")),
+                                                   top_safe(body)]}
 
 
 # ------------------------------------------------------------------ popups
@@ -331,7 +338,7 @@ def settings_popup():
             "dropDownLangauge": "@language"}
     caption = node("Caption", (0, 0), (-40, 0), (-140, 0), anchor_max=(1, 1), id="languageCaption",
                    comps=[text("English", 44, DARK, align="MiddleLeft")])
-    drop = node("Language", pos=(120, -250), size=(440, 110), id="language",
+    drop = node("Language", pos=(160, -250), size=(400, 110), id="language",
                 comps=[image("UI/Home/dropdown", sliced=True),
                        {"type": "Dropdown", "options": ["English", "Tiếng Việt"], "captionText": "@languageCaption",
                         "itemHeight": 96, "fontSize": 42}, {"type": "RippleButton", "activeScale": 1.03}],
