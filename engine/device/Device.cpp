@@ -1,14 +1,20 @@
 #include "engine/device/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 
@@ -87,6 +93,14 @@ bool Device::OpenURL(const std::string& url) {
   }
   Log::Info("OpenURL: " + url);
   if (g.headless) return true;
+#ifdef __EMSCRIPTEN__
+  // In a browser the link opens in a new tab.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Error(std::string("OpenURL: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+#else
   pid_t pid;
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
@@ -98,6 +112,7 @@ bool Device::OpenURL(const std::string& url) {
   int status;
   waitpid(pid, &status, WNOHANG);
   return true;
+#endif
 }
 
 void Device::Vibrate() { Log::Info("Vibrate"); }

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fstream>
 #include <unistd.h>
 
@@ -24,6 +28,16 @@ std::filesystem::path& Resolved() {
 bool SafeFileName(const std::string& f) {
   return !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." &&
          f != ".." && f.find('\0') == std::string::npos;
+}
+}  // namespace
+
+namespace {
+void PersistDataDir() {
+#ifdef __EMSCRIPTEN__
+  // The browser's data folder is a copy in memory of IndexedDB: write it back (the page
+  // coalesces overlapping requests).
+  EM_ASM({ if (Module['pinwoodPersist']) Module['pinwoodPersist'](); });
+#endif
 }
 }  // namespace
 
@@ -83,6 +97,7 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
     std::remove(tmp.c_str());
     return false;
   }
+  PersistDataDir();
   return true;
 }
 
@@ -102,6 +117,7 @@ std::filesystem::path QuarantineFile(const std::filesystem::path& file, const st
     Log::Error(file.string() + ": " + why + "; it could not be moved aside (" + ec.message() + ")");
   else
     Log::Error(file.string() + ": " + why + "; kept as " + aside.filename().string() + ", defaults used");
+  PersistDataDir();
   return aside;
 }
 

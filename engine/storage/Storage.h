@@ -5,7 +5,8 @@
 // ~/.local/share/pinwood. Every write is atomic: a temporary file beside the target is
 // written, flushed and renamed over it. A file that cannot be read (bad JSON, wrong shape)
 // is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and treated
-// as missing, so one damaged file never takes the others with it.
+// as missing, so one damaged file never takes the others with it. In the web build the
+// folder (/data) is kept in the browser's IndexedDB: each write is copied back there.
 //
 // Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
 // Save store files: NAME (as given, e.g. "DataPlayer.txt"), a JSON object {KEY: VALUE}.

@@ -34,8 +34,15 @@ std::shared_ptr<engine::AudioClip> SoundBank::MakeMusic(int index) {
 
 std::vector<std::shared_ptr<engine::AudioClip>> SoundBank::MakeAllMusic() {
   std::vector<std::future<synth::Buffer>> jobs;
+#ifdef __EMSCRIPTEN__
+  // The web build has no threads: a thread-launched task would never run. Each track is
+  // rendered on the calling thread when it is collected.
+  constexpr auto kLaunch = std::launch::deferred;
+#else
+  constexpr auto kLaunch = std::launch::async;
+#endif
   for (int i = 0; i < kMusicCount; ++i)
-    jobs.push_back(std::async(std::launch::async, [i] { return synth::RenderMusic(i, synth::kMusicRate); }));
+    jobs.push_back(std::async(kLaunch, [i] { return synth::RenderMusic(i, synth::kMusicRate); }));
   std::vector<std::shared_ptr<engine::AudioClip>> clips;
   for (int i = 0; i < kMusicCount; ++i)
     clips.push_back(engine::AudioClip::FromSamples("Music" + std::to_string(i), jobs[i].get(),

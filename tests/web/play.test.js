@@ -1,0 +1,76 @@
+// The web build as a phone player meets it: headless Chromium at a phone viewport with touch,
+// a fresh profile. Accept the privacy consent, win stages 1.1 and 1.2 with the taps of their
+// recorded solutions (content/solutions), see the win popup, reload the page: the game opens
+// at level 2 with no consent popup, so progress and consent survived in IndexedDB. Any
+// console error or uncaught exception fails the test.
+//
+// Needs build-web/ (scripts/web). PINWOOD_VIEWPORT=WxHxSCALE picks another phone (default
+// 390x844x3); PINWOOD_SHOTS=DIR saves screenshots of the consent popup, the stage and the
+// win popup there.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const web = require('./browser.js');
+
+const shots = process.env.PINWOOD_SHOTS || '';
+const viewportName = process.env.PINWOOD_VIEWPORT || '390x844x3';
+
+async function shot(page, name) {
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `web-${viewportName}-${name}.png`) });
+}
+
+function solution(stage) {
+  const file = path.join(web.root, 'content', 'solutions', `${stage}.json`);
+  return JSON.parse(fs.readFileSync(file, 'utf8')).steps;
+}
+
+// Plays a stage's recorded steps: taps at world points, waits in frames of the game.
+async function play(page, stage) {
+  await web.until(page, `stage ${stage}`, (s) => Module.ccall('pinwood_scene', 'string', [], []) === s, stage, 60000);
+  await web.waitFrames(page, 90);  // the stage's board settles and the game takes taps
+  await shot(page, `stage-${stage}`);
+  for (const step of solution(stage)) {
+    if (step.tap) await web.tapWorld(page, step.tap);
+    // Frames in the browser are not the recording's fixed 1/60 s: wait longer than it did.
+    else await web.waitFrames(page, Math.ceil(step.wait * 1.5) + 10);
+  }
+}
+
+test('a phone player accepts the consent, wins level 1 and keeps it across a reload', { timeout: 240000 },
+  async () => {
+    const server = await web.serve();
+    const chromium = await web.launch();
+    try {
+      const page = await web.openPage(chromium.browser, web.phoneViewport(viewportName));
+      await page.goto(server.url, { waitUntil: 'load' });
+      await web.until(page, 'the first frame', web.hooks.firstFrame, undefined, 60000);
+
+      // A fresh profile: the consent popup comes first.
+      const accept = await web.until(page, 'the consent popup', web.hooks.locate, 'BtnAccept', 30000);
+      await web.waitFrames(page, 30);
+      await shot(page, 'consent');
+      await page.touchscreen.tap(accept.x, accept.y);
+
+      await play(page, '1.1');
+      await play(page, '1.2');
+      await web.until(page, 'the win popup', web.hooks.locate, 'PopUpWinGame', 30000);
+      await web.waitFrames(page, 60);
+      await shot(page, 'win');
+      assert.deepStrictEqual(page.errors, []);
+
+      // The same profile after a reload: no consent popup, and the game opens at level 2.
+      await page.reload({ waitUntil: 'load' });
+      await web.until(page, 'the first frame after the reload', web.hooks.firstFrame, undefined, 60000);
+      await web.until(page, 'stage 2.1', (s) => Module.ccall('pinwood_scene', 'string', [], []) === s, '2.1', 60000);
+      await web.waitFrames(page, 60);
+      assert.strictEqual(await web.locate(page, 'BtnAccept'), null, 'the consent popup came back');
+      assert.deepStrictEqual(page.errors, []);
+    } finally {
+      await chromium.close();
+      await server.close();
+    }
+  });
