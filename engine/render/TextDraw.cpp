@@ -36,13 +36,15 @@ std::filesystem::path g_fontDir;
 
 // The shipped file of a family from the content's fonts.json, in the font folder; empty when
 // there is no folder, the table does not name the family, or the file is missing.
+std::filesystem::path g_tableFrom;  // the fonts.json read into g_table
+nlohmann::json g_table;
+
 std::string ShippedFontFile(const std::string& family, bool bold) {
   if (g_fontDir.empty()) return "";
-  static std::filesystem::path loadedFrom;
-  static nlohmann::json table;
+  nlohmann::json& table = g_table;
   std::filesystem::path file = Resources::ContentDir() / "fonts.json";
-  if (file != loadedFrom) {
-    loadedFrom = file;
+  if (file != g_tableFrom) {
+    g_tableFrom = file;
     table = nlohmann::json::object();
     std::error_code ec;
     nlohmann::json j;
@@ -116,6 +118,8 @@ int TextLayout::maxWidth() const {
 void TextDraw::SetFontFolder(const std::filesystem::path& dir) {
   g_fontDir = dir;
   g_files.clear();
+  g_tableFrom.clear();
+  g_reported.clear();
 }
 const std::filesystem::path& TextDraw::fontFolder() { return g_fontDir; }
 
