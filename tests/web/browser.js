@@ -45,7 +45,9 @@ async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pinwood-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
+                // WebGL on the CPU (there is no GPU): asked for, not left to a fallback.
+                '--enable-unsafe-swiftshader', `--user-data-dir=${profile}`];
+  if (process.env.PINWOOD_CHROMIUM_FLAGS) args.push(...process.env.PINWOOD_CHROMIUM_FLAGS.split(' '));
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
                                            ignoreDefaultArgs: ['--enable-automation'] });

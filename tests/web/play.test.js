@@ -5,7 +5,8 @@
 // console error or uncaught exception fails the test.
 //
 // Needs build-web/ (scripts/web). PINWOOD_VIEWPORT=WxHxSCALE picks another phone (default
-// 390x844x3); PINWOOD_SHOTS=DIR saves screenshots of the consent popup, the stage and the
+// 390x844x1: WebGL runs on the CPU here, and three times the pixels cost three times the
+// time); PINWOOD_SHOTS=DIR saves screenshots of the consent popup, the stage and the
 // win popup there.
 'use strict';
 const test = require('node:test');
@@ -15,7 +16,11 @@ const path = require('node:path');
 const web = require('./browser.js');
 
 const shots = process.env.PINWOOD_SHOTS || '';
-const viewportName = process.env.PINWOOD_VIEWPORT || '390x844x3';
+const viewportName = process.env.PINWOOD_VIEWPORT || '390x844x1';
+
+const started = Date.now();
+// Progress on stderr, so a slow or stuck run shows where it is.
+function log(what) { process.stderr.write(`  [${((Date.now() - started) / 1000).toFixed(1)} s] ${what}\n`); }
 
 async function shot(page, name) {
   if (!shots) return;
@@ -31,6 +36,7 @@ function solution(stage) {
 // Plays a stage's recorded steps: taps at world points, waits in frames of the game.
 async function play(page, stage) {
   await web.until(page, `stage ${stage}`, (s) => Module.ccall('pinwood_scene', 'string', [], []) === s, stage, 60000);
+  log(`stage ${stage}`);
   await web.waitFrames(page, 90);  // the stage's board settles and the game takes taps
   await shot(page, `stage-${stage}`);
   for (const step of solution(stage)) {
@@ -40,7 +46,7 @@ async function play(page, stage) {
   }
 }
 
-test('a phone player accepts the consent, wins level 1 and keeps it across a reload', { timeout: 240000 },
+test('a phone player accepts the consent, wins level 1 and keeps it across a reload', { timeout: 900000 },
   async () => {
     const server = await web.serve();
     const chromium = await web.launch();
@@ -53,12 +59,14 @@ test('a phone player accepts the consent, wins level 1 and keeps it across a rel
       const accept = await web.until(page, 'the consent popup', web.hooks.locate, 'BtnAccept', 30000);
       await web.waitFrames(page, 30);
       await shot(page, 'consent');
+      log('consent popup');
       await page.touchscreen.tap(accept.x, accept.y);
 
       await play(page, '1.1');
       await play(page, '1.2');
       await web.until(page, 'the win popup', web.hooks.locate, 'PopUpWinGame', 30000);
       await web.waitFrames(page, 60);
+      log('win popup');
       await shot(page, 'win');
       assert.deepStrictEqual(page.errors, []);
 
@@ -66,6 +74,7 @@ test('a phone player accepts the consent, wins level 1 and keeps it across a rel
       await page.reload({ waitUntil: 'load' });
       await web.until(page, 'the first frame after the reload', web.hooks.firstFrame, undefined, 60000);
       await web.until(page, 'stage 2.1', (s) => Module.ccall('pinwood_scene', 'string', [], []) === s, '2.1', 60000);
+      log('stage 2.1 after the reload');
       await web.waitFrames(page, 60);
       assert.strictEqual(await web.locate(page, 'BtnAccept'), null, 'the consent popup came back');
       assert.deepStrictEqual(page.errors, []);
