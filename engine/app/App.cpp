@@ -126,7 +126,7 @@ bool ParseInt(const std::string& s, long& out) {
 // What the page calls (web/index.html): the device facts only the browser knows, and where a
 // named object is on the page (for the page's own browser test and for tools).
 namespace {
-float g_pageX = 0, g_pageY = 0;
+float g_pageX = 0, g_pageY = 0, g_pageTop = 0;
 double g_workMs = 0;  // time spent inside frames, for frame-time measurements
 // Screen pixels (y up) -> page pixels (CSS, y down) of the canvas.
 void ToPage(Vec2 screen) {
@@ -151,7 +151,8 @@ EMSCRIPTEN_KEEPALIVE const char* pinwood_scene() {
   return s ? s->name().c_str() : "";
 }
 // Finds the first active object named `name`; on success pinwood_page_x/y give the centre of
-// its rectangle (UI) or its position (world) in page pixels of the canvas.
+// its rectangle (UI) or its position (world) in page pixels of the canvas, pinwood_page_top
+// the top edge of the rectangle.
 EMSCRIPTEN_KEEPALIVE int pinwood_locate(const char* name) {
   GameObject* go = GameObject::Find(name);
   if (!go || !go->activeInHierarchy()) return 0;
@@ -160,11 +161,17 @@ EMSCRIPTEN_KEEPALIVE int pinwood_locate(const char* name) {
     if (!canvas) return 0;
     Vec2 c[4];
     rt->GetWorldCorners(c);
+    Vec2 top = canvas->WorldToScreenPoint(c[0]);
+    for (const Vec2& corner : c)
+      if (Vec2 p = canvas->WorldToScreenPoint(corner); p.y > top.y) top = p;
+    ToPage(top);
+    g_pageTop = g_pageY;
     ToPage(canvas->WorldToScreenPoint((c[0] + c[2]) * 0.5f));
     return 1;
   }
   Vec2 w = go->transform()->position().xy();
   ToPage(Input::worldToScreen ? Input::worldToScreen(w) : w);
+  g_pageTop = g_pageY;
   return 1;
 }
 // A world point of the main camera in page pixels (read with pinwood_page_x/y).
@@ -174,9 +181,12 @@ EMSCRIPTEN_KEEPALIVE void pinwood_world_to_page(float x, float y) {
 }
 // Frames run so far and the milliseconds spent inside them (without the browser's own work).
 EMSCRIPTEN_KEEPALIVE int pinwood_frames() { return static_cast<int>(Time::frameCount); }
+// Game seconds since start (the sum of the frames' times).
+EMSCRIPTEN_KEEPALIVE double pinwood_time() { return Time::time; }
 EMSCRIPTEN_KEEPALIVE double pinwood_work_ms() { return g_workMs; }
 EMSCRIPTEN_KEEPALIVE float pinwood_page_x() { return g_pageX; }
 EMSCRIPTEN_KEEPALIVE float pinwood_page_y() { return g_pageY; }
+EMSCRIPTEN_KEEPALIVE float pinwood_page_top() { return g_pageTop; }
 }
 #endif
 

@@ -66,10 +66,15 @@ function phoneViewport(spec = '390x844x3') {
   return { width, height, deviceScaleFactor: scale || 1, isMobile: true, hasTouch: true };
 }
 
-// A page at `viewport` that records every console error and uncaught exception in `errors`.
+// A phone's notch and home bar, in CSS pixels (as on a 390 x 844 phone).
+const notch = { top: 47, bottom: 34, left: 0, right: 0 };
+
+// A page at `viewport` (with the notch's safe-area insets) that records every console error and uncaught exception in `errors`.
 async function openPage(browser, viewport) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: notch });
   page.errors = [];
   page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
   page.on('pageerror', (e) => page.errors.push(String(e)));
@@ -88,9 +93,9 @@ async function until(page, what, fn, arg, ms = 30000) {
 const hooks = {
   firstFrame: () => performance.getEntriesByName('pinwood-first-frame').length > 0,
   scene: () => (window.Module && Module.calledRun ? Module.ccall('pinwood_scene', 'string', [], []) : ''),
-  // The page position of a named active object, or null.
+  // The page position of a named active object (centre, and top edge), or null.
   locate: (name) => (Module.ccall('pinwood_locate', 'number', ['string'], [name])
-    ? { x: Module._pinwood_page_x(), y: Module._pinwood_page_y() } : null),
+    ? { x: Module._pinwood_page_x(), y: Module._pinwood_page_y(), top: Module._pinwood_page_top() } : null),
   worldToPage: ([x, y]) => {
     Module._pinwood_world_to_page(x, y);
     return { x: Module._pinwood_page_x(), y: Module._pinwood_page_y() };
@@ -108,10 +113,18 @@ async function waitFrames(page, n) {
   await until(page, `${n} frames`, (t) => Module._pinwood_frames() >= t, target, 60000);
 }
 
+// Waits until `seconds` of game time have passed, and at least `minFrames` frames.
+async function waitGame(page, seconds, minFrames = 2) {
+  const [t, f] = await page.evaluate(() => [Module._pinwood_time(), Module._pinwood_frames()]);
+  await until(page, `${seconds} s of game time`,
+              ([t1, f1]) => Module._pinwood_time() >= t1 && Module._pinwood_frames() >= f1,
+              [t + seconds, f + minFrames], 120000);
+}
+
 async function tapWorld(page, p) {
   const at = await page.evaluate(hooks.worldToPage, p);
   await page.touchscreen.tap(at.x, at.y);
 }
 
-module.exports = { root, serve, launch, phoneViewport, openPage, until, hooks, scene, locate, frames,
-                   waitFrames, tapWorld };
+module.exports = { root, notch, serve, launch, phoneViewport, openPage, until, hooks, scene, locate, frames,
+                   waitFrames, waitGame, tapWorld };

@@ -1,13 +1,13 @@
 // The web build as a phone player meets it: headless Chromium at a phone viewport with touch,
-// a fresh profile. Accept the privacy consent, win stages 1.1 and 1.2 with the taps of their
-// recorded solutions (content/solutions), see the win popup, reload the page: the game opens
-// at level 2 with no consent popup, so progress and consent survived in IndexedDB. Any
-// console error or uncaught exception fails the test.
+// a notch and a fresh profile. Accept the privacy consent, win stages 1.1 and 1.2 with the
+// taps of their recorded solutions (content/solutions), the stage's top bar below the notch,
+// see the win popup, reload the page: the game opens at level 2 with no consent popup, so
+// progress and consent survived in IndexedDB. Any console error or uncaught exception fails.
 //
 // Needs build-web/ (scripts/web). PINWOOD_VIEWPORT=WxHxSCALE picks another phone (default
 // 390x844x1: WebGL runs on the CPU here, and three times the pixels cost three times the
-// time); PINWOOD_SHOTS=DIR saves screenshots of the consent popup, the stage and the
-// win popup there.
+// time); PINWOOD_SHOTS=DIR saves screenshots of the consent popup, the stages and the win
+// popup there.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -30,19 +30,21 @@ async function shot(page, name) {
 
 function solution(stage) {
   const file = path.join(web.root, 'content', 'solutions', `${stage}.json`);
-  return JSON.parse(fs.readFileSync(file, 'utf8')).steps;
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
 }
 
-// Plays a stage's recorded steps: taps at world points, waits in frames of the game.
-async function play(page, stage) {
+// Plays a stage's recorded steps: taps at world points, waits in game time (the browser's
+// frames are longer than the recording's, and the countdown runs on game time).
+async function play(page, stage, settled = async () => {}) {
   await web.until(page, `stage ${stage}`, (s) => Module.ccall('pinwood_scene', 'string', [], []) === s, stage, 60000);
   log(`stage ${stage}`);
-  await web.waitFrames(page, 90);  // the stage's board settles and the game takes taps
+  await web.waitGame(page, 1.0, 10);  // the stage's board settles and the game takes taps
   await shot(page, `stage-${stage}`);
-  for (const step of solution(stage)) {
+  await settled();
+  const sol = solution(stage);
+  for (const step of sol.steps) {
     if (step.tap) await web.tapWorld(page, step.tap);
-    // Frames in the browser are not the recording's fixed 1/60 s: wait longer than it did.
-    else await web.waitFrames(page, Math.ceil(step.wait * 1.5) + 10);
+    else await web.waitGame(page, step.wait * sol.frameTime * 1.3 + 0.1, 3);
   }
 }
 
@@ -62,7 +64,11 @@ test('a phone player accepts the consent, wins level 1 and keeps it across a rel
       log('consent popup');
       await page.touchscreen.tap(accept.x, accept.y);
 
-      await play(page, '1.1');
+      await play(page, '1.1', async () => {
+        // The stage's top bar keeps out of the notch the page reports to the game.
+        const pause = await web.locate(page, 'btnPause');
+        assert.ok(pause && pause.top >= web.notch.top - 0.5, `pause button at ${JSON.stringify(pause)}`);
+      });
       await play(page, '1.2');
       await web.until(page, 'the win popup', web.hooks.locate, 'PopUpWinGame', 30000);
       await web.waitFrames(page, 60);
