@@ -3,7 +3,8 @@
 //   - download size: pinwood.{wasm,js,data} raw and gzip -9;
 //   - navigation -> first drawn frame, and -> stage 1.1 playable (consent already given:
 //     scene 1.1 active, no loading overlay, its first screw on the board);
-//   - frame time on stage 10.2: milliseconds spent inside the game's frames, over 300 frames.
+//   - frame time on stage 10.2: milliseconds spent inside the game's frames, over 120 frames,
+//     and the wall time per frame (with the browser's own drawing).
 //
 //   node bench/web_measure.js [RUNS] [WxHxSCALE]      (from the repository root)
 'use strict';
@@ -39,7 +40,7 @@ async function main() {
   console.log(`${'total'.padEnd(13)} ${(raw / 1e6).toFixed(2).padStart(6)}   ${(gz / 1e6).toFixed(2).padStart(6)}`);
 
   const server = await web.serve();
-  const firstFrame = [], toPlayable = [], frameMs = [];
+  const firstFrame = [], toPlayable = [], frameMs = [], wallMs = [];
   try {
     for (let i = 0; i < runs; ++i) {
       const chromium = await web.launch();
@@ -58,10 +59,11 @@ async function main() {
         await page.goto(`${server.url}?arg=--scene&arg=10.2`, { waitUntil: 'load' });
         await web.until(page, '10.2', () => Module.ccall('pinwood_scene', 'string', [], []) === '10.2', undefined, 60000);
         await web.waitFrames(page, 60);
-        const a = await page.evaluate(() => [Module._pinwood_frames(), Module._pinwood_work_ms()]);
-        await web.waitFrames(page, 300);
-        const b = await page.evaluate(() => [Module._pinwood_frames(), Module._pinwood_work_ms()]);
+        const a = await page.evaluate(() => [Module._pinwood_frames(), Module._pinwood_work_ms(), performance.now()]);
+        await web.waitFrames(page, 120, 600000);
+        const b = await page.evaluate(() => [Module._pinwood_frames(), Module._pinwood_work_ms(), performance.now()]);
         frameMs.push((b[1] - a[1]) / (b[0] - a[0]));
+        wallMs.push((b[2] - a[2]) / (b[0] - a[0]));
         if (page.errors.length) console.log('console errors:', page.errors);
       } finally {
         await chromium.close();
@@ -75,6 +77,7 @@ async function main() {
   console.log(`navigation -> first frame, ms:      ${fmt(firstFrame)}`);
   console.log(`navigation -> 1.1 playable, ms:     ${fmt(toPlayable)}`);
   console.log(`stage 10.2 frame work, ms/frame:    ${fmt(frameMs, 2)}`);
+  console.log(`stage 10.2 wall time, ms/frame:     ${fmt(wallMs, 1)}`);
 }
 
 main().catch((e) => {

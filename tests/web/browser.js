@@ -108,9 +108,9 @@ const locate = (page, name) => page.evaluate(hooks.locate, name);
 const frames = (page) => page.evaluate(hooks.frames);
 
 // Waits until the game has run `n` more frames.
-async function waitFrames(page, n) {
+async function waitFrames(page, n, ms = 60000) {
   const target = (await frames(page)) + n;
-  await until(page, `${n} frames`, (t) => Module._pinwood_frames() >= t, target, 60000);
+  await until(page, `${n} frames`, (t) => Module._pinwood_frames() >= t, target, ms);
 }
 
 // Waits until `seconds` of game time have passed, and at least `minFrames` frames.
