@@ -394,7 +394,16 @@ bool Step(Loop& l) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Input::BeginFrame();
   float dt = cfg.dt;
-  if (!cfg.headless) {
+  if (cfg.headless) {
+    // No window events to read, but SIGINT and SIGTERM still arrive as a quit request
+    // (SDL turns them into one): stop as a closed window would.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+      Log::Info("quit requested");
+      g_quit = true;
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  } else {
     PumpEvents();
     OutputSize(l.ow, l.oh);
     Device::SetScreenSize(l.ow, l.oh);

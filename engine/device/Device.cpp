@@ -1,20 +1,12 @@
 #include "engine/device/Device.h"
 
-#ifdef __EMSCRIPTEN__
-#include <SDL.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
+#include <SDL_error.h>
+#include <SDL_misc.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/core/Log.h"
-
-#ifndef __EMSCRIPTEN__
-extern char** environ;
-#endif
 
 namespace engine {
 
@@ -93,26 +85,13 @@ bool Device::OpenURL(const std::string& url) {
   }
   Log::Info("OpenURL: " + url);
   if (g.headless) return true;
-#ifdef __EMSCRIPTEN__
-  // In a browser the link opens in a new tab.
+  // SDL hands the link to the system (xdg-open on Linux, the browser on the web build) and
+  // reaps what it starts, so no child is left behind.
   if (SDL_OpenURL(url.c_str()) != 0) {
-    Log::Error(std::string("OpenURL: ") + SDL_GetError());
+    Log::Error(std::string("OpenURL: the link could not be opened: ") + SDL_GetError());
     return false;
   }
   return true;
-#else
-  pid_t pid;
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
-  if (rc != 0) {
-    Log::Error("OpenURL: xdg-open could not be started");
-    return false;
-  }
-  // Reap it without blocking the frame: xdg-open returns quickly.
-  int status;
-  waitpid(pid, &status, WNOHANG);
-  return true;
-#endif
 }
 
 void Device::Vibrate() { Log::Info("Vibrate"); }
