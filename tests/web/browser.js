@@ -61,8 +61,8 @@ async function launch() {
 }
 
 // "390x844x3" -> a puppeteer viewport of a phone with touch.
-function phoneViewport(spec = '390x844x3') {
-  const [width, height, scale] = spec.split('x').map(Number);
+function phoneViewport(size = '390x844x3') {
+  const [width, height, scale] = size.split('x').map(Number);
   return { width, height, deviceScaleFactor: scale || 1, isMobile: true, hasTouch: true };
 }
 
