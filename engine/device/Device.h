@@ -38,8 +38,8 @@ class Device {
   static int64_t LocalClockSeconds();
   static void SetClockOverride(std::optional<int64_t> seconds);
 
-  // Opens an http or https link with the desktop's handler, without a shell. Other schemes
-  // are refused. In headless runs the link is only logged.
+  // Opens an http or https link with the desktop's handler, without a shell (in a browser:
+  // a new tab). Other schemes are refused. In headless runs the link is only logged.
   static bool OpenURL(const std::string& url);
   static void SetHeadless(bool headless);
   static bool headless();
