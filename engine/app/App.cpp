@@ -29,6 +29,7 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Surface* g_surface = nullptr;  // headless target
 bool g_quit = false;
+bool g_minimised = false;
 
 Key FromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -100,6 +101,26 @@ void PumpEvents() {
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
       case SDL_KEYUP: Input::FeedKeyUp(FromSdl(e.key.keysym.sym)); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: Device::onApplicationFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Device::onApplicationFocus(false); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            g_minimised = true;
+            Device::onApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (g_minimised) {
+              g_minimised = false;
+              Device::onApplicationPause(false);
+            }
+            break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: Device::onApplicationPause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: Device::onApplicationPause(false); break;
       default: break;
     }
   }
@@ -236,6 +257,12 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   Device::SetInsets(cfg.insets);
   Device::SetMobile(cfg.phone);
   Device::SetHeadless(cfg.headless);
+  Device::SetWindowSizeFixed(cfg.width > 0 && cfg.height > 0);
+  if (g_window) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable) == 0)
+      Device::SetUsableDisplayHeight(usable.h);
+  }
 
   std::optional<ScriptedInput> script;
   if (!cfg.script.empty()) {
@@ -269,6 +296,10 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     Input::BeginFrame();
     float dt = cfg.dt;
     if (!cfg.headless) {
+      if (auto size = Device::TakeWindowSizeRequest()) {
+        SDL_SetWindowSize(g_window, size->first, size->second);
+        SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
       PumpEvents();
       OutputSize(ow, oh);
       Device::SetScreenSize(ow, oh);

@@ -31,6 +31,17 @@ SafeInsets SafeInsets::Current() {
   return in;
 }
 
+SafeInsets SafeInsets::InCanvasOf(const engine::GameObject* go) {
+  SafeInsets in = Current();
+  engine::Canvas* canvas = go ? go->GetComponentInParent<engine::Canvas>() : nullptr;
+  float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+  if (scale > 0) {
+    in.top /= scale;
+    in.bottom /= scale;
+  }
+  return in;
+}
+
 // ---------------------------------------------------------------- SafeAreaUI
 
 void SafeAreaUI::Fields(engine::FieldIO& f) {
@@ -39,7 +50,7 @@ void SafeAreaUI::Fields(engine::FieldIO& f) {
   f("isTwoSide", isTwoSide);
 }
 
-void SafeAreaUI::Start() { Fit(SafeInsets::Current()); }
+void SafeAreaUI::Start() { Fit(SafeInsets::InCanvasOf(gameObject())); }
 
 void SafeAreaUI::Fit(const SafeInsets& in) {
   engine::RectTransform* r = gameObject()->rectTransform();
@@ -68,7 +79,7 @@ void PanelsSafeArea::Fields(engine::FieldIO& f) {
   f("Down", Down);
 }
 
-void PanelsSafeArea::Start() { Fit(SafeInsets::Current()); }
+void PanelsSafeArea::Start() { Fit(SafeInsets::InCanvasOf(gameObject())); }
 
 void PanelsSafeArea::Fit(const SafeInsets& in) {
   if (auto* t = Top.Get()) t->SetSize({t->rect().width, in.top});

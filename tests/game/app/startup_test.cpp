@@ -23,6 +23,7 @@
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
+#include "game/platform/FakePhone.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
@@ -153,7 +154,7 @@ TEST_F(Startup, RewardedAdvertisement) {
   EXPECT_EQ(notices(), before + 1);
   EXPECT_EQ(gm->notification->txtNotif->text(), GameText::GetText(TypeText::NOTI_NO_ADS));
 
-  ads->fillGift = true;
+  engine::NativeBridge::Install(std::make_shared<platformtest::FakePhone>());
   ASSERT_TRUE(gm->ShowAds([&] { ++granted; }, 2));
   DelegateShowAdsCb cb = ads->PendingGift();
   ASSERT_TRUE(cb);
