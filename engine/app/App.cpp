@@ -289,6 +289,9 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   }
 
   long frames = cfg.frames >= 0 ? cfg.frames : (cfg.headless ? 1 : -1);
+  // Headless frames are fixed steps, so the local clock runs with them (from the real time
+  // at launch): timed rules such as advertisement pacing play out the same on every run.
+  const int64_t clockStart = Device::LocalClockSeconds();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   g_quit = false;
@@ -309,6 +312,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
       if (dt > Time::maxDeltaTime) dt = Time::maxDeltaTime;
       if (dt <= 0) dt = 1.0f / 60.0f;
     }
+    if (cfg.headless) Device::SetClockOverride(clockStart + static_cast<int64_t>(Time::time + dt));
     if (script) script->Apply(Time::frameCount + 1);
     Runtime::Frame(dt);
 
