@@ -37,6 +37,7 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Surface* g_surface = nullptr;  // headless target
 bool g_quit = false;
+bool g_minimised = false;
 
 Key FromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -114,6 +115,26 @@ void PumpEvents() {
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
       case SDL_KEYUP: Input::FeedKeyUp(FromSdl(e.key.keysym.sym)); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: Device::onApplicationFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Device::onApplicationFocus(false); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            g_minimised = true;
+            Device::onApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (g_minimised) {
+              g_minimised = false;
+              Device::onApplicationPause(false);
+            }
+            break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: Device::onApplicationPause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: Device::onApplicationPause(false); break;
       default: break;
     }
   }
@@ -286,6 +307,7 @@ struct Loop {
   uint64_t last = 0;
   int ow = 0, oh = 0;
   int exitCode = 0;
+  int64_t clockStart = 0;  // local clock at launch; headless frames advance it
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
@@ -334,6 +356,12 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   Device::SetInsets(cfg.insets);
   Device::SetMobile(cfg.phone);
   Device::SetHeadless(cfg.headless);
+  Device::SetWindowSizeFixed(cfg.width > 0 && cfg.height > 0);
+  if (g_window) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable) == 0)
+      Device::SetUsableDisplayHeight(usable.h);
+  }
 
   std::optional<ScriptedInput> script;
   if (!cfg.script.empty()) {
@@ -367,6 +395,9 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   loop->last = SDL_GetPerformanceCounter();
   loop->ow = ow;
   loop->oh = oh;
+  // Headless frames are fixed steps, so the local clock runs with them (from the real time
+  // at launch): timed rules such as advertisement pacing play out the same on every run.
+  loop->clockStart = Device::LocalClockSeconds();
   g_quit = false;
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: one frame per animation-frame callback; control returns to it
@@ -410,6 +441,10 @@ bool Step(Loop& l) {
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   } else {
+    if (auto size = Device::TakeWindowSizeRequest()) {
+      SDL_SetWindowSize(g_window, size->first, size->second);
+      SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     PumpEvents();
     OutputSize(l.ow, l.oh);
     Device::SetScreenSize(l.ow, l.oh);
@@ -419,6 +454,7 @@ bool Step(Loop& l) {
     if (dt > Time::maxDeltaTime) dt = Time::maxDeltaTime;
     if (dt <= 0) dt = 1.0f / 60.0f;
   }
+  if (cfg.headless) Device::SetClockOverride(l.clockStart + static_cast<int64_t>(Time::time + dt));
   if (l.script) l.script->Apply(Time::frameCount + 1);
   Runtime::Frame(dt);
 
