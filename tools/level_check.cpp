@@ -54,7 +54,7 @@
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
+#include "game/core/GameAction.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
 #include "tools/solver/BoardFromGame.h"
@@ -137,7 +137,7 @@ class Player {
     startFrame = frame_;
     // The hard-level warning holds the stage for about two seconds.
     int hold = 0;
-    while (game::services::StartGameHeld() && hold < 400) Wait(out, 1), ++hold;
+    while (!game::GameAction::ActionStartGame.Empty() && hold < 400) Wait(out, 1), ++hold;
     // Plates hanging from one screw swing down first: let the board come to rest.
     {
       int n = 0;
@@ -832,6 +832,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
       return 2;
     }
+  }
+
+  // Playouts alone: how punishing careless play is, with no search.
+  if (playouts > 0 && verify.empty() && !haveMoves && out.empty()) {
+    Outcome o = pl.Play({}, false);
+    (void)o;
+    Playouts(pl.Snapshot().board, playouts, 1);
+    return 0;
   }
 
   auto tail = [&](const std::vector<Move>& moves) {
