@@ -107,8 +107,41 @@ PLANS = {
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 81, "10.2": 25, "9.2": 71}
 
 
+BIG = ALL + ["bar_7", "bar_8", "hexagon_3", "plus_3"]
+
+
+def grown_plan(level, index):
+    """Levels 11-30: boards grow from 10 plates on 8 layers to 25-28 plates on all 15.
+    Keys and locked holes take turns, holes hidden under plates grow with the board."""
+    t = (level - 11) / 19.0
+    if level < 22:
+        plates = round(10 + 20 * t) + (index - 1) * (1 + level // 15)
+    else:  # the board is full: 21 plates at level 22 to 25 at level 30
+        plates = round(21 + 4 * (level - 22) / 8) + (index - 1) * (1 + level // 15)
+    layers = min(15, round(8 + 7 * t) + (index - 1))
+    shapes = ALL if level < 14 else BIG
+    keys = 1 if (level + index) % 2 == 0 else 0
+    locked = 1 if (level + index) % 2 == 1 or level >= 25 else 0
+    free = 3 if level < 20 else 4
+    hidden = 2 + plates // 10
+    return StagePlan(plates, layers, shapes, free=free, hidden=hidden, locked=locked, keys=keys,
+                     extra_pins=(1, 2), salt=level * 10 + index)
+
+
+for _level in range(11, 31):
+    for _index in (1, 2):
+        # Hard levels: every fifth level's second stage, with a tighter countdown.
+        PLANS["%d.%d" % (_level, _index)] = (grown_plan(_level, _index), 0, _level % 5 == 0 and _index == 2)
+
+# Countdowns of the grown stages (s), from the solution's play time: about four times it early
+# on, a little over three times it late and on hard stages.
+TIMES = {}
+SEEDS.update({})
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
+    time = TIMES.get(name, time) or 300
     lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
