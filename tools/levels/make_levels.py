@@ -135,8 +135,8 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {}
-SEEDS.update({})
+TIMES = {"11.1": 110, "11.2": 110}
+SEEDS.update({"11.1": 1, "11.2": 1})
 
 
 def seeded(name):
