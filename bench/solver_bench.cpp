@@ -1,10 +1,15 @@
-// Time of the level checker's model search on the largest stages: the board model read from
-// the stage as the game sets it up (after its one-screw plates have swung down), then a search
-// for a winning sequence over the model. The real-game confirmation is not part of it (it costs
-// the play time of the moves in frames; level_check reports both).
+// Time of the level checker's model search on the five stages with the most plates: the board
+// model read from the stage as the game sets it up (after its one-screw plates have swung
+// down), then a search for a winning sequence over the model. The real-game confirmation is not
+// part of it (it costs the play time of the moves in frames; level_check reports both).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Json.h"
@@ -79,11 +84,32 @@ void BM_ModelSearch(benchmark::State& state, const char* stage) {
   state.counters["moves"] = static_cast<double>(r.moves.size());
 }
 
-}  // namespace
+// The five stages with the most plates.
+const bool kRegistered = [] {
+  std::vector<std::pair<int, std::string>> stages;
+  for (const auto& e : std::filesystem::directory_iterator(kContent / "scenes")) {
+    std::string name = e.path().stem().string();
+    if (e.path().extension() != ".json" || name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    nlohmann::json j;
+    if (!engine::ReadJsonFile(e.path(), j)) continue;
+    int plates = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& objs) {
+      for (const auto& o : objs) {
+        if (o.value("template", "") == "Preb/ElementPlate") ++plates;
+        if (o.contains("children")) walk(o["children"]);
+      }
+    };
+    walk(j["objects"]);
+    stages.push_back({plates, name});
+  }
+  std::sort(stages.rbegin(), stages.rend());
+  for (size_t i = 0; i < stages.size() && i < 5; ++i) {
+    std::string name = stages[i].second;
+    benchmark::RegisterBenchmark(("BM_ModelSearch/" + name).c_str(),
+                                 [name](benchmark::State& st) { BM_ModelSearch(st, name.c_str()); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_10_2, "10.2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_20_2, "20.2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_25_2, "25.2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_29_2, "29.2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_30_1, "30.1")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ModelSearch, stage_30_2, "30.2")->Unit(benchmark::kMillisecond);
+}  // namespace
