@@ -135,8 +135,19 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140}
-SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1})
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110}
+SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2})
+
+
+def woven(name, time, hard=False, rows=(4.5, 2.5, 0.5, -1.5, -3.5), xs=range(-3, 4), holes=(), locked=()):
+    """A woven wall: rows of short bars, each overlapping the next by one cell on another layer,
+    so that every screw pins two bars; the layers cycle through all fifteen, so the colours run
+    in diagonal bands. A bar left on one screw hangs down to the gap above the next row."""
+    plates = []
+    for r, y in enumerate(rows):
+        for k, x in enumerate(xs):
+            plates.append(P(1 + (r * len(xs) + k) % 15, "bar_2", x, y, pins=[0, 1]))
+    return stage(name, time, plates, holes=list(holes), locked=list(locked), hard=hard)
 
 
 def seeded(name):
