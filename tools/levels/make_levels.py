@@ -11,7 +11,7 @@ import sys
 
 import layout
 from layout import StagePlan
-from stagekit import P, stage
+from stagekit import CELLS, P, stage
 
 STAGES = {}
 
@@ -135,19 +135,35 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110}
-SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2})
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "20.2": 275, "17.1": 130, "17.2": 105}
+SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4})
 
 
-def woven(name, time, hard=False, rows=(4.5, 2.5, 0.5, -1.5, -3.5), xs=range(-3, 4), holes=(), locked=()):
+def woven(name, time, hard=False, rows=(4.5, 2.5, 0.5, -1.5, -3.5), xs=range(-3, 4), layers=15, holes=(),
+          locked=(), shape="bar_2"):
     """A woven wall: rows of short bars, each overlapping the next by one cell on another layer,
-    so that every screw pins two bars; the layers cycle through all fifteen, so the colours run
-    in diagonal bands. A bar left on one screw hangs down to the gap above the next row."""
+    so that every screw pins two bars; the layers cycle, so the colours run in diagonal bands.
+    A bar left on one screw hangs down to the gap above the next row."""
     plates = []
     for r, y in enumerate(rows):
         for k, x in enumerate(xs):
-            plates.append(P(1 + (r * len(xs) + k) % 15, "bar_2", x, y, pins=[0, 1]))
+            pins = [0, len(CELLS[shape]) - 1]  # the end cells, each shared with a neighbour
+            plates.append(P(1 + (r * len(xs) + k) % layers, shape, x, y, pins=pins))
     return stage(name, time, plates, holes=list(holes), locked=list(locked), hard=hard)
+
+
+# The hard levels 20.2, 25.2 and 30.2 are woven walls, growing to the full board.
+BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
+STAGES["20.2"] = lambda: woven("20.2", TIMES.get("20.2", 300), hard=True, rows=(4.5, 2, -0.5, -3),
+                               xs=[x - 2.5 for x in range(6)], layers=12, holes=BOTTOM[1:3])
+STAGES["25.2"] = lambda: woven("25.2", TIMES.get("25.2", 300), hard=True, holes=BOTTOM)
+STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
+                               holes=BOTTOM)
+# Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
+STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
+                               layers=10, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
+for _name in ("17.2", "20.2", "25.2", "30.2"):
+    del PLANS[_name]
 
 
 def seeded(name):
