@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
 #include "game/data/TypeItem.h"
+#include "game/ui/GameText.h"
 
 namespace engine {
 class RectTransform;
@@ -67,6 +68,8 @@ class GameController : public engine::Component {
   engine::RectTransform* ShowEff(const std::string& name, float timeDelay);
   // The effect "EffWaringOutHole" with the no-moves warning text.
   void ShowWarningMoves(float time);
+  // The effect "EffWaringOutHole" for `time` seconds with the text of `key`.
+  void ShowWarning(TypeText key, float time);
 
   // ---- physics, win and loss
   void UpdatePhysics2D();
