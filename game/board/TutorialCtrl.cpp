@@ -141,7 +141,17 @@ void TutorialCtrl::PlaceHand(engine::Vec2 world) {
   engine::Vec2 screen = cam->WorldToScreenPoint({world.x, world.y, 0}).xy();
   engine::Canvas* canvas = hand->gameObject()->GetComponentInParent<engine::Canvas>();
   engine::Vec2 ui = canvas ? canvas->ScreenToWorldPoint(screen) : screen;
-  hand->SetPosition({ui.x, ui.y, 0});
+  // A UI element is placed through its anchored position (layout would undo a raw move).
+  auto* rt = hand->gameObject()->rectTransform();
+  auto* parent = hand->parent() ? hand->parent()->gameObject()->rectTransform() : nullptr;
+  if (rt && parent) {
+    engine::Vec2 local = parent->InverseTransformPoint(ui);
+    engine::Rect r = parent->rect();
+    engine::Vec2 anchor{r.x + rt->anchorMin().x * r.width, r.y + rt->anchorMin().y * r.height};
+    rt->SetAnchoredPosition({local.x - anchor.x, local.y - anchor.y});
+  } else {
+    hand->SetPosition({ui.x, ui.y, 0});
+  }
   // The caption sits above the fingertip, or below it when the point is in the top third.
   if (engine::Transform* bubble = transBubble.Get()) {
     engine::Vec3 lp = bubble->localPosition();
