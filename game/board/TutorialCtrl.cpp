@@ -13,16 +13,14 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
+#include "game/board/BoardShell.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
-#include "game/screens/ScreenGamePlay.h"
-#include "game/screens/TutorialPopups.h"
-#include "game/ui/Menu.h"
+#include "game/ui/GameText.h"
 
 namespace game {
 
@@ -176,7 +174,7 @@ void TutorialCtrl::OnPointWorld(engine::Vec2 w, std::function<void()> next) {
 }
 
 void TutorialCtrl::SetCaption(int typeText) {
-  if (engine::Text* t = txtHand.Get()) t->SetText(services::Text(static_cast<TypeText>(typeText)));
+  if (engine::Text* t = txtHand.Get()) t->SetText(GameText::GetText(static_cast<TypeText>(typeText)));
 }
 
 // ---------------------------------------------------------------- the lessons
@@ -184,9 +182,7 @@ void TutorialCtrl::SetCaption(int typeText) {
 void TutorialCtrl::TutorialClickScewStep() {
   GameController* gc = engine::FindObjectOfType<GameController>();
   if (!gc || gc->AllElementScew.empty()) return;
-  // The HUD's first child stays hidden for the rest of the stage.
-  if (ScreenGamePlay* hud = gc->screenGamePlay)
-    if (hud->transform()->childCount() > 0) hud->transform()->GetChild(0)->gameObject()->SetActive(false);
+  gc->Shell().SetHudContainerShown(*gc, false);  // hidden for the rest of the stage
   engine::Log::Info("Start Game");
   gc->canScewDown = false;
   gc->typeStatusGame = TypeStatusGame::Pause;  // directly: no pause hook, no pause popup
@@ -213,7 +209,7 @@ void TutorialCtrl::TutorialClickScewStep() {
       return false;
     });
     g->UpdateInputManually();  // the same tap lifts the screw under it
-    services::SetUserProperty(kStepProperty, "Tut_1.1_firstscrew");
+    g->Shell().SetUserProperty(kStepProperty, "Tut_1.1_firstscrew");
   });
 }
 
@@ -242,21 +238,17 @@ void TutorialCtrl::UnlockItem(int typeItem, const char* step) {
   GameController* gc = engine::FindObjectOfType<GameController>();
   if (!gc) return;
   gc->PauseGame(1);
-  PopupUnlockItem* p = nullptr;
-  if (PopupUI* menu = PopupUI::Instance()) menu->Show(p, {}, ShowType::NotHide);
-  if (p) p->Init(static_cast<TypeItem>(typeItem));
-  services::SetUserProperty(kStepProperty, step);
+  gc->Shell().ShowUnlockItemPopup(static_cast<TypeItem>(typeItem));
+  gc->Shell().SetUserProperty(kStepProperty, step);
 }
 
 void TutorialCtrl::FeatureScreen() {
   GameController* gc = engine::FindObjectOfType<GameController>();
   if (!gc) return;
   gc->PauseGame(1);
-  PopupUnlockFeaureScreen* p = nullptr;
-  if (PopupUI* menu = PopupUI::Instance()) menu->Show(p, {}, ShowType::NotHide);
-  if (p) p->Init();
+  gc->Shell().ShowUnlockFeaturePopup();
   GameData::GetData<DataTutorial>().DoneTutorial(Tutorial::FeatureScreen);  // tilt is on from now on
-  services::SetUserProperty(kStepProperty, "Tut_4.1_Rotate");
+  gc->Shell().SetUserProperty(kStepProperty, "Tut_4.1_Rotate");
 }
 
 void TutorialCtrl::NotifRotate() {

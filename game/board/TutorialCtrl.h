@@ -13,7 +13,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace engine {
 class Text;

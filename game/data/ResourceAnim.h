@@ -11,7 +11,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace engine {
 class GameObject;

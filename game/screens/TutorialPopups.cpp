@@ -12,7 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"

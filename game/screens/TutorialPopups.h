@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/scene/Object.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 #include "game/ui/Menu.h"
 
 namespace engine {
