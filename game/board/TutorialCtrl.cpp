@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/FieldIO.h"
@@ -129,6 +128,7 @@ bool TutorialCtrl::IsHandShown() const {
 
 void TutorialCtrl::ShowHand(bool shown) {
   if (engine::Transform* hand = transHand.Get()) hand->gameObject()->SetActive(shown);
+  if (engine::Transform* bubble = transBubble.Get()) bubble->gameObject()->SetActive(shown);
   pulse_ = 0;
 }
 
@@ -149,13 +149,6 @@ void TutorialCtrl::PlaceHand(engine::Vec2 world) {
     rt->SetAnchoredPosition({local.x - anchor.x, local.y - anchor.y});
   } else {
     hand->SetPosition({ui.x, ui.y, 0});
-  }
-  // The caption sits above the fingertip, or below it when the point is in the top third.
-  if (engine::Transform* bubble = transBubble.Get()) {
-    engine::Vec3 lp = bubble->localPosition();
-    float y = std::fabs(lp.y);
-    float screenH = static_cast<float>(engine::Device::screenHeight());
-    bubble->SetLocalPosition({lp.x, screen.y > 0.66f * screenH ? -y : y, lp.z});
   }
 }
 
