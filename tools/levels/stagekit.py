@@ -35,8 +35,9 @@ TINTS = ["#F2A65A", "#7FB8E8", "#9CCF7A", "#F4D35E", "#C39BD3", "#EE8E8E", "#76C
 
 
 def obj_base():
-    """Layout guides: the 9 x 13 grid of whole-unit cells inside the board (screws and holes
-    sit at cell centres) and a coordinate grid, shown by pinwood --gizmos; hidden in play."""
+    """Layout guides shown by pinwood --gizmos (hidden in play): 9 x 13 one-unit cells centred
+    on whole units inside the board and a coordinate grid at whole units; between them every
+    half unit, where screws and holes go, is a line crossing."""
     return {"name": "Obj Base",
             "components": [{"type": "GameEdior", "xy": [9, 13], "size": [1, 1], "offset": [0, 0],
                             "pointCheck": "@guide"},
