@@ -15,8 +15,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
+#include "engine/input/DesktopTilt.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -86,10 +88,14 @@ void PumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
+        else if (e.button.button == SDL_BUTTON_RIGHT && e.button.which != SDL_TOUCH_MOUSEID)
+          DesktopTilt::FeedRightDown(ToScreen(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          DesktopTilt::FeedRightUp();
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y));
@@ -223,7 +229,7 @@ void App::RequestQuit() { g_quit = true; }
 std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
-         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]\n";
+         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -243,6 +249,7 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     if (a == "--headless") c.headless = true;
     else if (a == "--phone") c.phone = true;
     else if (a == "--quiet") c.quiet = true;
+    else if (a == "--gizmos") c.gizmos = true;
     else if (a == "--frames") {
       long n;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number");
@@ -362,6 +369,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable) == 0)
       Device::SetUsableDisplayHeight(usable.h);
   }
+  Gizmos::SetEnabled(cfg.gizmos);
 
   std::optional<ScriptedInput> script;
   if (!cfg.script.empty()) {
@@ -456,6 +464,12 @@ bool Step(Loop& l) {
   }
   if (cfg.headless) Device::SetClockOverride(l.clockStart + static_cast<int64_t>(Time::time + dt));
   if (l.script) l.script->Apply(Time::frameCount + 1);
+  // On a desktop run as a phone, the arrow keys and a right-button drag stand in for the
+  // accelerometer (a script's own accelerometer lines win when it has any).
+  if (cfg.phone && !(l.script && l.script->HasAcceleration())) {
+    DesktopTilt::SetHalfSize({static_cast<float>(l.ow) / 2, static_cast<float>(l.oh) / 2});
+    DesktopTilt::Update(dt);
+  }
   Runtime::Frame(dt);
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
