@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/app/Runtime.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
@@ -107,10 +110,26 @@ void PumpEvents() {
 
 bool ParseInt(const std::string& s, long& out) {
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end) return false;
+  if (s.empty() || *end || errno == ERANGE) return false;
   out = v;
   return true;
+}
+// A finite number and nothing else.
+bool ParseFloat(const std::string& s, float& out) {
+  char* end = nullptr;
+  errno = 0;
+  float v = std::strtof(s.c_str(), &end);
+  if (s.empty() || *end || errno == ERANGE || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+// "A<sep>B" with two parts that each parse.
+template <class T, class F>
+bool ParsePair(const std::string& s, char sep, T& a, T& b, F parse) {
+  size_t at = s.find(sep);
+  return at != std::string::npos && parse(s.substr(0, at), a) && parse(s.substr(at + 1), b);
 }
 }  // namespace
 
@@ -157,13 +176,21 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     } else if (a == "--content") {
       if (!value(c.contentDir)) return fail("--content needs a folder");
     } else if (a == "--size") {
-      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &c.width, &c.height) != 2 || c.width < 16 || c.height < 16)
-        return fail("--size needs WIDTHxHEIGHT");
+      long w = 0, h = 0;
+      if (!value(v) || !ParsePair(v, 'x', w, h, ParseInt) || w < 16 || h < 16 || w > limits::kMaxScreenSide ||
+          h > limits::kMaxScreenSide)
+        return fail("--size needs WIDTHxHEIGHT, each from 16 to " + std::to_string(limits::kMaxScreenSide));
+      c.width = static_cast<int>(w);
+      c.height = static_cast<int>(h);
     } else if (a == "--safe-area") {
-      if (!value(v) || std::sscanf(v.c_str(), "%f,%f", &c.insets.top, &c.insets.bottom) != 2)
-        return fail("--safe-area needs TOP,BOTTOM in pixels");
+      float top = 0, bottom = 0;
+      if (!value(v) || !ParsePair(v, ',', top, bottom, ParseFloat) || top < 0 || bottom < 0 ||
+          top > limits::kMaxScreenSide || bottom > limits::kMaxScreenSide)
+        return fail("--safe-area needs TOP,BOTTOM in pixels (0 or more)");
+      c.insets.top = top;
+      c.insets.bottom = bottom;
     } else if (a == "--dt") {
-      if (!value(v) || (c.dt = std::strtof(v.c_str(), nullptr)) <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
+      if (!value(v) || !ParseFloat(v, c.dt) || c.dt <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -302,6 +304,11 @@ class FieldIO {
       for (size_t i = 0; i < value.size() && i < j.size(); ++i) ReadValue(j[i], value[i], where + "/" + std::to_string(i));
     } else if constexpr (std::is_enum_v<T>) {
       if (j.is_number_integer()) {
+        if (j.is_number_unsigned() ? j.get<unsigned long long>() > 0x7fffffffULL
+                                   : (j.get<long long>() < -0x7fffffffLL || j.get<long long>() > 0x7fffffffLL)) {
+          Report(where, "an enumeration value");
+          return;
+        }
         value = static_cast<T>(j.get<int>());
       } else if (j.is_string()) {
         if constexpr (EnumNames<T>::defined) {
@@ -330,7 +337,7 @@ class FieldIO {
       if (j.is_boolean())
         value = j.get<bool>();
       else if (j.is_number_integer())
-        value = j.get<int>() != 0;
+        value = j.is_number_unsigned() ? j.get<unsigned long long>() != 0 : j.get<long long>() != 0;
       else
         Report(where, "true or false");
     } else if constexpr (std::is_arithmetic_v<T>) {
@@ -339,12 +346,32 @@ class FieldIO {
         return;
       }
       if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) {
+        // Range first: converting an out-of-range number would wrap or be undefined.
+        using L = std::numeric_limits<T>;
+        bool inRange = false;
+        if (j.is_number_unsigned())
+          inRange = j.get<unsigned long long>() <= static_cast<unsigned long long>(L::max());
+        else if (j.is_number_integer())
+          inRange = j.get<long long>() >= static_cast<long long>(L::min()) &&
+                    (j.get<long long>() < 0 || static_cast<unsigned long long>(j.get<long long>()) <=
+                                                   static_cast<unsigned long long>(L::max()));
+        else {
           double d = j.get<double>();
-          if (d != static_cast<double>(static_cast<long long>(d))) {
+          if (d != std::floor(d)) {
             Report(where, "a whole number");
             return;
           }
+          inRange = d >= static_cast<double>(L::min()) && d <= static_cast<double>(L::max());
+        }
+        if (!inRange) {
+          Report(where, "a whole number from " + std::to_string(L::min()) + " to " + std::to_string(L::max()));
+          return;
+        }
+      } else {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+          Report(where, "a number within range");
+          return;
         }
       }
       value = j.get<T>();

@@ -127,16 +127,15 @@ void EnsureLoaded() {
   std::filesystem::path file = PrefsFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
-  std::string text;
-  if (!ReadTextFile(file, text)) {
-    QuarantineFile(file, "cannot be read");
+  std::string text, why;
+  if (!ReadTextFile(file, text, limits::kMaxSaveFileBytes, &why)) {
+    QuarantineFile(file, why == "cannot read" ? "cannot be read" : "holds " + why);
     return;
   }
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const std::exception& e) {
-    QuarantineFile(file, "is not valid JSON");
+  std::string error;
+  if (!ParseJson(text, j, &error)) {
+    QuarantineFile(file, "is not valid JSON (" + error + ")");
     return;
   }
   if (!j.is_object()) {
@@ -158,7 +157,7 @@ void EnsureLoaded() {
   }
 }
 
-void Write() { AtomicWriteFile(PrefsFile(), P().data.dump(2)); }
+void Write() { AtomicWriteFile(PrefsFile(), DumpJson(P().data, 2)); }
 
 template <class T>
 T Get(const char* type, const std::string& key, T def) {
@@ -222,22 +221,22 @@ namespace {
 std::optional<nlohmann::json> ReadSaveFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::string text;
-  if (!ReadTextFile(path, text)) {
-    QuarantineFile(path, "cannot be read");
+  std::string text, why;
+  if (!ReadTextFile(path, text, limits::kMaxSaveFileBytes, &why)) {
+    QuarantineFile(path, why == "cannot read" ? "cannot be read" : "holds " + why);
     return std::nullopt;
   }
-  try {
-    auto j = nlohmann::json::parse(text);
-    if (!j.is_object()) {
-      QuarantineFile(path, "does not hold a JSON object");
-      return std::nullopt;
-    }
-    return j;
-  } catch (const std::exception&) {
-    QuarantineFile(path, "is not valid JSON");
+  nlohmann::json j;
+  std::string error;
+  if (!ParseJson(text, j, &error)) {
+    QuarantineFile(path, "is not valid JSON (" + error + ")");
     return std::nullopt;
   }
+  if (!j.is_object()) {
+    QuarantineFile(path, "does not hold a JSON object");
+    return std::nullopt;
+  }
+  return j;
 }
 }  // namespace
 
@@ -249,7 +248,7 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
   auto path = PathOf(file);
   nlohmann::json j = ReadSaveFile(path).value_or(nlohmann::json::object());
   j[key] = value;
-  return AtomicWriteFile(path, j.dump(1));
+  return AtomicWriteFile(path, DumpJson(j, 1));
 }
 
 std::optional<nlohmann::json> SaveStore::Load(const std::string& key, const std::string& file) {

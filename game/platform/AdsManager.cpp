@@ -3,6 +3,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
+#include "game/platform/NativeMessage.h"
 
 namespace game {
 
@@ -31,19 +32,12 @@ bool AdsManager::ShowGift(DelegateShowAdsCb callback, DelegateOnRevenue, int typ
 }
 
 void AdsManager::nativeOnShowGift(const std::string& text) {
+  // An unparsable answer counts as not completed, so a waiting caller is always released.
   int state = ADS_S_NOT_COM_C, network = ADS_ADMODE_C;
-  auto dash = text.find('-');
-  if (!text.empty() && dash != std::string::npos) {
-    try {
-      state = std::stoi(text.substr(0, dash));
-    } catch (...) {
-      state = ADS_S_NOT_COM_C;
-    }
-    try {
-      network = std::stoi(text.substr(dash + 1));
-    } catch (...) {
-      network = ADS_ADMODE_C;
-    }
+  auto parts = native::Split(text, '-');
+  if (parts.size() >= 2) {
+    state = native::ToInt(parts[0]).value_or(ADS_S_NOT_COM_C);
+    network = native::ToInt(parts[1]).value_or(ADS_ADMODE_C);
   }
   bool closing = state == ADS_S_COM_C || state == ADS_S_NOT_COM_C;
   if (closing) mIsShowingAds = false;
