@@ -14,7 +14,7 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& out, std::uint
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot read");
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) return fail("cannot read (a folder)");
+  if (std::filesystem::is_directory(file, ec)) return fail("cannot read");
   // Read in pieces up to the bound: the size on disk may be unknown (a pipe) or change.
   std::string text;
   char buf[1 << 16];

@@ -133,7 +133,7 @@ class SpriteLoader {
     s->file_ = file->string();
     std::string refused;
     if (!DeclaredPictureSize(s->file_, &refused)) {
-      Log::Error(s->file_ + ": " + refused + "; a placeholder stands in");
+      Log::Error(s->file_ + ": cannot be read as a picture (" + refused + "); a placeholder stands in");
       s->placeholder_ = true;
       s->pixelSize_ = {64, 64};
     } else if (SDL_Surface* surf = IMG_Load(s->file_.c_str())) {

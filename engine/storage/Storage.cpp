@@ -1,6 +1,7 @@
 #include "engine/storage/Storage.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -59,6 +60,20 @@ void DataDir::Reset() {
   Prefs::Reload();
 }
 
+namespace {
+// Crash tests: with PINWOOD_KILL_AT_WRITE=N the process kills itself (SIGKILL, as a power cut
+// or the system would) inside its Nth atomic write, after the temporary file is complete and
+// before it replaces the target: the one moment a non-atomic save would lose the file.
+void CrashPointAfterTemporaryFile() {
+  static const long killAt = [] {
+    const char* v = std::getenv("PINWOOD_KILL_AT_WRITE");
+    return v ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static long writes = 0;
+  if (killAt > 0 && ++writes == killAt) std::raise(SIGKILL);
+}
+}  // namespace
+
 bool AtomicWriteFile(const std::filesystem::path& file, const std::string& content) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
@@ -76,6 +91,7 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
     std::remove(tmp.c_str());
     return false;
   }
+  CrashPointAfterTemporaryFile();
   std::error_code ec;
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
