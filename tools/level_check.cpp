@@ -49,7 +49,7 @@
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
+#include "game/core/GameAction.h"
 #include "game/ui/SoundManager.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +125,7 @@ class Player {
     startFrame = frame_;
     // The hard-level warning holds the stage for about two seconds.
     int hold = 0;
-    while (game::services::StartGameHeld() && hold < 400) Wait(out, 1), ++hold;
+    while (!game::GameAction::ActionStartGame.Empty() && hold < 400) Wait(out, 1), ++hold;
     // Plates hanging from one screw swing down first: let the board come to rest.
     if (!moves.empty()) {
       int n = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@ namespace {
 SDL_Renderer* g_r = nullptr;
 int g_w = 0, g_h = 0;
 bool g_grey = false;
+bool g_software = false;
 int g_rasters = 0;
 std::map<std::string, Texture2D> g_textures;
 std::set<std::string> g_reported;
@@ -34,6 +36,98 @@ std::vector<std::function<void()>>& Passes() {
 }
 
 constexpr int kMaxTextureSide = 4096;
+
+// SDL's software rasteriser interpolates texture coordinates in fixed point and loses precision
+// on large triangles: a textured triangle spanning more than about a thousand pixels samples a
+// wrong, sheared part of its texture (a light wedge with seams across a full-screen board).
+// Triangles drawn by that back end are split until no edge is longer than this.
+constexpr float kMaxSoftwareEdge = 256.0f;
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+  auto mid8 = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+  return {{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+          {mid8(a.color.r, b.color.r), mid8(a.color.g, b.color.g), mid8(a.color.b, b.color.b),
+           mid8(a.color.a, b.color.a)},
+          {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+}
+
+float EdgeSq(const SDL_Vertex& a, const SDL_Vertex& b) {
+  float dx = a.position.x - b.position.x, dy = a.position.y - b.position.y;
+  return dx * dx + dy * dy;
+}
+
+// Two triangles (a, b, c), (a, c, d) of an upright rectangle of one colour, as sprite quads are
+// emitted. Split as rectangles, they keep the software back end's filtered rectangle drawing.
+bool IsAxisAlignedQuad(const SDL_Vertex* q) {
+  auto same = [](const SDL_Vertex& x, const SDL_Vertex& y) {
+    return x.position.x == y.position.x && x.position.y == y.position.y && x.tex_coord.x == y.tex_coord.x &&
+           x.tex_coord.y == y.tex_coord.y;
+  };
+  if (!same(q[0], q[3]) || !same(q[2], q[4])) return false;
+  for (int k = 1; k < 6; ++k)
+    if (std::memcmp(&q[k].color, &q[0].color, sizeof(SDL_Color)) != 0) return false;
+  const SDL_Vertex &a = q[0], &b = q[1], &c = q[2], &d = q[5];
+  return a.position.y == b.position.y && b.position.x == c.position.x && c.position.y == d.position.y &&
+         d.position.x == a.position.x && a.tex_coord.y == b.tex_coord.y && b.tex_coord.x == c.tex_coord.x &&
+         c.tex_coord.y == d.tex_coord.y && d.tex_coord.x == a.tex_coord.x;
+}
+
+// Appends an upright rectangle (q as IsAxisAlignedQuad accepts) as a grid of smaller upright
+// rectangles, cut on whole pixels so neighbouring pieces meet without a seam.
+void SplitQuad(const SDL_Vertex* q, std::vector<SDL_Vertex>& out) {
+  const SDL_Vertex &a = q[0], &c = q[2];
+  float x0 = a.position.x, x1 = c.position.x, y0 = a.position.y, y1 = c.position.y;
+  int nx = std::clamp(static_cast<int>(std::ceil(std::fabs(x1 - x0) / kMaxSoftwareEdge)), 1, 64);
+  int ny = std::clamp(static_cast<int>(std::ceil(std::fabs(y1 - y0) / kMaxSoftwareEdge)), 1, 64);
+  if (nx == 1 && ny == 1) {
+    out.insert(out.end(), q, q + 6);
+    return;
+  }
+  auto cut = [](float p0, float p1, int n, int k) {
+    if (k == 0) return p0;
+    if (k == n) return p1;
+    return std::round(p0 + (p1 - p0) * static_cast<float>(k) / static_cast<float>(n));
+  };
+  // The back end refuses a whole call when one coordinate strays outside [0, 1] by a rounding error.
+  auto lerp = [](float t0, float t1, float p0, float p1, float p) {
+    return p1 == p0 ? t0 : mathf::Clamp01(t0 + (t1 - t0) * (p - p0) / (p1 - p0));
+  };
+  for (int j = 0; j < ny; ++j) {
+    float ya = cut(y0, y1, ny, j), yb = cut(y0, y1, ny, j + 1);
+    float va = lerp(a.tex_coord.y, c.tex_coord.y, y0, y1, ya), vb = lerp(a.tex_coord.y, c.tex_coord.y, y0, y1, yb);
+    for (int i = 0; i < nx; ++i) {
+      float xa = cut(x0, x1, nx, i), xb = cut(x0, x1, nx, i + 1);
+      float ua = lerp(a.tex_coord.x, c.tex_coord.x, x0, x1, xa), ub = lerp(a.tex_coord.x, c.tex_coord.x, x0, x1, xb);
+      SDL_Vertex p00{{xa, ya}, a.color, {ua, va}}, p10{{xb, ya}, a.color, {ub, va}};
+      SDL_Vertex p11{{xb, yb}, a.color, {ub, vb}}, p01{{xa, yb}, a.color, {ua, vb}};
+      out.insert(out.end(), {p00, p10, p11, p00, p11, p01});
+    }
+  }
+}
+
+// Appends triangle (a, b, c) to out, halving its longest edge until every edge is short enough.
+void SplitLarge(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, std::vector<SDL_Vertex>& out,
+                int depth = 0) {
+  float ab = EdgeSq(a, b), bc = EdgeSq(b, c), ca = EdgeSq(c, a);
+  float longest = std::max({ab, bc, ca});
+  if (longest <= kMaxSoftwareEdge * kMaxSoftwareEdge || depth >= 16 || !std::isfinite(longest)) {
+    out.insert(out.end(), {a, b, c});
+    return;
+  }
+  if (longest == ab) {
+    SDL_Vertex m = Midpoint(a, b);
+    SplitLarge(a, m, c, out, depth + 1);
+    SplitLarge(m, b, c, out, depth + 1);
+  } else if (longest == bc) {
+    SDL_Vertex m = Midpoint(b, c);
+    SplitLarge(a, b, m, out, depth + 1);
+    SplitLarge(a, m, c, out, depth + 1);
+  } else {
+    SDL_Vertex m = Midpoint(c, a);
+    SplitLarge(a, b, m, out, depth + 1);
+    SplitLarge(m, b, c, out, depth + 1);
+  }
+}
 
 void GreySurface(SDL_Surface* s) {
   SDL_LockSurface(s);
@@ -100,6 +194,8 @@ float Bucket(float scale) {
 void Renderer2D::Attach(SDL_Renderer* r) {
   Detach();
   g_r = r;
+  SDL_RendererInfo info{};
+  g_software = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0;
   App::drawHook = [](SDL_Renderer* rr, int w, int h) {
     if (rr != g_r) Attach(rr);
     DrawFrame(w, h);
@@ -192,6 +288,21 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     v[i].position = {s.pos.x, H - s.pos.y};
     v[i].color = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
     v[i].tex_coord = {s.uv.x, 1.0f - s.uv.y};
+  }
+  if (g_software && t.tex) {  // untextured triangles interpolate no texture coordinates
+    static std::vector<SDL_Vertex> split;
+    split.clear();
+    for (size_t i = 0; i + 2 < v.size();) {
+      if (i + 5 < v.size() && IsAxisAlignedQuad(&v[i])) {
+        SplitQuad(&v[i], split);
+        i += 6;
+        continue;
+      }
+      SplitLarge(v[i], v[i + 1], v[i + 2], split);
+      i += 3;
+    }
+    SDL_RenderGeometry(g_r, t.tex, split.data(), static_cast<int>(split.size()), nullptr, 0);
+    return;
   }
   SDL_RenderGeometry(g_r, t.tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }

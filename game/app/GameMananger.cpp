@@ -15,7 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/board/TutorialCtrl.h"
 #include "game/data/Config.h"

@@ -1,6 +1,6 @@
 #include "game/app/GameReset.h"
 
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/GameTimer.h"
 #include "game/platform/GameHelper.h"

@@ -15,7 +15,6 @@
 #include "engine/scene/Registry.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
 
 namespace game {
 
@@ -66,7 +65,7 @@ void ElementPlate::Intialize() {
 void ElementPlate::OnCollisionEnter2D(const engine::Collision2D& c) {
   if (!c.gameObject) return;
   auto* other = c.gameObject->GetComponent<BaseElement>();
-  if (other && other->typeElement == TypeElement::Plate) services::PlaySound("HitWood");
+  if (other && other->typeElement == TypeElement::Plate) GameController::PlaySound("HitWood");
 }
 
 void ElementPlate::UpdateRecord() {

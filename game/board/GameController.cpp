@@ -19,8 +19,14 @@
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
 #include "game/board/Items.h"
-#include "game/board/Services.h"
+#include "game/board/BoardShell.h"
 #include "game/board/TutorialCtrl.h"
+#include "game/core/GameAction.h"
+#include "game/data/DataPlayer.h"
+#include "game/data/DataShop.h"
+#include "game/data/DataTutorial.h"
+#include "game/ui/GameText.h"
+#include "game/ui/SoundManager.h"
 
 namespace game {
 
@@ -57,10 +63,36 @@ void RunStep(const F& field, A... args) {
   copy(args...);
 }
 
+DataPlayer& Player() { return GameData::GetData<DataPlayer>(); }
+
+void RaiseUpdateDataPlayer() {
+  if (GameAction::ActionUpdateDataPlayer.HasListeners()) GameAction::ActionUpdateDataPlayer.Invoke(Player());
+}
+
 }  // namespace
 
 GameController::GameController() = default;
 GameController::~GameController() = default;
+
+BoardShell& GameController::Shell() { return shell_ ? *shell_ : BoardShell::Installed(); }
+
+void GameController::PlaySound(const std::string& name) {
+  if (SoundManager* s = SoundManager::Instance()) s->PlayAudioClip(name);
+}
+
+// ================================================================ HUD and popups
+
+void GameController::ShowHud() { Shell().ShowHud(*this); }
+void GameController::SetHudAnim(bool active) { Shell().SetHudAnim(*this, active); }
+void GameController::SetHudTimer(const std::string& text) { Shell().SetHudTimer(*this, text); }
+void GameController::SetWarringShown(bool shown) { Shell().SetWarringShown(*this, shown); }
+void GameController::ShowPausePopup() { Shell().ShowPausePopup(); }
+void GameController::ShowLosePopup(float bonusTime) { Shell().ShowLosePopup(bonusTime); }
+void GameController::ShowWinPopup(int lv) { Shell().ShowWinPopup(lv); }
+void GameController::ShowUnlockScewPopup(std::function<void()> done) { Shell().ShowUnlockScewPopup(std::move(done)); }
+void GameController::ShowBonusItemPopup(TypeItem typeItem) { Shell().ShowBonusItemPopup(typeItem); }
+void GameController::HideAllPopups() { Shell().HideAllPopups(); }
+engine::Transform* GameController::PopupRoot() { return Shell().PopupRoot(); }
 
 void GameController::Fields(engine::FieldIO& f) {
   f("timeUpdate", timeUpdate);
@@ -83,10 +115,10 @@ void GameController::Intialize(int lv, int idx, float timeMax) {
   InitEvt(timeMax);
   InitUI();
   InitLevel();
-  services::RaiseUpdateDataPlayer();
+  RaiseUpdateDataPlayer();
   typeStatusGame = TypeStatusGame::Play;
   TutorialCtrl::Instance()->PlayTutorialStartGame();
-  services::LogStartGame(LevelText(level, index));
+  Shell().LogStartGame(LevelText(level, index));
 }
 
 void GameController::InitCam() {
@@ -95,8 +127,8 @@ void GameController::InitCam() {
     Log::Error("[GameController] no main camera to fit");
     return;
   }
-  float insets = (services::GetUpSafeArea() + services::GetBottomSafeArea() +
-                  static_cast<float>(services::GetHeightBanner())) / 100.0f;
+  float insets = (Shell().GetUpSafeArea() + Shell().GetBottomSafeArea() +
+                  static_cast<float>(Shell().GetHeightBanner())) / 100.0f;
   float w = static_cast<float>(engine::Device::screenWidth());
   float h = static_cast<float>(engine::Device::screenHeight());
   Vec3 corner = cam->ScreenToWorldPoint({w, h, 0});
@@ -112,21 +144,20 @@ void GameController::InitCam() {
 }
 
 void GameController::InitEvt(float /*timeMax*/) {
-  services::BoardHooks hooks;
   engine::Ref<GameController> self = this;
-  hooks.onPause = [self](int type) {
+  hookSubs_.clear();
+  hookSubs_.push_back(GameAction::ActionPause.Subscribe([self](int type) {
     if (self) self->OnPause(type);
-  };
-  hooks.onGameOver = [self]() {
+  }));
+  hookSubs_.push_back(GameAction::ActionGameOver.Subscribe([self]() {
     if (self) self->OnGameOver();
-  };
-  hooks.onWin = [self]() {
+  }));
+  hookSubs_.push_back(GameAction::ActionWinGame.Subscribe([self]() {
     if (self) self->OnWinGame();
-  };
-  hooks.onResume = [self]() {
+  }));
+  hookSubs_.push_back(GameAction::ActionResumeGame.Subscribe([self]() {
     if (self) self->OnResume();
-  };
-  hookSubs_ = services::SubscribeBoardHooks(std::move(hooks));
+  }));
   actionUpdate = [this]() { Routine(); };
 }
 
@@ -147,10 +178,10 @@ void GameController::InitUI() {
   actionUpdateUI.Add([this]() { SetHudTimer(FormatTime(timeUpdate)); });
   actionUpdateUI.Invoke();
   if (hardLevel) {
-    services::PlaySound("Warring");
+    PlaySound("Warring");
     engine::RectTransform* eff = ShowEff("EffWarring", 2.0f);
     engine::Ref<engine::GameObject> effObj = eff ? eff->gameObject() : nullptr;
-    services::AddStartGameHold([effObj]() { return static_cast<bool>(effObj); });
+    GameAction::ActionStartGame.AddWhile([effObj]() { return static_cast<bool>(effObj); });
   }
 }
 
@@ -190,7 +221,7 @@ void GameController::InitLevel() {
     plate->Intialize();
   }
 
-  auto skin = services::GetSpriteScew();
+  auto skin = GameData::GetData<DataShop>().GetSpriteScew();
   for (ElementScrew* screw : engine::FindObjectsOfType<ElementScrew>()) {
     screw->Intialize(skin);
     if (EditorPlate* ed = screw->GetEditorPlate())
@@ -209,7 +240,7 @@ void GameController::InitLevel() {
   recordCurr.clear();
 
   if (engine::GameObject* board = engine::GameObject::Find("Board")) {
-    auto sprite = services::GetSpriteBoard();
+    auto sprite = GameData::GetData<DataShop>().GetSpriteBoard();
     auto* sr = board->GetComponent<engine::SpriteRenderer>();
     if (sr && sprite) sr->sprite = sprite;
   } else {
@@ -222,8 +253,8 @@ void GameController::InitLevel() {
 
 void GameController::Routine() {
   actionUpdateAllways.Invoke();
-  if (services::StartGameHeld()) {
-    services::RunStartGame();
+  if (!GameAction::ActionStartGame.Empty()) {
+    GameAction::ActionStartGame.Invoke();
     return;
   }
   if (typeStatusGame != TypeStatusGame::Play) return;
@@ -271,7 +302,7 @@ void GameController::DoUpdateDrag() {
   holdScrew = s;
   s->SetSortingOrder(1);
   s->PlayAnim(TypeAnim::ScrewUp);
-  services::PlaySound("ScewUp");
+  PlaySound("ScewUp");
   actionSettle = nullptr;
   actionUpdateDrag = [this]() { HoldingHandler(); };
 }
@@ -325,7 +356,7 @@ void GameController::HoldingHandler() {
   ElementHoleMask* hole = nullptr;
   if (IsScrewAvail(p, GameCfg::radiusDefault, hole)) {
     CheckRemainHole();
-    services::PlaySound("ScewDown");
+    PlaySound("ScewDown");
     ShakePhysics2D();
     CreateNewRecord();
     ElementScrew* s = holdScrew;
@@ -341,7 +372,7 @@ void GameController::HoldingHandler() {
   }
 
   if (Vec2::Distance(p, holdScrew->transform()->position().xy()) < GameCfg::radiusCheckDefault && canScewDown) {
-    services::PlaySound("ScewDown");
+    PlaySound("ScewDown");
     PutDown(holdScrew);
     StartSettle(true);
   }
@@ -490,14 +521,14 @@ void GameController::ShowWarningMoves(float time) {
   if (eff->childCount() > 0 && eff->GetChild(0)->childCount() > 0)
     label = eff->GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
   if (label)
-    label->SetText(services::Text(TypeText::GAMEPLAY_WARNING_MOVES));
+    label->SetText(GameText::GetText(TypeText::GAMEPLAY_WARNING_MOVES));
   else
     Log::Error("[GameController] EffWaringOutHole has no label at its first child's first child");
 }
 
 // ================================================================ physics, win and loss
 
-bool GameController::IsTiltOn() { return services::IsIntroFeaureScreen() && engine::Device::isMobile(); }
+bool GameController::IsTiltOn() { return GameData::GetData<DataTutorial>().IsIntroFeaureScreen && engine::Device::isMobile(); }
 
 void GameController::UpdatePhysics2D() {
   engine::Physics2D::Simulate(GameCfg::speedUpdatePhysics2D);
@@ -570,27 +601,27 @@ bool GameController::IsRemainHole() {
 void GameController::WinGame() {
   Log::Info("Win Game");
   typeStatusGame = TypeStatusGame::Win;
-  services::RaiseWinGame();
+  GameAction::ActionWinGame.Invoke();
 }
 
 void GameController::LoseGame() {
   Log::Info("Lose Game");
   typeStatusGame = TypeStatusGame::Over;
-  services::RaiseGameOver();
+  GameAction::ActionGameOver.Invoke();
 }
 
 void GameController::PauseGame(int type) {
   typeStatusGame = TypeStatusGame::Pause;
-  services::RaisePause(type);
+  GameAction::ActionPause.Invoke(type);
 }
 
 void GameController::ResumeGame() {
   typeStatusGame = TypeStatusGame::Play;
-  services::RaiseResumeGame();
+  GameAction::ActionResumeGame.Invoke();
 }
 
-void GameController::ResetLevel(int indexLevel) { services::LoadLevelBlank(level, indexLevel); }
-void GameController::ResetLevelNow(int indexLevel) { services::LoadLevelNow(level, indexLevel); }
+void GameController::ResetLevel(int indexLevel) { Shell().LoadLevelBlank(level, indexLevel); }
+void GameController::ResetLevelNow(int indexLevel) { Shell().LoadLevelNow(level, indexLevel); }
 
 void GameController::OnPause(int type) {
   SetHudAnim(false);
@@ -603,14 +634,14 @@ void GameController::OnResume() {
 }
 
 void GameController::OnGameOver() {
-  services::PlaySound("Lose");
+  PlaySound("Lose");
   SetHudAnim(false);
   ShowLosePopup(60);
-  services::LogEndGame(LevelText(level, index), "0", 0, 0);
+  Shell().LogEndGame(LevelText(level, index), "0", 0, 0);
 }
 
 void GameController::OnWinGame() {
-  services::PlaySound("Win");
+  PlaySound("Win");
   SetHudAnim(false);
   ShowEff("EffWin", 3.0f);
   engine::Ref<GameController> self = this;
@@ -623,16 +654,16 @@ void GameController::OnWinGame() {
       *delay -= engine::Time::deltaTime;
       if (*delay > 0) return true;
       g->ResetLevel(2);
-      services::SetUserProperty("vermo_pr_step", "Completed_" + std::to_string(g->level) + ".1");
-      services::LogEndGame(std::to_string(g->level) + "_1", "1", g->cScew, static_cast<int>(g->timeUpdate));
+      g->Shell().SetUserProperty("vermo_pr_step", "Completed_" + std::to_string(g->level) + ".1");
+      g->Shell().LogEndGame(std::to_string(g->level) + "_1", "1", g->cScew, static_cast<int>(g->timeUpdate));
       return false;
     });
     return;
   }
-  int lvCurr = services::PlayerLevel();
-  services::SetLevelUI(lvCurr);
-  services::SaveProfile();
-  if (lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL) services::SetLevel(lvCurr + 1);
+  int lvCurr = Player().level;
+  Player().levelUI = lvCurr;
+  Player().Save();
+  if (lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL) Player().SetLevel(lvCurr + 1);
   auto delay = std::make_shared<float>(2.0f);
   actionUpdateAllways.AddWhile([self, delay, lvCurr]() {
     GameController* g = self.Get();
@@ -646,23 +677,24 @@ void GameController::OnWinGame() {
 
 void GameController::WinStage2Next(int lvCurr) {
   engine::Ref<GameController> self = this;
-  auto next = [self, lvCurr]() {
-    if (services::PlayerLevel() % 5 != 0) {
+  BoardShell* shell = &Shell();
+  auto next = [self, shell, lvCurr]() {
+    if (Player().level % 5 != 0) {
       if (self) self->ShowWinPopup(lvCurr);
     } else {
-      services::LoadHome();
+      shell->LoadHome();
     }
   };
-  if (services::PlayerLevel() > 4) {
-    if (services::ShowFull(next))
-      services::LogViewAds("Inter", "PopupWin", "Win");
+  if (Player().level > 4) {
+    if (Shell().ShowFull(next))
+      Shell().LogViewAds("Inter", "PopupWin", "Win");
     else
       next();
   } else {
     next();
   }
-  services::SetUserProperty("vermo_pr_step", "Completed_" + std::to_string(lvCurr) + ".2");
-  services::LogEndGame(std::to_string(lvCurr) + "_2", "1", 0, 0);
+  Shell().SetUserProperty("vermo_pr_step", "Completed_" + std::to_string(lvCurr) + ".2");
+  Shell().LogEndGame(std::to_string(lvCurr) + "_2", "1", 0, 0);
 }
 
 // ================================================================ undo records
@@ -747,7 +779,7 @@ void GameController::DoUseItem(TypeItem type) {
     Log::Error("[GameController] DoUseItem with a type that is not a booster: " + ToString(type));
     return;
   }
-  int count = services::ItemCount(type);
+  int count = Player().ItemCount(type);
   if (count < 1) {
     ShowBonusItemPopup(type);
     return;
@@ -760,43 +792,43 @@ void GameController::DoUseItem(TypeItem type) {
       SetHudAnim(false);
       engine::Ref<engine::GameObject> blank = GameUtilities::GetInstantiatePrebGame("EffBlank");
       if (blank) blank->SetActive(true);
-      services::SetItemCount(type, count - 1);
+      Player().SetItemCount(type, count - 1);
       item = std::make_shared<ItemUnCrew>();
       item->actionDone = [self, blank]() {
         if (self) self->SetHudAnim(true);
         if (blank) engine::GameObject::Destroy(blank.Get());
       };
-      services::LogUsingItem(lv, "UnScrew");
+      Shell().LogUsingItem(lv, "UnScrew");
       break;
     }
     case TypeItem::ItemReplay:
-      services::SetItemCount(type, count - 1);
+      Player().SetItemCount(type, count - 1);
       item = std::make_shared<ItemReplay>();
       item->actionDone = []() {};
-      services::LogUsingItem(lv, "Replay");
+      Shell().LogUsingItem(lv, "Replay");
       break;
     case TypeItem::ItemUndo:
       if (stackRecord.empty()) {
-        services::Notif(services::Text(TypeText::GAMEPLAY_WARNING_UNDO));
+        Shell().Notif(GameText::GetText(TypeText::GAMEPLAY_WARNING_UNDO));
         return;
       }
-      services::PlaySound("ItemReplay");
+      PlaySound("ItemReplay");
       item = std::make_shared<ItemUndo>();
-      services::SetItemCount(type, count - 1);
+      Player().SetItemCount(type, count - 1);
       item->actionDone = []() {};
-      services::LogUsingItem(lv, "Undo");
+      Shell().LogUsingItem(lv, "Undo");
       break;
     default:  // ItemDrillMachine
       SetHudAnim(false);
       item = std::make_shared<ItemDrillingMachine>();
-      services::SetItemCount(type, count - 1);
+      Player().SetItemCount(type, count - 1);
       item->actionDone = [self]() {
         if (self) self->SetHudAnim(true);
       };
-      services::LogUsingItem(lv, "DrillMachine");
+      Shell().LogUsingItem(lv, "DrillMachine");
       break;
   }
-  services::RaiseUpdateDataPlayer();
+  RaiseUpdateDataPlayer();
   item->RegisterGame(this);
 }
 

@@ -14,7 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 
 namespace engine {
 class RectTransform;
@@ -31,6 +31,7 @@ class ElementHoleMask;
 class ElementKey;
 class BaseItem;
 class ScreenGamePlay;
+class BoardShell;
 
 // One undo step: true while it still has work to do.
 using ActionRecord = std::function<bool()>;
@@ -44,6 +45,15 @@ class GameController : public engine::Component {
   void Fields(engine::FieldIO& f) override;
   // The per-frame callback: the routine, then the developer key O.
   void Update() override;
+
+  // What this controller calls above the board (scene loads, HUD and popups, ads, analytics):
+  // the shell handed by SetShell, else the installed one.
+  BoardShell& Shell();
+  // `shell` must outlive this controller and the callbacks it hands out (ads, delays); null
+  // returns to the installed shell.
+  void SetShell(BoardShell* shell) { shell_ = shell; }
+  // Plays a sound effect by clip name through the sound manager, if there is one.
+  static void PlaySound(const std::string& name);
 
   // ---- level set-up
   void Intialize(int level, int index, float timeMax);
@@ -144,7 +154,7 @@ class GameController : public engine::Component {
   void OnWinGame();
   void WinStage2Next(int lvCurr);
 
-  // The HUD and popups (GameControllerUI.cpp).
+  // The HUD and popups, through the shell.
   void ShowHud();
   void SetHudAnim(bool active);
   void SetHudTimer(const std::string& text);
@@ -158,6 +168,7 @@ class GameController : public engine::Component {
   engine::Transform* PopupRoot();
 
   std::vector<engine::Subscription> hookSubs_;
+  BoardShell* shell_ = nullptr;
 
   float offsetSnap = 0.075f;
   std::function<void()> actionSettle;  // the settle step that takes the frame after a move

@@ -6,7 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
+#include "game/board/BoardShell.h"
+#include "game/ui/GameText.h"
 
 namespace game {
 
@@ -39,13 +40,13 @@ void ItemUnCrew::UpdateItem(engine::Vec2 point) {
   s->gameObject()->SetActive(false);
   UnRegisterGame();
   Done();
-  services::PlaySound("ItemUnScew");
+  GameController::PlaySound("ItemUnScew");
 }
 
 void ItemReplay::UpdateItem(engine::Vec2 /*point*/) {
   GameController* g = GetGameController();
   if (!g) return;
-  services::LoadLevel(g->level, g->index);
+  g->Shell().LoadLevel(g->level, g->index);
   engine::Log::Info("Replay");
   UnRegisterGame();
   Done();
@@ -66,9 +67,9 @@ void ItemDrillingMachine::UpdateItem(engine::Vec2 point) {
   if (g->DoDrillingDown(point)) {
     UnRegisterGame();
     Done();
-    services::PlaySound("ItemDrilling");
+    GameController::PlaySound("ItemDrilling");
   } else {
-    services::Notif(services::Text(TypeText::GAMEPLAY_WARNING_DRILLING_MACHINE));
+    g->Shell().Notif(GameText::GetText(TypeText::GAMEPLAY_WARNING_DRILLING_MACHINE));
   }
 }
 

@@ -3,7 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Registry.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"

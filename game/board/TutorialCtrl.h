@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Action.h"
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 

@@ -66,6 +66,26 @@ void DataPlayer::SetItemReplay(int amount) { SetItemAt(1, amount); }
 void DataPlayer::SetItemUndo(int amount) { SetItemAt(2, amount); }
 void DataPlayer::SetItemDrilling(int amount) { SetItemAt(3, amount); }
 
+int DataPlayer::ItemCount(TypeItem type) const {
+  switch (type) {
+    case TypeItem::ItemUnScew: return remainItemUnScew();
+    case TypeItem::ItemReplay: return remainItemReplay();
+    case TypeItem::ItemUndo: return remainItemUndo();
+    case TypeItem::ItemDrillMachine: return remainItemDrilling();
+    default: return 0;
+  }
+}
+
+bool DataPlayer::SetItemCount(TypeItem type, int count) {
+  switch (type) {
+    case TypeItem::ItemUnScew: SetItemUnScew(count); return true;
+    case TypeItem::ItemReplay: SetItemReplay(count); return true;
+    case TypeItem::ItemUndo: SetItemUndo(count); return true;
+    case TypeItem::ItemDrillMachine: SetItemDrilling(count); return true;
+    default: return false;
+  }
+}
+
 void DataPlayer::SetItemAt(size_t i, int amount) {
   if (useItem.size() <= i) useItem.resize(i + 1, 0);
   useItem[i] = amount;

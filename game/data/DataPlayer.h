@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/TypeItem.h"
 #include "game/data/Data.h"
 
 namespace engine {
@@ -38,6 +39,11 @@ class DataPlayer : public Data<DataPlayer> {
   int remainItemReplay() const { return ItemAt(1); }
   int remainItemUndo() const { return ItemAt(2); }
   int remainItemDrilling() const { return ItemAt(3); }
+
+  // Booster stock by item: 0 for the currencies (gold, tickets). Setting a currency changes
+  // nothing and returns false.
+  int ItemCount(TypeItem type) const;
+  bool SetItemCount(TypeItem type, int count);
 
   // The picture "SkinBg/" + skin1.
   std::shared_ptr<engine::Sprite> GetSpriteBG() const;

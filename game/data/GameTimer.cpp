@@ -8,8 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
-#include "game/app/GameAction.h"
-#include "game/app/GameThread.h"
+#include "game/core/GameAction.h"
+#include "game/core/GameThread.h"
 #include "game/data/DataIAP.h"
 
 namespace game {

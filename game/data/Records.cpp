@@ -1,4 +1,4 @@
-// DataTutorial, DataLeaderBoard, DataIAP, Config and the TypeItem names.
+// DataTutorial, DataLeaderBoard, DataIAP and Config.
 #include <cstdlib>
 #include <string>
 
@@ -7,15 +7,8 @@
 #include "game/data/DataLeaderBoard.h"
 #include "game/data/DataTutorial.h"
 #include "game/data/GameTimer.h"
-#include "game/data/TypeItem.h"
 
 namespace game {
-
-std::string ToString(TypeItem t) {
-  for (auto& [v, n] : engine::EnumNames<TypeItem>::items)
-    if (v == static_cast<int>(t)) return n;
-  return std::to_string(static_cast<int>(t));
-}
 
 // ---------------------------------------------------------------- Config
 

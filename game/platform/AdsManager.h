@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 

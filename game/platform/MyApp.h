@@ -2,7 +2,7 @@
 // consent was given in an earlier run.
 #pragma once
 
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
-#include "game/app/GameMananger.h"
+#include "game/core/GameAction.h"
+#include "game/board/BoardShell.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/GameController.h"
 #include "game/data/DataPlayer.h"
@@ -37,10 +37,7 @@ void RaisePlayer() { GameAction::ActionUpdateDataPlayer.Invoke(Player()); }
 
 void NotifText(TypeText key) {
   std::string text = GameText::GetText(key);
-  if (GameMananger* m = GameMananger::Instance())
-    m->Notif(text);
-  else
-    engine::Log::Info("[Notif] " + text);
+  BoardShell::Installed().Notif(text);
 }
 
 engine::Button* ButtonNamed(engine::Transform* root, const char* name) {
@@ -57,13 +54,7 @@ std::string FormatAmount(float v) {
 
 void AddBooster(TypeItem t, int amount) {
   DataPlayer& p = Player();
-  switch (t) {
-    case TypeItem::ItemUnScew: p.SetItemUnScew(p.remainItemUnScew() + amount); break;
-    case TypeItem::ItemReplay: p.SetItemReplay(p.remainItemReplay() + amount); break;
-    case TypeItem::ItemUndo: p.SetItemUndo(p.remainItemUndo() + amount); break;
-    case TypeItem::ItemDrillMachine: p.SetItemDrilling(p.remainItemDrilling() + amount); break;
-    default: break;
-  }
+  p.SetItemCount(t, p.ItemCount(t) + amount);
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ void PopUpPause::Init() {
     });
   if (btnHome)
     btnHome->onClick.Add([]() {
-      if (GameMananger* m = GameMananger::Instance()) m->LoadHome();
+      BoardShell::Installed().LoadHome();
     });
 }
 
@@ -130,9 +121,7 @@ void PopUpLoseGame::Init(float bonusTime) {
     const float b = bonusTime;
     if (btnBuyTimeAds)
       btnBuyTimeAds->onClick.Add([gc, b]() {
-        GameMananger* m = GameMananger::Instance();
-        if (!m) return;
-        m->ShowAds(
+        BoardShell::Installed().ShowAds(
             [gc, b]() {
               if (!gc) return;
               gc->timeUpdate += b;
@@ -156,7 +145,7 @@ void PopUpLoseGame::Init(float bonusTime) {
       return [gc, position, home]() {
         auto go = [gc, home]() {
           if (home) {
-            if (GameMananger* m = GameMananger::Instance()) m->LoadHome();
+            BoardShell::Installed().LoadHome();
           } else if (gc) {
             gc->ResetLevel(1);
           }
@@ -201,12 +190,11 @@ void PopUpWinGame::Init(int lv) {
     btnNextLevel = ButtonNamed(transform(), "btnNextLevel");
     if (btnNextLevel)
       btnNextLevel->onClick.Add([]() {
-        GameMananger* m = GameMananger::Instance();
-        if (!m) return;
+        BoardShell& shell = BoardShell::Installed();
         if (Player().level > 4)
-          m->LoadHome();
+          shell.LoadHome();
         else
-          m->LoadLevel(Player().level, 1);
+          shell.LoadLevel(Player().level, 1);
       });
   }
   for (auto& r : uIRewards)
@@ -284,10 +272,9 @@ void PopupBonusItem::Init(TypeItem type) {
       });
     if (btnClaimAds)
       btnClaimAds->onClick.Add([self, gc]() {
-        GameMananger* m = GameMananger::Instance();
-        if (!m || !self) return;
+        if (!self) return;
         TypeItem t = self->typeItem;
-        m->ShowAds(
+        BoardShell::Installed().ShowAds(
             [gc, t]() {
               engine::Log::Info("Add Item : " + ToString(t));
               AddBooster(t, 1);
@@ -354,10 +341,9 @@ void PopupUnlockScew::Init(std::function<void()> done) {
       });
     if (btnBuyAds)
       btnBuyAds->onClick.Add([self, gc]() {
-        GameMananger* m = GameMananger::Instance();
-        if (!m || !self) return;
+        if (!self) return;
         auto done = self->actionDone;
-        m->ShowAds(
+        BoardShell::Installed().ShowAds(
             [gc, done]() {
               if (gc) gc->ResumeGame();
               if (done) done();

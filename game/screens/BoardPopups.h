@@ -8,7 +8,7 @@
 
 #include "engine/core/Action.h"
 #include "engine/scene/Object.h"
-#include "game/data/TypeItem.h"
+#include "game/core/TypeItem.h"
 #include "game/ui/Menu.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameMananger.h"
+#include "game/board/BoardShell.h"
 #include "game/board/BoardTypes.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
@@ -20,13 +20,12 @@ void PopUpFeatureGame::Fields(engine::FieldIO& f) {
 }
 
 void PopUpFeatureGame::Play() {
-  GameMananger* gm = GameMananger::Instance();
-  if (!gm) return;
+  BoardShell& shell = BoardShell::Installed();
   int level = GameData::GetData<DataPlayer>().level;
   if (level > GameCfg::MAXLEVEL)
-    gm->Notif(GameText::MAXLEVEL);
+    shell.Notif(GameText::MAXLEVEL);
   else
-    gm->LoadLevel(level, 1);
+    shell.LoadLevel(level, 1);
 }
 
 void PopUpFeatureGame::Init() {

@@ -5,9 +5,9 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
-#include "game/board/Services.h"
+#include "game/board/BoardShell.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
@@ -75,7 +75,7 @@ void ScreenGamePlay::Init() {
                           : type == TypeItem::ItemUndo   ? tut.IsUnlockItemUndo
                                                          : tut.IsUnlockItemDrilling;
           if (!unlocked) {
-            services::Notif(GameText::GetText(TypeText::LOCKED_ITEM));
+            BoardShell::Installed().Notif(GameText::GetText(TypeText::LOCKED_ITEM));
             return;
           }
         }

@@ -7,7 +7,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
 
 namespace game {

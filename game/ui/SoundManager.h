@@ -13,7 +13,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/scene/Object.h"
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 

@@ -143,6 +143,45 @@ TEST_F(RenderTest, SlicedKeepsItsBorderAndTiledRepeats) {
   EXPECT_TRUE(Near(At(352, 100), 0, 0, 255)) << At(352, 100);  // nothing outside the size
 }
 
+// A full-screen board at 1080 x 1920 is drawn from large triangles; each pixel must still show
+// the part of the picture under it. The pictures' red rises from 0 to 255 along x, then along y.
+TEST_F(RenderTest, LargePicturesMapOntoEveryPixelAtPhoneResolution) {
+  StartRenderer(1080, 1920);
+  MakeCamera(9.6f);  // 100 px per unit
+  for (const char* axis : {"x", "y"}) {
+    bool alongX = axis[0] == 'x';
+    std::string name = std::string("ramp_") + axis;
+    WriteFile(name + ".svg", std::string("<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1400'><defs>") +
+                                 "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' y1='" +
+                                 (alongX ? "0" : "1400") + "' x2='" + (alongX ? "1000" : "0") +
+                                 "' y2='0'><stop offset='0' stop-color='#000000'/>" +
+                                 "<stop offset='1' stop-color='#ff0000'/></linearGradient></defs>" +
+                                 "<rect width='1000' height='1400' fill='url(#g)'/></svg>");
+    WriteFile(name + ".json", R"({"border": [80, 80, 80, 80]})");
+    GameObject* old = GameObject::Find("board");
+    if (old) GameObject::DestroyImmediate(old);
+    auto* r = MakeSprite("board", Sprite::LoadAsset(name), {0, 0}, Color::White());
+    r->drawMode = SpriteDrawMode::Sliced;
+    r->size = {10, 14};  // 1000 x 1400 px: x 40..1040, y 260..1660, the picture at its own size
+    // Drawn as quads (sliced), then as a polygon of the same rectangle (triangles of a mesh).
+    for (bool polygon : {false, true}) {
+      r->outline.clear();
+      if (polygon) r->outline = {{{-5, -7}, {5, -7}, {5, 7}, {-5, 7}}};
+      Draw();
+      int worst = 0;
+      std::string where;
+      for (int y = 300; y <= 1620; y += 20)
+        for (int x = 60; x <= 1020; x += 20) {
+          double t = alongX ? (x + 0.5 - 40) / 1000.0 : (y + 0.5 - 260) / 1400.0;
+          int d = std::abs(At(x, y).r - static_cast<int>(std::lround(255.0 * t)));
+          if (d > worst) worst = d, where = std::to_string(x) + "," + std::to_string(y);
+        }
+      EXPECT_LE(worst, 12) << "ramp along " << axis << (polygon ? ", polygon" : ", sliced") << ": worst pixel at "
+                           << where;
+    }
+  }
+}
+
 TEST_F(RenderTest, HoleInAPolygonShowsTheBackground) {
   MakeCamera(1);
   auto* r = MakeSprite("plate", Unit(), {0, 0}, {1, 0, 0, 1});

@@ -1,7 +1,7 @@
 // The post-level action queue and the per-frame list.
 #include <gtest/gtest.h>
 
-#include "game/app/GameThread.h"
+#include "game/core/GameThread.h"
 #include "game/app/QueueAction.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 

@@ -26,7 +26,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
 #include "game/board/Items.h"

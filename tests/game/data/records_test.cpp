@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "engine/storage/Storage.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"
@@ -154,6 +154,31 @@ TEST_F(Records, ShortBoosterListReadsZeroAndGrowsWhenSet) {
   EXPECT_EQ(p.remainItemUndo(), 0);
   p.SetItemUndo(2);
   EXPECT_EQ(p.useItem, (std::vector<int>{4, 0, 2}));
+}
+
+TEST_F(Records, BoosterCountByItemMapsEachBoosterToItsSlotAndIgnoresCurrencies) {
+  DataPlayer& p = GameData::GetData<DataPlayer>();
+  p.useItem = {0, 0, 0, 0};
+  const struct {
+    TypeItem item;
+    size_t slot;
+  } boosters[] = {{TypeItem::ItemUnScew, 0}, {TypeItem::ItemReplay, 1}, {TypeItem::ItemUndo, 2},
+                  {TypeItem::ItemDrillMachine, 3}};
+  for (const auto& b : boosters) {
+    const int count = 10 + static_cast<int>(b.slot);
+    EXPECT_TRUE(p.SetItemCount(b.item, count)) << ToString(b.item);
+    EXPECT_EQ(p.useItem[b.slot], count) << ToString(b.item);
+    EXPECT_EQ(p.ItemCount(b.item), count) << ToString(b.item);
+  }
+  EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["useItem"], (std::vector<int>{10, 11, 12, 13}));
+  const int gold = p.gold, tickets = p.tickets;
+  for (TypeItem currency : {TypeItem::Gold, TypeItem::Ticket}) {
+    EXPECT_FALSE(p.SetItemCount(currency, 99)) << ToString(currency);
+    EXPECT_EQ(p.ItemCount(currency), 0) << ToString(currency);
+  }
+  EXPECT_EQ(p.useItem, (std::vector<int>{10, 11, 12, 13}));
+  EXPECT_EQ(p.gold, gold);
+  EXPECT_EQ(p.tickets, tickets);
 }
 
 TEST_F(Records, DoneTutorialSetsOnlyItsFlagAndSaves) {

@@ -14,7 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Notification.h"
 #include "game/ui/RippleButton.h"

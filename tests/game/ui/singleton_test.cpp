@@ -7,7 +7,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
-#include "game/ui/Singleton.h"
+#include "game/core/Singleton.h"
 
 using namespace game;
 

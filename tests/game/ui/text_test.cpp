@@ -8,7 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
-#include "game/app/GameAction.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/GameText.h"

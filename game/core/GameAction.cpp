@@ -1,6 +1,4 @@
-#include "game/app/GameAction.h"
-
-#include "game/data/DataPlayer.h"
+#include "game/core/GameAction.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/app/GameThread.h"
+#include "game/core/GameThread.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
