@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "engine/app/Runtime.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/Monkey.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -108,6 +110,13 @@ void PumpEvents() {
   }
 }
 
+// Processor time of this thread in milliseconds: a frame's own cost, whatever else the machine runs.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 bool ParseInt(const std::string& s, long& out) {
   char* end = nullptr;
   errno = 0;
@@ -139,7 +148,8 @@ void App::RequestQuit() { g_quit = true; }
 std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
-         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]\n";
+         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]\n"
+         "               [--monkey SEED] [--frame-budget MS]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -191,6 +201,13 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
       c.insets.bottom = bottom;
     } else if (a == "--dt") {
       if (!value(v) || !ParseFloat(v, c.dt) || c.dt <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
+    } else if (a == "--monkey") {
+      long seed;
+      if (!value(v) || !ParseInt(v, seed) || seed < 0 || seed > 0xffffffffL) return fail("--monkey needs a seed (a whole number)");
+      c.monkeySeed = seed;
+    } else if (a == "--frame-budget") {
+      if (!value(v) || !ParseFloat(v, c.frameBudgetMs) || c.frameBudgetMs <= 0)
+        return fail("--frame-budget needs milliseconds (more than 0)");
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -274,6 +291,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
       return 2;
     }
   }
+  std::optional<MonkeyInput> monkey;
+  if (cfg.monkeySeed >= 0) monkey.emplace(static_cast<uint32_t>(cfg.monkeySeed), ow, oh);
   std::unique_ptr<InputRecorder> recorder;
   if (!cfg.record.empty()) {
     recorder = std::make_unique<InputRecorder>(cfg.record);
@@ -306,11 +325,20 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
       if (dt <= 0) dt = 1.0f / 60.0f;
     }
     if (script) script->Apply(Time::frameCount + 1);
+    if (monkey) monkey->Apply();
+    const double cpu0 = cfg.frameBudgetMs > 0 ? ThreadCpuMs() : 0;
     Runtime::Frame(dt);
 
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
     SDL_RenderClear(g_renderer);
     if (drawHook) drawHook(g_renderer, ow, oh);
+    if (cfg.frameBudgetMs > 0) {
+      double spentMs = ThreadCpuMs() - cpu0;
+      if (spentMs > cfg.frameBudgetMs)
+        Log::Error("frame " + std::to_string(Time::frameCount) + " took " + std::to_string(static_cast<int>(spentMs)) +
+                   " ms of processor time, over the budget of " + std::to_string(static_cast<int>(cfg.frameBudgetMs)) +
+                   " ms");
+    }
     bool lastFrame = frames >= 0 && f + 1 == frames;
     if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
       if (!SaveScreenshot(cfg.screenshot)) {
