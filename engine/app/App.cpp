@@ -311,6 +311,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   g_quit = false;
+  long activationsBefore = SceneManager::ActivationCount(), activationsBeforeLast = activationsBefore;
   for (long f = 0; !g_quit && (frames < 0 || f < frames); ++f) {
     Input::BeginFrame();
     float dt = cfg.dt;
@@ -333,10 +334,20 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     SDL_RenderClear(g_renderer);
     if (drawHook) drawHook(g_renderer, ow, oh);
     if (cfg.frameBudgetMs > 0) {
+      // A frame that activates a scene, and the one after it (where the new scene is set up),
+      // run behind the loading overlay: they have a load budget of ten frames' budgets.
       double spentMs = ThreadCpuMs() - cpu0;
-      if (spentMs > cfg.frameBudgetMs)
+      long activations = SceneManager::ActivationCount();
+      bool loadFrame = f == 0 || activations != activationsBefore || activations != activationsBeforeLast;
+      activationsBeforeLast = activationsBefore;
+      activationsBefore = activations;
+      double budget = loadFrame ? cfg.frameBudgetMs * 10 : cfg.frameBudgetMs;
+      if (loadFrame && spentMs > cfg.frameBudgetMs)
+        Log::Info("frame " + std::to_string(Time::frameCount) + " (a scene load) took " +
+                  std::to_string(static_cast<int>(spentMs)) + " ms of processor time");
+      if (spentMs > budget)
         Log::Error("frame " + std::to_string(Time::frameCount) + " took " + std::to_string(static_cast<int>(spentMs)) +
-                   " ms of processor time, over the budget of " + std::to_string(static_cast<int>(cfg.frameBudgetMs)) +
+                   " ms of processor time, over the budget of " + std::to_string(static_cast<int>(budget)) +
                    " ms");
     }
     bool lastFrame = frames >= 0 && f + 1 == frames;

@@ -96,7 +96,14 @@ bool SceneManager::LoadScene(const std::string& name) {
   return true;
 }
 
+namespace {
+long g_activations = 0;
+}  // namespace
+
+long SceneManager::ActivationCount() { return g_activations; }
+
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+  ++g_activations;
   std::unique_ptr<Scene> old = std::move(Active());
   if (old) {
     std::vector<Ref<GameObject>> roots;
