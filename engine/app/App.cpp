@@ -20,6 +20,7 @@
 #include "engine/input/Monkey.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneActivity.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 
@@ -311,7 +312,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   g_quit = false;
-  long activationsBefore = SceneManager::ActivationCount(), activationsBeforeLast = activationsBefore;
+  long activationsBefore = SceneActivationCount(), activationsBeforeLast = activationsBefore;
   for (long f = 0; !g_quit && (frames < 0 || f < frames); ++f) {
     Input::BeginFrame();
     float dt = cfg.dt;
@@ -337,7 +338,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
       // A frame that activates a scene, and the one after it (where the new scene is set up),
       // run behind the loading overlay: they have a load budget of ten frames' budgets.
       double spentMs = ThreadCpuMs() - cpu0;
-      long activations = SceneManager::ActivationCount();
+      long activations = SceneActivationCount();
       bool loadFrame = f == 0 || activations != activationsBefore || activations != activationsBeforeLast;
       activationsBeforeLast = activationsBefore;
       activationsBefore = activations;

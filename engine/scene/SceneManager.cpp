@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Lifecycle.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneActivity.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -100,7 +101,7 @@ namespace {
 long g_activations = 0;
 }  // namespace
 
-long SceneManager::ActivationCount() { return g_activations; }
+long SceneActivationCount() { return g_activations; }
 
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
   ++g_activations;

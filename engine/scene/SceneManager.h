@@ -57,8 +57,6 @@ class SceneManager {
   // Replaces the active scene with an already built, not yet live scene.
   static void Activate(std::unique_ptr<Scene> scene);
   static bool SceneExists(const std::string& name);
-  // Scenes activated since the process started (frame budgets treat load frames apart).
-  static long ActivationCount();
 
   // One step of the running loads; the frame loop calls it once per frame.
   static void Tick();
