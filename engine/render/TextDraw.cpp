@@ -63,6 +63,19 @@ size_t CharLen(const std::string& s, size_t i) {
   return std::min(n, s.size() - i);
 }
 
+// The code point of the UTF-8 character of byte length n starting at s[i]; U+FFFD when malformed.
+char32_t Decode(const std::string& s, size_t i, size_t n) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  char32_t c = b(0);
+  if (n == 1) return c < 0x80 ? c : 0xFFFD;
+  c &= (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (b(k) & 0x3F);
+  }
+  return c;
+}
+
 int Width(TTF_Font* f, const std::string& s) {
   int w = 0, h = 0;
   if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
@@ -113,6 +126,20 @@ std::string TextDraw::FindFontFile(const std::string& name, bool bold) {
     Log::Error("text: no font found for '" + name + "'" + (isFile ? "" : " (fontconfig)") + "; text is not drawn");
   g_files[key] = found;
   return found;
+}
+
+std::u32string TextDraw::MissingGlyphs(const std::string& text, const std::string& font, bool bold) {
+  TTF_Font* f = OpenFont(font, bold, 32);
+  std::u32string missing;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = CharLen(text, i);
+    char32_t c = Decode(text, i, n);
+    i += n;
+    if (c < 0x20 || c == 0x7F) continue;
+    bool has = f && TTF_GlyphIsProvided32(f, c);
+    if (!has && missing.find(c) == std::u32string::npos) missing.push_back(c);
+  }
+  return missing;
 }
 
 bool TextDraw::Layout(const std::string& text, const std::string& font, bool bold, int px, int wrapWidth,

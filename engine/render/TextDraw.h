@@ -36,6 +36,11 @@ class TextDraw {
   static bool Layout(const std::string& text, const std::string& font, bool bold, int pixelSize, int wrapWidth,
                      TextLayout& out);
 
+  // The characters of UTF-8 `text` that the font (as Layout would open it) has no glyph for,
+  // each once, in order of appearance; every character when no font can be opened. Line
+  // breaks and other control characters are not drawn and never count as missing.
+  static std::u32string MissingGlyphs(const std::string& text, const std::string& font, bool bold);
+
   // The line textures of `layout` for `owner`, made when the key changes and kept otherwise.
   static const std::vector<Texture2D>& Lines(const void* owner, const std::shared_ptr<bool>& ownerAlive,
                                              const std::string& font, bool bold, const TextLayout& layout);

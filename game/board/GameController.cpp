@@ -371,11 +371,36 @@ void GameController::HoldingHandler() {
     return;
   }
 
-  if (Vec2::Distance(p, holdScrew->transform()->position().xy()) < GameCfg::radiusCheckDefault && canScewDown) {
+  bool nearLifted = Vec2::Distance(p, holdScrew->transform()->position().xy()) < GameCfg::radiusCheckDefault;
+  if (nearLifted && canScewDown) {
     PlaySound("ScewDown");
     PutDown(holdScrew);
     StartSettle(true);
+    return;
   }
+  if (!nearLifted)
+    if (ElementHoleMask* refused = GetMainHole(p, GameCfg::radiusDefault); refused && !refused->isLock)
+      RefuseMove(refused);
+}
+
+void GameController::RefuseMove(ElementHoleMask* hole) {
+  PlaySound("HitWood");
+  constexpr float kTime = 0.35f;
+  engine::Ref<engine::Transform> head = holdScrew ? holdScrew->imgFakeScrew() : nullptr;
+  engine::Ref<engine::SpriteRenderer> ring = hole->imgHole1;
+  engine::Color base = ring ? ring->color : engine::Color::White();
+  auto t = std::make_shared<float>(0.0f);
+  actionUpdateAllways.AddWhile([head, ring, base, t]() {
+    *t += engine::Time::deltaTime;
+    float k = std::min(*t / kTime, 1.0f);
+    // Three swings that die away, and a red flash that fades back to the hole's colour.
+    if (head) head->SetLocalRotation(k < 1 ? 14.0f * (1 - k) * std::sin(k * 6 * 3.14159265f) : 0.0f);
+    if (ring) {
+      float f = 1 - k;
+      ring->color = {base.r + (1.0f - base.r) * f, base.g * (1 - 0.65f * f), base.b * (1 - 0.65f * f), base.a};
+    }
+    return k < 1;
+  });
 }
 
 void GameController::ForgetScrew(ElementScrew* s) {
@@ -660,10 +685,12 @@ void GameController::OnWinGame() {
     });
     return;
   }
+  // The level-up and the reward the popup will grant are saved together, so a kill in the
+  // 2 s before the popup neither loses the reward nor grants it twice.
   int lvCurr = Player().level;
-  Player().levelUI = lvCurr;
-  Player().Save();
-  if (lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL) Player().SetLevel(lvCurr + 1);
+  bool advance = lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL;
+  int levelAfter = advance ? lvCurr + 1 : lvCurr;
+  Player().RecordWin(lvCurr, advance, levelAfter % 5 != 0);
   auto delay = std::make_shared<float>(2.0f);
   actionUpdateAllways.AddWhile([self, delay, lvCurr]() {
     GameController* g = self.Get();
@@ -818,15 +845,20 @@ void GameController::DoUseItem(TypeItem type) {
       item->actionDone = []() {};
       Shell().LogUsingItem(lv, "Undo");
       break;
-    default:  // ItemDrillMachine
+    default: {  // ItemDrillMachine
       SetHudAnim(false);
+      // The same waiting overlay as the unscrew booster, with the drilling caption.
+      engine::Ref<engine::GameObject> blank = GameUtilities::GetInstantiatePrebGame("EffBlankDrill");
+      if (blank) blank->SetActive(true);
       item = std::make_shared<ItemDrillingMachine>();
       Player().SetItemCount(type, count - 1);
-      item->actionDone = [self]() {
+      item->actionDone = [self, blank]() {
         if (self) self->SetHudAnim(true);
+        if (blank) engine::GameObject::Destroy(blank.Get());
       };
       Shell().LogUsingItem(lv, "DrillMachine");
       break;
+    }
   }
   RaiseUpdateDataPlayer();
   item->RegisterGame(this);

@@ -147,6 +147,9 @@ class GameController : public engine::Component {
   void Routine();
   void HoldingHandler();
   void PutDown(ElementScrew* s);
+  // A tapped board hole the lifted screw cannot go to: the screw's head shakes, the hole
+  // flashes and a dull knock sounds. Changes nothing on the board.
+  void RefuseMove(ElementHoleMask* hole);
   void StartSettle(bool endHolding);
   void OnPause(int type);
   void OnResume();

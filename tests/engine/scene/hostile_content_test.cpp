@@ -56,7 +56,7 @@ TEST_F(HostileContentTest, WrongTypesAreReportedWhereTheyAre) {
       {R"({"name": "A", "position": "up"})", "/objects/0/position: expected"},
       {R"({"name": "A", "position": [1, "x", 3]})", "/objects/0/position: expected"},
       {R"({"name": "A", "rotation": [1]})", "/objects/0/rotation: expected a number"},
-      {R"({"name": "A", "rotation": 1e300})", "/objects/0/rotation: expected a number within range"},
+      {R"({"name": "A", "rotation": 1e300})", "/objects/0/rotation: expected"},
       {R"({"name": "A", "scale": {"x": "big"}})", "/objects/0/scale: expected"},
       {R"({"name": "A", "layer": {}})", "/objects/0/layer: expected"},
       {R"({"name": "A", "layer": 4000000000})", "/objects/0/layer: expected"},

@@ -161,6 +161,12 @@ TEST_F(BoardTest, PlacementNeedsLinedUpPlateHoles) {
     if (c.offset < 0) {
       EXPECT_TRUE(log.Contains("Block By : Plate1"));
     }
+    // A refused hole answers: a knock, and the lifted screw's head shakes and comes to rest.
+    EXPECT_EQ(Played("HitWood"), c.placed ? 0 : 1);
+    Frames(4);
+    EXPECT_EQ(std::fabs(left->imgFakeScrew()->localRotation()) > 1.0f, !c.placed);
+    Frames(30);
+    EXPECT_FLOAT_EQ(left->imgFakeScrew()->localRotation(), 0.0f);
     TearDown();
   }
 }

@@ -131,3 +131,35 @@ TEST_F(BoardTest, StageTwoWinAdvancesThePlayer) {
     TearDown();
   }
 }
+
+// The level-up and the reward of a won level reach the disk together: whenever the game is
+// killed after the win, the next start has the new level and exactly one reward.
+TEST_F(BoardTest, WonLevelAndItsRewardSurviveAKillTogether) {
+  struct Case {
+    const char* killed;
+    int frames;
+  } cases[] = {{"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.killed);
+    SetUp();
+    auto& before = game::GameData::GetData<game::DataPlayer>();
+    before.SetLevel(2);
+    before.SetCoins(7);
+    Start("two_screws", 2, 2);
+    gc->WinGame();
+    Frames(c.frames);
+    EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.frames >= 125);
+
+    game::GameData::Clear();  // the kill: only the files remain
+    auto& after = game::GameData::GetData<game::DataPlayer>();
+    after.GrantPendingReward();  // what start-up does
+    EXPECT_EQ(after.level, 3);
+    EXPECT_EQ(after.levelUI, 2);
+    EXPECT_EQ(after.gold, 17);
+    game::GameData::Clear();  // and another start grants nothing more
+    auto& again = game::GameData::GetData<game::DataPlayer>();
+    EXPECT_EQ(again.GrantPendingReward(), 0);
+    EXPECT_EQ(again.gold, 17);
+    TearDown();
+  }
+}

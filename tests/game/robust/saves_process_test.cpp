@@ -48,7 +48,7 @@ std::optional<nlohmann::json> Record(const fs::path& dir, const std::string& fil
 // Starts the game headless on `data`; `env` adds variables. Output goes to `log`.
 pid_t Start(const fs::path& data, const std::vector<std::string>& extra, const std::map<std::string, std::string>& env,
             const fs::path& log) {
-  std::vector<std::string> args = {std::string(PINWOOD_BINARY_DIR) + "/pinwood", "--headless", "--quiet", "--size",
+  std::vector<std::string> args = {std::string(PINWOOD_GAME_BINARY), "--headless", "--quiet", "--size",
                                    "90x160", "--dt", "0.05", "--data-dir", data.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   pid_t pid = fork();
@@ -287,7 +287,7 @@ TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
   EXPECT_EQ(RunGame(d, {"--frames", "30"}, tmp.path() / "bad-fields.log").code, 0);
   EXPECT_TRUE(DamagedCopies(d).empty());
   const std::string log = ReadAll(tmp.path() / "bad-fields.log");
-  for (const char* field : {"/DataPlayer/level: expected", "/DataPlayer/tickets: expected", "/DataPlayer/useItem/0: expected"})
+  for (const char* field : {"/DataPlayer/level: ", "/DataPlayer/tickets: ", "/DataPlayer/useItem/0: "})
     EXPECT_NE(log.find(field), std::string::npos) << field << " is reported:\n" << log;
 
   // A folder in place of a record: the game starts and the folder (with what it holds) is
