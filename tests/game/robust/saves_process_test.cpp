@@ -127,15 +127,21 @@ std::vector<fs::path> DamagedCopies(const fs::path& dir) {
 class SavesProcessTest : public ::testing::Test {
  protected:
   testsupport::TempDir tmp;
-  // Consent given, so start-up goes straight to level 1.
+  // Consent given and the lessons seen, at level 2, so start-up goes straight to stage 2.1 and
+  // no introduction holds the board (level 1 opens with the walk-through, which the developer
+  // key does not skip).
   fs::path FreshData(const std::string& name) {
     fs::path d = tmp.path() / name;
     fs::create_directories(d);
     std::ofstream(d / "prefs.json") << R"({"int": {"key_policy_x": 1}})";
+    std::ofstream(d / "DataPlayer.txt") << R"({"DataPlayer": {"level": 2}})";
+    std::ofstream(d / "DataTutorial.txt")
+        << R"({"DataTutorial": {"IsUnlockItemUnScew": true, "IsUnlockItemReplay": true, "IsUnlockItemUndo": true,)"
+        << R"( "IsUnlockItemDrilling": true, "IsIntroFeaureScreen": true}})";
     return d;
   }
-  // Plays stage 1.1 and 1.2 to a win with the developer key (the game's own win path): level
-  // 1 becomes level 2 with its reward, saved on the way.
+  // Plays stage 2.1 and 2.2 to a win with the developer key (the game's own win path): level
+  // 2 becomes level 3 with its reward, saved on the way.
   fs::path WinScript() {
     fs::path s = tmp.path() / "win.txt";
     std::ofstream(s) << "90 key Q\n190 key Q\n";
@@ -181,8 +187,8 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
   }
   ASSERT_GT(writes, 5);
   ASSERT_GE(states.size(), 2u);
-  EXPECT_EQ(states.front()["level"], 1);
-  EXPECT_EQ(states.back()["level"], 2) << "the run wins level 1";
+  EXPECT_EQ(states.front()["level"], 2);
+  EXPECT_EQ(states.back()["level"], 3) << "the run wins level 2";
   const std::set<nlohmann::json> saved(states.begin(), states.end());
 
   // Kills at moments spread over a run (seeded), each followed by a restart.
