@@ -102,7 +102,13 @@ std::vector<Shown> AllShownTexts() {
   return out;
 }
 
+// The text layer keeps the fonts it opens for the run; these tests close them when they end.
+struct FontsClosedAfter {
+  ~FontsClosedAfter() { engine::TextDraw::Prune(true); }
+};
+
 TEST(Glyphs, EveryShownCharacterIsInItsFont) {
+  FontsClosedAfter closeFonts;
   std::vector<Shown> texts = AllShownTexts();
   ASSERT_GT(texts.size(), 100u);  // the table, the templates and the scenes were all read
   int bad = 0;
@@ -118,6 +124,7 @@ TEST(Glyphs, EveryShownCharacterIsInItsFont) {
 }
 
 TEST(Glyphs, MissingGlyphsFindsWhatTheFontLacks) {
+  FontsClosedAfter closeFonts;
   // A character from a private-use area is in no shipped font; letters of both languages are.
   EXPECT_EQ(engine::TextDraw::MissingGlyphs("Ab\xEE\x80\x81 x\n", "", false), std::u32string(1, U'\uE001'));
   EXPECT_TRUE(engine::TextDraw::MissingGlyphs("Chạm vào một con vít", "", true).empty());
