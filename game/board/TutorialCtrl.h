@@ -1,7 +1,6 @@
 // The in-game tutorial controller: lives for the whole run, keyed by level and stage. The
-// board asks it for the stage's lesson at the end of its start-up. This cut picks the lesson
-// of a stage and runs whatever is registered under its key; the lessons themselves (the
-// pointing hand, the booster and tilt introductions) are not registered yet.
+// board asks it for the stage's lesson at the end of its start-up. It picks the lesson of a
+// stage and runs whatever is registered under its key.
 #pragma once
 
 #include <functional>

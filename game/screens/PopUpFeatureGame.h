@@ -1,5 +1,5 @@
-// The home scene's main frame. For now it holds what the player needs to go on from the
-// home scene: the level reached and the play button; its tabs come with the home screens.
+// The home scene's main frame: what the player needs to go on from the home scene, the level
+// reached and the play button.
 #pragma once
 
 #include "engine/scene/Object.h"

@@ -72,20 +72,24 @@ TEST_F(ScreensTest, HudRefreshShowsCountsBadgesAndLocks) {
   }
 }
 
-TEST_F(ScreensTest, StageMarkersAndLevelLabel) {
-  struct Case {
-    int index;
-    bool second;
-  } cases[] = {{1, false}, {2, true}};
-  for (auto& c : cases) {
-    TearDown();
-    SetUp();
-    Start("two_screws", 7, c.index);
-    EXPECT_TRUE(Shown(Hud()->transIndex1)) << c.index;
-    EXPECT_EQ(Shown(Hud()->transIndex2), c.second) << c.index;
-    EXPECT_EQ(Hud()->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 7");
-  }
+struct StageMarkersAndLevelLabelCase {
+  int index;
+  bool second;
+};
+const StageMarkersAndLevelLabelCase kStageMarkersAndLevelLabelCases[] = {{1, false}, {2, true}};
+
+class StageMarkersAndLevelLabel : public ScreensTest,
+    public ::testing::WithParamInterface<StageMarkersAndLevelLabelCase> {};
+
+TEST_P(StageMarkersAndLevelLabel, EachCase) {
+  const StageMarkersAndLevelLabelCase& c = GetParam();
+  Start("two_screws", 7, c.index);
+  EXPECT_TRUE(Shown(Hud()->transIndex1)) << c.index;
+  EXPECT_EQ(Shown(Hud()->transIndex2), c.second) << c.index;
+  EXPECT_EQ(Hud()->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 7");
 }
+INSTANTIATE_TEST_SUITE_P(ScreensTest, StageMarkersAndLevelLabel,
+                         ::testing::ValuesIn(kStageMarkersAndLevelLabelCases));
 
 // "Anim_2" slides both bars off and fades the panel out; "Anim_1" brings them back. The panel
 // object itself stays active, and its first child is the tutorial's container.
