@@ -1,6 +1,6 @@
 // The gameplay HUD and the level-end popups on a real stage: booster badges and locks from the
 // profile, stage markers, a locked booster tapped through the UI, the win popup's grants and
-// rows, and the lose popup's offers.
+// rows, and the lose popup's offers (and play going on after a paid continue).
 #include "../board/BoardHarness.h"
 #include "engine/render/Sprite.h"
 #include "engine/anim/Animator.h"
@@ -137,6 +137,15 @@ TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
   EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
 }
 
+// The main button of an unlocked booster with no stock opens the offer too.
+TEST_F(ScreensTest, EmptyBoosterButtonOpensTheOffer) {
+  Tutorial().IsUnlockItemUnScew = true;
+  Player().SetItemUnScew(0);
+  Start("two_screws", 5, 2);
+  Hud()->btnItem1->onClick.Invoke();
+  EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
+}
+
 // The pause button pauses and opens the pause popup; its resume button, found by name in the
 // template, resumes and closes it.
 TEST_F(ScreensTest, PauseAndResumeThroughTheTemplates) {
@@ -245,6 +254,12 @@ TEST_F(ScreensTest, LosePopupOffersByShowingAndGold) {
     EXPECT_EQ(log.Count("[Notif] " + game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES)), c.paid ? 0 : 1);
     EXPECT_NEAR(gc->timeUpdate, before + (c.paid ? 60 : 0), 1e-3f);
     EXPECT_EQ(gc->typeStatusGame, c.paid ? game::TypeStatusGame::Play : game::TypeStatusGame::Over);
+    if (c.paid) {
+      // The popup closes and play goes on: a tap lifts a screw.
+      EXPECT_EQ(game::PopupUI::Instance()->ActivingCount(), 0);
+      Tap({-1, 2});
+      EXPECT_EQ(gc->holdScrew, Screw("ScrewL"));
+    }
   }
 
   // Lost again on the same popup object: no advertisement offer, gold and retry stay.
