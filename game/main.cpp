@@ -1,4 +1,15 @@
 // Pinwood: the desktop program.
 #include "engine/app/App.h"
+#include "engine/core/Log.h"
+#include "game/data/SaveHealth.h"
 
-int main(int argc, char** argv) { return engine::App::Main(argc, argv, "Start"); }
+int main(int argc, char** argv) {
+  int rc = engine::App::Main(argc, argv, "Start");
+  // Saves that failed during the run get a last try; progress that still cannot be written
+  // makes the run fail rather than end as if everything was kept.
+  if (!game::SaveHealth::RetryAll() || game::SaveHealth::HasProblem()) {
+    engine::Log::Error("some progress could not be saved");
+    if (rc == 0) rc = 5;
+  }
+  return rc;
+}

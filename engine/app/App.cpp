@@ -268,7 +268,16 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   for (long f = 0; !g_quit && (frames < 0 || f < frames); ++f) {
     Input::BeginFrame();
     float dt = cfg.dt;
-    if (!cfg.headless) {
+    if (cfg.headless) {
+      // No window events to read, but SIGINT and SIGTERM still arrive as a quit request
+      // (SDL turns them into one): stop as a closed window would.
+      SDL_PumpEvents();
+      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+        Log::Info("quit requested");
+        g_quit = true;
+      }
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    } else {
       PumpEvents();
       OutputSize(ow, oh);
       Device::SetScreenSize(ow, oh);

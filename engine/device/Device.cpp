@@ -1,14 +1,12 @@
 #include "engine/device/Device.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <SDL_error.h>
+#include <SDL_misc.h>
 
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/core/Log.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -87,16 +85,12 @@ bool Device::OpenURL(const std::string& url) {
   }
   Log::Info("OpenURL: " + url);
   if (g.headless) return true;
-  pid_t pid;
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
-  if (rc != 0) {
-    Log::Error("OpenURL: xdg-open could not be started");
+  // SDL hands the link to the system (xdg-open on Linux, the browser on the web build) and
+  // reaps what it starts, so no child is left behind.
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Error(std::string("OpenURL: the link could not be opened: ") + SDL_GetError());
     return false;
   }
-  // Reap it without blocking the frame: xdg-open returns quickly.
-  int status;
-  waitpid(pid, &status, WNOHANG);
   return true;
 }
 

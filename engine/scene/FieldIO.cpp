@@ -22,6 +22,10 @@ void FieldIO::Report(const std::string& where, const std::string& expected) {
   Log::Error(where + ": expected " + expected);
 }
 
+void FieldIO::ReportClamped(const std::string& where, const std::string& value) {
+  Log::Error(where + ": out of range; read as " + value);
+}
+
 bool FieldIO::IsRefValue(const nlohmann::json& v) {
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();

@@ -17,10 +17,14 @@
 //   assets: std::shared_ptr<T> where T has `static std::shared_ptr<T> LoadAsset(const std::string&)`
 //   and `const std::string& assetPath() const`; written as the asset's path.
 // Reading leaves a field unchanged when its key is absent; a value of the wrong type is reported
-// with the file and JSON pointer and leaves the field unchanged.
+// with the file and JSON pointer and leaves the field unchanged. A whole number outside its
+// field's range is reported and clamped to the range; a float field takes only finite values.
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -154,6 +158,54 @@ class FieldIO {
   std::unordered_set<std::string> seen_;
 
   static void Report(const std::string& where, const std::string& expected);
+  static void ReportClamped(const std::string& where, const std::string& value);
+
+  // A whole number as an integral type: false when it lies outside the type's range, with
+  // `out` set to the nearest end of the range.
+  template <class I>
+  static bool InRange(const nlohmann::json& j, I& out) {
+    using L = std::numeric_limits<I>;
+    if (j.is_number_unsigned()) {
+      uint64_t u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(L::max())) {
+        out = L::max();
+        return false;
+      }
+      out = static_cast<I>(u);
+      return true;
+    }
+    if (j.is_number_integer()) {
+      int64_t i = j.get<int64_t>();
+      if constexpr (std::is_unsigned_v<I>) {
+        if (i < 0) {
+          out = 0;
+          return false;
+        }
+        if (static_cast<uint64_t>(i) > static_cast<uint64_t>(L::max())) {
+          out = L::max();
+          return false;
+        }
+      } else {
+        if (i < static_cast<int64_t>(L::min()) || i > static_cast<int64_t>(L::max())) {
+          out = i < 0 ? L::min() : L::max();
+          return false;
+        }
+      }
+      out = static_cast<I>(i);
+      return true;
+    }
+    double d = j.get<double>();  // a whole number written with a fraction part or exponent
+    if (d < static_cast<double>(L::min())) {
+      out = L::min();
+      return false;
+    }
+    if (d >= std::ldexp(1.0, L::digits)) {  // max + 1, exact as a double
+      out = L::max();
+      return false;
+    }
+    out = static_cast<I>(d);
+    return true;
+  }
   static bool IsRefValue(const nlohmann::json& v);
 
   FieldIO Nested(const nlohmann::json& j, const std::string& where) const {
@@ -312,7 +364,12 @@ class FieldIO {
       for (size_t i = 0; i < value.size() && i < j.size(); ++i) ReadValue(j[i], value[i], where + "/" + std::to_string(i));
     } else if constexpr (std::is_enum_v<T>) {
       if (j.is_number_integer()) {
-        value = static_cast<T>(j.get<int>());
+        int n = 0;
+        if (!InRange(j, n)) {
+          Report(where, "an enumeration value");
+          return;
+        }
+        value = static_cast<T>(n);
       } else if (j.is_string()) {
         if constexpr (EnumNames<T>::defined) {
           for (auto& [num, nm] : EnumNames<T>::items)
@@ -339,8 +396,10 @@ class FieldIO {
     } else if constexpr (std::is_same_v<T, bool>) {
       if (j.is_boolean())
         value = j.get<bool>();
+      else if (j.is_number_unsigned())
+        value = j.get<uint64_t>() != 0;
       else if (j.is_number_integer())
-        value = j.get<int>() != 0;
+        value = j.get<int64_t>() != 0;
       else
         Report(where, "true or false");
     } else if constexpr (std::is_arithmetic_v<T>) {
@@ -351,13 +410,20 @@ class FieldIO {
       if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) {
           double d = j.get<double>();
-          if (d != static_cast<double>(static_cast<long long>(d))) {
+          if (!std::isfinite(d) || d != std::trunc(d)) {
             Report(where, "a whole number");
             return;
           }
         }
+        if (!InRange(j, value)) ReportClamped(where, std::to_string(value));
+      } else {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+          Report(where, "a finite number");
+          return;
+        }
+        value = static_cast<T>(d);
       }
-      value = j.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) {
         Report(where, "a string");

@@ -1,6 +1,8 @@
 #include "engine/storage/Storage.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +26,27 @@ std::filesystem::path& Resolved() {
 bool SafeFileName(const std::string& f) {
   return !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." &&
          f != ".." && f.find('\0') == std::string::npos;
+}
+
+void ReportUnreadable(const std::filesystem::path& file, const std::string& why) {
+  Log::Error(file.string() + ": " + why + "; it is left in place, untouched, and defaults are used in memory");
+}
+
+// What is at a path, without opening it (a pipe would block an open for reading).
+enum class FileProbe { Missing, Regular, Unreadable };
+FileProbe ProbeFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  auto st = std::filesystem::status(file, ec);
+  if (st.type() == std::filesystem::file_type::not_found) return FileProbe::Missing;
+  if (ec) {
+    ReportUnreadable(file, "cannot be examined (" + ec.message() + ")");
+    return FileProbe::Unreadable;
+  }
+  if (st.type() != std::filesystem::file_type::regular) {
+    ReportUnreadable(file, "is not a regular file");
+    return FileProbe::Unreadable;
+  }
+  return FileProbe::Regular;
 }
 }  // namespace
 
@@ -110,6 +133,7 @@ std::filesystem::path QuarantineFile(const std::filesystem::path& file, const st
 namespace {
 struct PrefsState {
   bool loaded = false;
+  bool unreadable = false;  // the file exists but cannot be read: it is never written over
   nlohmann::json data = {{"int", nlohmann::json::object()},
                          {"float", nlohmann::json::object()},
                          {"string", nlohmann::json::object()}};
@@ -120,16 +144,38 @@ PrefsState& P() {
 }
 std::filesystem::path PrefsFile() { return DataDir::Get() / "prefs.json"; }
 
+// A stored whole number as an int: one outside the int range is reported and clamped to it.
+int ClampedInt(const nlohmann::json& v, const std::string& what) {
+  constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u <= static_cast<uint64_t>(hi)) return static_cast<int>(u);
+  } else {
+    int64_t i = v.get<int64_t>();
+    if (i >= lo && i <= hi) return static_cast<int>(i);
+    if (i < lo) {
+      Log::Error(what + " is below the int range; read as " + std::to_string(lo));
+      return lo;
+    }
+  }
+  Log::Error(what + " is above the int range; read as " + std::to_string(hi));
+  return hi;
+}
+
 void EnsureLoaded() {
   auto& s = P();
   if (s.loaded) return;
   s.loaded = true;
   std::filesystem::path file = PrefsFile();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
+  switch (ProbeFile(file)) {
+    case FileProbe::Missing: return;
+    case FileProbe::Unreadable: s.unreadable = true; return;
+    case FileProbe::Regular: break;
+  }
   std::string text;
   if (!ReadTextFile(file, text)) {
-    QuarantineFile(file, "cannot be read");
+    ReportUnreadable(file, "cannot be opened");
+    s.unreadable = true;
     return;
   }
   nlohmann::json j;
@@ -152,13 +198,33 @@ void EnsureLoaded() {
     for (auto it = j[t].begin(); it != j[t].end(); ++it) {
       bool ok = (t[0] == 'i' && it->is_number_integer()) || (t[0] == 'f' && it->is_number()) ||
                 (t[0] == 's' && it->is_string());
-      if (ok) s.data[t][it.key()] = *it;
-      else Log::Error(file.string() + ": \"" + it.key() + "\" is not a " + t + "; ignored");
+      if (!ok) {
+        Log::Error(file.string() + ": \"" + it.key() + "\" is not a " + t + "; ignored");
+        continue;
+      }
+      if (t[0] == 'i') {
+        s.data[t][it.key()] = ClampedInt(*it, file.string() + ": \"" + it.key() + "\"");
+      } else if (t[0] == 'f') {
+        double d = it->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+          Log::Error(file.string() + ": \"" + it.key() + "\" is not a finite float; ignored");
+          continue;
+        }
+        s.data[t][it.key()] = *it;
+      } else {
+        s.data[t][it.key()] = *it;
+      }
     }
   }
 }
 
-void Write() { AtomicWriteFile(PrefsFile(), P().data.dump(2)); }
+void Write() {
+  if (P().unreadable) {
+    Log::Error(PrefsFile().string() + ": preferences not written, since the file cannot be read");
+    return;
+  }
+  AtomicWriteFile(PrefsFile(), P().data.dump(2));
+}
 
 template <class T>
 T Get(const char* type, const std::string& key, T def) {
@@ -198,8 +264,11 @@ void Prefs::DeleteKey(const std::string& key) {
   Write();
 }
 void Prefs::DeleteAll() {
+  EnsureLoaded();
+  bool unreadable = P().unreadable;
   P() = PrefsState{};
   P().loaded = true;
+  P().unreadable = unreadable;
   Write();
 }
 void Prefs::Save() {
@@ -218,25 +287,40 @@ bool SaveStore::FileExists(const std::string& file) {
 }
 
 namespace {
-// Reads a save file as an object; a damaged file is moved aside and reads as empty.
-std::optional<nlohmann::json> ReadSaveFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+// Reads a save file as an object; a damaged file is moved aside and reads as empty, an
+// unreadable one is reported and left alone.
+struct FileRead {
+  SaveStore::Status status = SaveStore::Status::Missing;
+  nlohmann::json object;
+};
+FileRead ReadSaveFile(const std::filesystem::path& path) {
+  FileRead r;
+  switch (ProbeFile(path)) {
+    case FileProbe::Missing: return r;
+    case FileProbe::Unreadable:
+      r.status = SaveStore::Status::Unreadable;
+      return r;
+    case FileProbe::Regular: break;
+  }
   std::string text;
   if (!ReadTextFile(path, text)) {
-    QuarantineFile(path, "cannot be read");
-    return std::nullopt;
+    ReportUnreadable(path, "cannot be opened");
+    r.status = SaveStore::Status::Unreadable;
+    return r;
   }
   try {
-    auto j = nlohmann::json::parse(text);
-    if (!j.is_object()) {
+    r.object = nlohmann::json::parse(text);
+    if (!r.object.is_object()) {
       QuarantineFile(path, "does not hold a JSON object");
-      return std::nullopt;
+      r.status = SaveStore::Status::Damaged;
+      return r;
     }
-    return j;
+    r.status = SaveStore::Status::Ok;
+    return r;
   } catch (const std::exception&) {
     QuarantineFile(path, "is not valid JSON");
-    return std::nullopt;
+    r.status = SaveStore::Status::Damaged;
+    return r;
   }
 }
 }  // namespace
@@ -247,18 +331,35 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
     return false;
   }
   auto path = PathOf(file);
-  nlohmann::json j = ReadSaveFile(path).value_or(nlohmann::json::object());
+  FileRead r = ReadSaveFile(path);
+  if (r.status == Status::Unreadable) {
+    Log::Error(path.string() + ": not written, since it cannot be read and writing would replace it");
+    return false;
+  }
+  nlohmann::json j = r.status == Status::Ok ? std::move(r.object) : nlohmann::json::object();
   j[key] = value;
   return AtomicWriteFile(path, j.dump(1));
 }
 
+SaveStore::ReadResult SaveStore::Read(const std::string& key, const std::string& file) {
+  ReadResult out;
+  if (!SafeFileName(file)) return out;
+  FileRead r = ReadSaveFile(PathOf(file));
+  out.status = r.status;
+  if (r.status != Status::Ok) return out;
+  auto it = r.object.find(key);
+  if (it == r.object.end()) {
+    out.status = Status::NoKey;
+    return out;
+  }
+  out.value = std::move(*it);
+  return out;
+}
+
 std::optional<nlohmann::json> SaveStore::Load(const std::string& key, const std::string& file) {
-  if (!SafeFileName(file)) return std::nullopt;
-  auto j = ReadSaveFile(PathOf(file));
-  if (!j) return std::nullopt;
-  auto it = j->find(key);
-  if (it == j->end()) return std::nullopt;
-  return *it;
+  ReadResult r = Read(key, file);
+  if (r.status != Status::Ok) return std::nullopt;
+  return std::move(r.value);
 }
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 //
 // Data folder: --data-dir, else $PINWOOD_DATA_DIR, else $XDG_DATA_HOME/pinwood, else
 // ~/.local/share/pinwood. Every write is atomic: a temporary file beside the target is
-// written, flushed and renamed over it. A file that cannot be read (bad JSON, wrong shape)
-// is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and treated
-// as missing, so one damaged file never takes the others with it.
+// written, flushed and renamed over it. A file whose content is damaged (bad JSON, wrong
+// shape) is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and
+// treated as missing, so one damaged file never takes the others with it. A file that exists
+// but cannot be opened or read (no permission, a folder or a pipe in its place, an I/O error)
+// is not damaged: it is reported and left where it is, and it is never written over.
 //
 // Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
 // Save store files: NAME (as given, e.g. "DataPlayer.txt"), a JSON object {KEY: VALUE}.
@@ -51,11 +53,25 @@ class Prefs {
 
 class SaveStore {
  public:
+  enum class Status {
+    Ok,          // the file holds the key; `value` is its value
+    NoKey,       // the file is readable and holds no such key
+    Missing,     // no file
+    Damaged,     // the content was malformed; the file was moved aside
+    Unreadable,  // the file exists but cannot be read; it was left in place
+  };
+  struct ReadResult {
+    Status status = Status::Missing;
+    nlohmann::json value;
+  };
   static bool FileExists(const std::string& file);
-  // Writes `value` under `key` in `file`, keeping the file's other keys.
+  // The value under `key` in `file`, with what happened when the file was read.
+  static ReadResult Read(const std::string& key, const std::string& file);
+  // Writes `value` under `key` in `file`, keeping the file's other keys. Refused (false) when
+  // the file exists but cannot be read, since writing would replace what it holds.
   static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
-  // The value under `key`, or nothing (missing file, missing key, or a damaged file, which
-  // is then reported and moved aside).
+  // The value under `key`, or nothing (missing file, missing key, an unreadable file, or a
+  // damaged file, which is then reported and moved aside).
   static std::optional<nlohmann::json> Load(const std::string& key, const std::string& file);
   static std::filesystem::path PathOf(const std::string& file);
 };

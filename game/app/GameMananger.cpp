@@ -23,6 +23,7 @@
 #include "game/data/DataPlayer.h"
 #include "game/data/DataShop.h"
 #include "game/data/GameTimer.h"
+#include "game/data/SaveHealth.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
 #include "game/screens/PopUpFeatureGame.h"
@@ -94,6 +95,9 @@ void GameMananger::OnDestroy() {
 
 void GameMananger::Update() {
   engine::Time::targetFrameRate = 60;
+  SaveHealth::Tick(engine::Time::deltaTime);
+  // A save that fails (or a save file that cannot be read) is told once, in the player's language.
+  if (SaveHealth::TakeNotice()) Notif(GameText::GetText(TypeText::NOTI_SAVE_FAILED));
   if (actionUpdateScene) {
     auto step = actionUpdateScene;  // a step may replace itself
     step();
@@ -129,6 +133,8 @@ void GameMananger::Intialize() {
   GameTimer::SetUp();
   GameData::GetData<DataIAP>().Load();
   GameData::GetData<DataPlayer>().Load();
+  // A win whose popup never came (the game stopped in between) still owes its reward.
+  GameData::GetData<DataPlayer>().GrantPendingReward();
 
   MyApp* app = MyApp::Instance();
   bool consent = app ? app->isPolicy : engine::Prefs::GetInt(Config::KEY_POLICY, 0) != 0;
@@ -157,6 +163,10 @@ void GameMananger::ApplyBackground() {
 
 void GameMananger::CallAfterPolicy() {
   int level = GameData::GetData<DataPlayer>().level;
+  if (level < 1) {
+    engine::Log::Error("[GameMananger] profile level " + std::to_string(level) + " is below 1; level 1 starts");
+    level = 1;
+  }
   if (level > 4)
     LoadHome();
   else

@@ -670,10 +670,12 @@ void GameController::OnWinGame() {
     });
     return;
   }
+  // The level-up and the reward the popup will grant are saved together, so a kill in the
+  // 2 s before the popup neither loses the reward nor grants it twice.
   int lvCurr = Player().level;
-  Player().levelUI = lvCurr;
-  Player().Save();
-  if (lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL) Player().SetLevel(lvCurr + 1);
+  bool advance = lvCurr >= level && lvCurr <= GameCfg::MAXLEVEL;
+  int levelAfter = advance ? lvCurr + 1 : lvCurr;
+  Player().RecordWin(lvCurr, advance, levelAfter % 5 != 0);
   auto delay = std::make_shared<float>(2.0f);
   actionUpdateAllways.AddWhile([self, delay, lvCurr]() {
     GameController* g = self.Get();

@@ -11,17 +11,29 @@ bool Write(const std::string& key, const nlohmann::json& value, const std::strin
   return engine::SaveStore::Save(key, value, file);
 }
 
-std::optional<nlohmann::json> Read(const std::string& key, const std::string& file) {
-  std::optional<nlohmann::json> j = engine::SaveStore::Load(key, file);
-  if (!j) {
-    if (FileExists(file)) engine::Log::Error("[Data] " + file + " holds no " + key + "; defaults used");
-    return std::nullopt;
+ReadResult Read(const std::string& key, const std::string& file) {
+  using S = engine::SaveStore::Status;
+  engine::SaveStore::ReadResult r = engine::SaveStore::Read(key, file);
+  ReadResult out;
+  switch (r.status) {
+    case S::Ok:
+      if (!r.value.is_object()) {
+        engine::QuarantineFile(engine::SaveStore::PathOf(file), key + " is not a record");
+        out.status = ReadResult::Damaged;
+        return out;
+      }
+      out.status = ReadResult::Ok;
+      out.value = std::move(r.value);
+      return out;
+    case S::NoKey:
+      engine::Log::Error("[Data] " + file + " holds no " + key + "; defaults used");
+      out.status = ReadResult::Missing;
+      return out;
+    case S::Missing: out.status = ReadResult::Missing; return out;
+    case S::Damaged: out.status = ReadResult::Damaged; return out;
+    case S::Unreadable: out.status = ReadResult::Unreadable; return out;
   }
-  if (!j->is_object()) {
-    engine::QuarantineFile(engine::SaveStore::PathOf(file), key + " is not a record");
-    return std::nullopt;
-  }
-  return j;
+  return out;
 }
 
 }  // namespace game::data_detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,7 @@
 #include "game/core/GameAction.h"
 #include "game/core/GameThread.h"
 #include "game/data/DataIAP.h"
+#include "game/data/SaveHealth.h"
 
 namespace game {
 
@@ -51,8 +54,17 @@ void MyTime::Fields(engine::FieldIO& f) {
   f("amountDayReset", amountDayReset);
 }
 
-int64_t MyTime::timeRemain() const { return std::max<int64_t>(0, timeTarget - GameTimer::TIME_CURR); }
-bool MyTime::isRemainTime() const { return timeTarget - GameTimer::TIME_CURR > 0; }
+namespace {
+// a - b without overflow (values far outside any real time saturate).
+int64_t Diff(int64_t a, int64_t b) {
+  int64_t out;
+  if (!__builtin_sub_overflow(a, b, &out)) return out;
+  return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+}  // namespace
+
+int64_t MyTime::timeRemain() const { return std::max<int64_t>(0, Diff(timeTarget, GameTimer::TIME_CURR)); }
+bool MyTime::isRemainTime() const { return Diff(timeTarget, GameTimer::TIME_CURR) > 0; }
 int MyTime::dayRemain() const { return GameTimer::GetDayBetween(GameTimer::TIME_CURR, timeTarget); }
 std::string MyTime::GetSringTimeRemaing() const { return GameTimer::Format(timeRemain()); }
 
@@ -64,7 +76,8 @@ void MyTime::Tick() {
 
 void MyTime::Reset() {
   if (IDTime != TypeCallbackTime::EndTimeLoop) return;
-  timeTarget = GameTimer::DateOf(GameTimer::TIME_CURR) + static_cast<int64_t>(amountDayReset) * kDay;
+  float days = std::isfinite(amountDayReset) ? std::clamp(amountDayReset, 0.0f, static_cast<float>(GameTimer::kMaxDays)) : 1.0f;
+  timeTarget = GameTimer::DateOf(GameTimer::TIME_CURR) + static_cast<int64_t>(days) * kDay;
 }
 
 void MyTime::CallFunDoneTime() {
@@ -217,28 +230,75 @@ MyTime* GameTimer::GetTime(const std::string& key) {
   return nullptr;
 }
 
-// Writes the list as it is. (Emptying the list when the file is missing, before writing, would
-// drop a timer registered before the file first existed.)
-void GameTimer::Save() {
-  engine::SaveStore::Save(kKey, ListToJson(ALL_TIMER), kFile);
+namespace {
+bool gListUnreadable = false;  // Time.txt exists but cannot be read: it is never written this run
+
+bool SaveList() {
+  if (gListUnreadable) {
+    SaveHealth::HeldBack(kFile);
+    return false;
+  }
+  bool ok = engine::SaveStore::Save(kKey, ListToJson(GameTimer::ALL_TIMER), kFile);
+  if (ok)
+    SaveHealth::Saved(kFile);
+  else
+    SaveHealth::Failed(kFile, [] { return SaveList(); });
+  return ok;
 }
 
+// Puts v into [lo, hi], reporting a change.
+template <class V>
+void TimerValueInRange(V& v, V lo, V hi, const std::string& what) {
+  V fixed = v < lo ? lo : (v > hi ? hi : v);
+  if (fixed == v) return;
+  engine::Log::Error(std::string(kFile) + ": " + what + " is out of range; read as " + std::to_string(fixed));
+  v = fixed;
+}
+
+void Repair(MyTime& t) {
+  const std::string name = "timer \"" + t.keyTime + "\" ";
+  TimerValueInRange<int64_t>(t.timeTarget, 0, GameTimer::kLatestTime, name + "timeTarget");
+  TimerValueInRange<int64_t>(t.timeDelay, 0, GameTimer::kLatestTime, name + "timeDelay");
+  float lo = t.typeCountDownTime == TypeCountDownTime::Day ? 1.0f : 0.0f;
+  if (!std::isfinite(t.amountDayReset)) {
+    engine::Log::Error(std::string(kFile) + ": " + name + "amountDayReset is not a number; read as 1");
+    t.amountDayReset = 1;
+  }
+  TimerValueInRange<float>(t.amountDayReset, lo, static_cast<float>(GameTimer::kMaxDays), name + "amountDayReset");
+}
+}  // namespace
+
+// Writes the list as it is. (Emptying the list when the file is missing, before writing, would
+// drop a timer registered before the file first existed.)
+void GameTimer::Save() { SaveList(); }
+
 std::vector<MyTime> GameTimer::Load() {
-  if (!engine::SaveStore::FileExists(kFile)) {
-    ALL_TIMER.clear();
-    engine::SaveStore::Save(kKey, nlohmann::json::array(), kFile);
-  }
+  using S = engine::SaveStore::Status;
+  gListUnreadable = false;
+  engine::SaveStore::ReadResult r = engine::SaveStore::Read(kKey, kFile);
   std::vector<MyTime> out;
-  auto j = engine::SaveStore::Load(kKey, kFile);
-  if (!j || !j->is_array()) {
-    // Damaged list: already moved aside by the store (or of the wrong shape); start empty.
-    if (j) engine::QuarantineFile(engine::SaveStore::PathOf(kFile), "the timer list is not a list");
-    engine::SaveStore::Save(kKey, nlohmann::json::array(), kFile);
-    return out;
+  switch (r.status) {
+    case S::Unreadable:
+      gListUnreadable = true;
+      SaveHealth::HeldBack(kFile);
+      ALL_TIMER.clear();
+      return out;
+    case S::Ok:
+      if (r.value.is_array()) break;
+      engine::QuarantineFile(engine::SaveStore::PathOf(kFile), "the timer list is not a list");
+      [[fallthrough]];
+    case S::Missing:
+    case S::NoKey:
+    case S::Damaged:
+      // Start from an empty list; the records that own a timer register it again when loaded.
+      ALL_TIMER.clear();
+      SaveList();
+      return out;
   }
-  const nlohmann::json wrapped{{"list", *j}};
-  auto r = engine::FieldIO::Reader(wrapped, std::string(kFile) + "#");
-  r("list", out);
+  const nlohmann::json wrapped{{"list", r.value}};
+  auto reader = engine::FieldIO::Reader(wrapped, std::string(kFile) + "#");
+  reader("list", out);
+  for (MyTime& t : out) Repair(t);
   return out;
 }
 
@@ -246,6 +306,7 @@ void GameTimer::ResetAll() {
   typeCallTime = TypeCallTime::LOCAL;
   TIME_START_GAME = TIME_CURR = 0;
   ALL_TIMER.clear();
+  gListUnreadable = false;
 }
 
 }  // namespace game

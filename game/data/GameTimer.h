@@ -1,6 +1,8 @@
 // The game clock and the persisted list of named real-time timers. Times are whole seconds of
 // the local wall clock since 1970, so a day boundary is a local midnight. The list is stored
-// under "Time" in "Time.txt".
+// under "Time" in "Time.txt". A damaged or missing list starts empty (the records that own a
+// timer register it again); a list that exists but cannot be read is left as it is and the
+// timers run in memory only.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +77,11 @@ class GameTimer {
   static int64_t DateOf(int64_t seconds);
 
   static void ResetAll();  // tests
+
+  // Stored times are kept within 1970 .. 9999-12-31 23:59:59 and day counts within 1 .. 3650
+  // (a value outside is reported and clamped when the list is read).
+  static constexpr int64_t kLatestTime = 253402300799;
+  static constexpr int kMaxDays = 3650;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "game/data/Config.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"
@@ -72,12 +73,32 @@ void DataIAP::Fields(engine::FieldIO& f) {
 }
 
 void DataIAP::Init() {
-  maxGold = maxTicket = currClaimGold = currTicket = 3;
-  GameTimer::RegisterTimeDay("KEY_DAILY", 1, TypeCallbackTime::EndTimeLoop);
+  maxGold = maxTicket = currClaimGold = currTicket = kDailyClaims;
+  GameTimer::RegisterTimeDay(kDailyTimer, 1, TypeCallbackTime::EndTimeLoop);
+}
+
+void DataIAP::Repair() {
+  auto fix = [](int& v, int lo, int hi, const char* name) {
+    int fixed = v < lo ? lo : (v > hi ? hi : v);
+    if (fixed == v) return;
+    engine::Log::Error(std::string("[DataIAP] ") + name + " " + std::to_string(v) + " is out of range; read as " +
+                       std::to_string(fixed));
+    v = fixed;
+  };
+  fix(maxGold, 0, kDailyClaims, "maxGold");
+  fix(maxTicket, 0, kDailyClaims, "maxTicket");
+  fix(currClaimGold, 0, maxGold, "currClaimGold");
+  fix(currTicket, 0, maxTicket, "currTicket");
+}
+
+void DataIAP::OnLoaded() {
+  if (GameTimer::GetTime(kDailyTimer)) return;
+  engine::Log::Error(std::string("[DataIAP] the timer ") + kDailyTimer + " was missing; registered again");
+  GameTimer::RegisterTimeDay(kDailyTimer, 1, TypeCallbackTime::EndTimeLoop);
 }
 
 void DataIAP::Reset() {
-  maxGold = maxTicket = currClaimGold = currTicket = 3;
+  maxGold = maxTicket = currClaimGold = currTicket = kDailyClaims;
   Save();
 }
 

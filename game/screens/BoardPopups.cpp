@@ -54,7 +54,7 @@ std::string FormatAmount(float v) {
 
 void AddBooster(TypeItem t, int amount) {
   DataPlayer& p = Player();
-  p.SetItemCount(t, p.ItemCount(t) + amount);
+  p.SetItemCount(t, DataPlayer::SaturatingAdd(p.ItemCount(t), amount));
 }
 
 }  // namespace
@@ -215,15 +215,12 @@ void PopUpWinGame::Init(int lv) {
 void PopUpWinGame::Load(const std::vector<int>& rewards) {
   UIReward* tmpl = ui.Get();
   engine::Transform* parent = transRewardUI ? transRewardUI.Get() : transform();
+  // The whole reward is one save, which also settles the reward the win left owed.
+  Player().AddReward(rewards, levelWon);
   for (size_t p = 0; p < rewards.size() && p < 6; ++p) {
     int a = rewards[p];
     if (a == 0) continue;
     TypeItem type = static_cast<TypeItem>(p);
-    switch (type) {
-      case TypeItem::Gold: Player().AddCoins(a); break;
-      case TypeItem::Ticket: Player().AddTicket(a); break;
-      default: AddBooster(type, a); break;
-    }
     if (!tmpl) continue;
     engine::GameObject* copy = engine::GameObject::Instantiate(tmpl->gameObject(), parent);
     UIReward* row = copy->GetComponent<UIReward>();

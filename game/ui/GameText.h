@@ -76,6 +76,7 @@ enum class TypeText : int {
   GAMEPLAY_HINT_UNSCREW = 59,
   GAMEPLAY_HINT_DRILLING_MACHINE = 60,
   GAMEPLAY_HARD_LEVEL = 61,
+  NOTI_SAVE_FAILED = 62,
 };
 
 // Every key, in value order.
@@ -202,5 +203,6 @@ struct engine::EnumNames<game::TypeText> {
       {59, "GAMEPLAY_HINT_UNSCREW"},
       {60, "GAMEPLAY_HINT_DRILLING_MACHINE"},
       {61, "GAMEPLAY_HARD_LEVEL"},
+      {62, "NOTI_SAVE_FAILED"},
   };
 };

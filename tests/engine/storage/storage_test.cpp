@@ -92,3 +92,26 @@ TEST_F(StorageTest, AtomicWriteReplacesWholeFiles) {
   EXPECT_FALSE(std::filesystem::exists(data_.path() / "x.txt.tmp"));
   EXPECT_FALSE(AtomicWriteFile(data_.path() / "no-such-dir" / "y.txt", "z")) << "a failed write is reported";
 }
+
+// A file that exists but cannot be read is not damaged: it is reported, read as nothing, left
+// where it is and never written over, for save files and the preference file alike.
+TEST_F(StorageTest, UnreadableFilesAreLeftInPlaceAndNeverReplaced) {
+  std::filesystem::create_directories(data_.path() / "save.txt" / "inner");
+  std::filesystem::create_directories(data_.path() / "prefs.json" / "inner");
+  Prefs::Reload();
+  LogCapture log;
+  EXPECT_EQ(SaveStore::Read("K", "save.txt").status, SaveStore::Status::Unreadable);
+  EXPECT_FALSE(SaveStore::Save("K", 1, "save.txt"));
+  EXPECT_EQ(Prefs::GetInt("key_policy_x", 7), 7);
+  Prefs::SetInt("key_policy_x", 1);
+  EXPECT_EQ(Prefs::GetInt("key_policy_x"), 1) << "the setting holds in memory";
+  EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "save.txt" / "inner"));
+  EXPECT_TRUE(std::filesystem::is_directory(data_.path() / "prefs.json" / "inner"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json", "save.txt"})) << "nothing moved aside or left over";
+  EXPECT_FALSE(log.Lines().empty());
+
+  EXPECT_EQ(SaveStore::Read("K", "none.txt").status, SaveStore::Status::Missing);
+  ASSERT_TRUE(SaveStore::Save("K", 1, "other.txt"));
+  EXPECT_EQ(SaveStore::Read("J", "other.txt").status, SaveStore::Status::NoKey);
+  EXPECT_EQ(SaveStore::Read("K", "other.txt").value, 1);
+}

@@ -3,7 +3,9 @@
 // rewarded-advertisement request, the per-frame list and the action queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -20,6 +22,7 @@
 #include "game/data/Config.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataShop.h"
+#include "game/data/SaveHealth.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
@@ -57,14 +60,14 @@ TEST_F(Startup, FirstSceneFollowsTheProfileLevel) {
   struct Case {
     int level;  // -1: fresh install
     const char* scene;
-  } cases[] = {{-1, "1.1"}, {1, "1.1"}, {4, "4.1"}, {5, "Home"}, {30, "Home"}};
+  } cases[] = {{-1, "1.1"}, {0, "1.1"}, {1, "1.1"}, {4, "4.1"}, {5, "Home"}, {30, "Home"}};
   for (auto& c : cases) {
     engine::Runtime::ResetAll();
     game::ResetGameState();
     for (auto& e : std::filesystem::directory_iterator(dataDir)) std::filesystem::remove_all(e.path());
     engine::Prefs::Reload();
     Consent();
-    if (c.level > 0) Profile(c.level);
+    if (c.level >= 0) Profile(c.level);  // level 0 is out of range: read as 1
     engine::LogCapture log;
     GameMananger::MainFrameOpener() = [] {};  // the home screen's main frame is not part of this fixture
     Boot();
@@ -74,7 +77,7 @@ TEST_F(Startup, FirstSceneFollowsTheProfileLevel) {
       auto* gc = engine::FindObjectOfType<GameController>();
       ASSERT_NE(gc, nullptr);
       EXPECT_EQ(gc->index, 1);
-      EXPECT_EQ(gc->level, c.level > 0 ? c.level : 1);
+      EXPECT_EQ(gc->level, std::max(c.level, 1));
       EXPECT_TRUE(SoundManager::Instance()->currBg == 0 || SoundManager::Instance()->currBg == 1);
     } else {
       EXPECT_TRUE(SoundManager::Instance()->currBg == 2 || SoundManager::Instance()->currBg == 3);
@@ -261,6 +264,52 @@ TEST_F(Startup, HomeRaisesItsHookThenFitsTheScalerThenOpensTheMainFrame) {
     EXPECT_EQ(order, (std::vector<std::string>{"backToHome", "mainFrame"}));
     EXPECT_EQ(canvas->matchWidthOrHeight, c.match) << c.w << "x" << c.h;
     GameAction::ActionBackToHome.Clear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails during play is told once, in the player's language; the change is kept in
+// memory and reaches the disk once writing works again.
+TEST_F(Startup, SaveFailureIsToldOnceInThePlayersLanguage) {
+  struct Case {
+    int language;
+    const char* notice;
+  } cases[] = {{0, "Progress cannot be saved"}, {1, "Không lưu được tiến trình"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    engine::Runtime::ResetAll();
+    game::ResetGameState();
+    for (auto& e : std::filesystem::directory_iterator(dataDir)) std::filesystem::remove_all(e.path());
+    engine::Prefs::Reload();
+    Consent();
+    // A reward left owed by an earlier kill: start-up grants it, and that save fails.
+    std::ofstream(dataDir / "DataPlayer.txt") << R"({"DataPlayer": {"level": 2, "levelUI": 1, "gold": 5, "indexCountry": )"
+                                              << c.language << R"(, "useItem": [1, 1, 1, 1], "levelRewardPending": 1}})";
+    const auto blocker = dataDir / "DataPlayer.txt.tmp";
+    std::filesystem::create_directories(blocker);
+    std::ofstream(blocker / "keep") << "x";
+    Boot();
+    GameMananger* gm = GameMananger::Instance();
+    ASSERT_NE(gm, nullptr);
+    engine::Text* text = gm->notification->txtNotif.Get();
+    EXPECT_EQ(text->text(), c.notice);
+    DataPlayer& p = GameData::GetData<DataPlayer>();
+    EXPECT_EQ(p.gold, 15);
+
+    text->SetText("");
+    p.AddCoins(1);
+    Frames(3);
+    EXPECT_EQ(text->text(), "") << "told once";
+
+    std::filesystem::remove_all(blocker);
+    for (int f = 0; f < 60 * 31 && SaveHealth::IsUnsaved("DataPlayer"); ++f) Frames(1);  // the back-off runs out
+    std::ifstream in(dataDir / "DataPlayer.txt");
+    nlohmann::json disk = nlohmann::json::parse(in)["DataPlayer"];
+    EXPECT_EQ(disk["gold"], 16);
+    EXPECT_EQ(disk["levelRewardPending"], 0);
   }
 }
 

@@ -137,3 +137,39 @@ TEST_P(StageTwoWinAdvancesThePlayer, EachCase) {
 }
 INSTANTIATE_TEST_SUITE_P(BoardTest, StageTwoWinAdvancesThePlayer,
                          ::testing::Values(StageTwoWinAdvancesThePlayerCase{7, 1, 7, 7, false}, StageTwoWinAdvancesThePlayerCase{2, 2, 2, 3, true}, StageTwoWinAdvancesThePlayerCase{4, 2, 4, 5, false}));
+
+// The level-up and the reward of a won level reach the disk together: whenever the game is
+// killed after the win, the next start has the new level and exactly one reward.
+struct WonLevelAndItsRewardSurviveAKillTogetherCase {
+  const char* killed;
+  int frames;
+};
+const WonLevelAndItsRewardSurviveAKillTogetherCase kWonLevelAndItsRewardSurviveAKillTogetherCases[] = {{"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
+
+class WonLevelAndItsRewardSurviveAKillTogether : public BoardTest,
+    public ::testing::WithParamInterface<WonLevelAndItsRewardSurviveAKillTogetherCase> {};
+
+TEST_P(WonLevelAndItsRewardSurviveAKillTogether, EachCase) {
+  const WonLevelAndItsRewardSurviveAKillTogetherCase& c = GetParam();
+  SCOPED_TRACE(c.killed);
+  auto& before = game::GameData::GetData<game::DataPlayer>();
+  before.SetLevel(2);
+  before.SetCoins(7);
+  Start("two_screws", 2, 2);
+  gc->WinGame();
+  Frames(c.frames);
+  EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.frames >= 125);
+
+  game::GameData::Clear();  // the kill: only the files remain
+  auto& after = game::GameData::GetData<game::DataPlayer>();
+  after.GrantPendingReward();  // what start-up does
+  EXPECT_EQ(after.level, 3);
+  EXPECT_EQ(after.levelUI, 2);
+  EXPECT_EQ(after.gold, 17);
+  game::GameData::Clear();  // and another start grants nothing more
+  auto& again = game::GameData::GetData<game::DataPlayer>();
+  EXPECT_EQ(again.GrantPendingReward(), 0);
+  EXPECT_EQ(again.gold, 17);
+}
+INSTANTIATE_TEST_SUITE_P(BoardTest, WonLevelAndItsRewardSurviveAKillTogether,
+                         ::testing::ValuesIn(kWonLevelAndItsRewardSurviveAKillTogetherCases));

@@ -1,0 +1,46 @@
+// Which saved files are behind what the game holds in memory, and telling the player.
+//
+// A save that fails (full disk, read-only folder) leaves its record marked unsaved: the record
+// keeps its state, the next change saves it whole again, and the unsaved ones are retried
+// after a back-off of 1 s that doubles up to 30 s while they keep failing. A record whose file
+// exists but cannot be read is held back for the whole run: it is never written, so the file
+// stays as it is. The first problem of an episode owes the player one notice, which the game
+// manager takes and shows on its next frame (a notice is not shown from inside a save, which
+// may run while a record is still being loaded); once everything is saved again a later
+// problem owes a new one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+class SaveHealth {
+ public:
+  // Outcome of a save of the file under `key`. `retry` saves it again and tells whether the
+  // save went through.
+  static void Saved(const std::string& key);
+  static void Failed(const std::string& key, std::function<bool()> retry);
+  // The file of `key` exists but cannot be read; nothing is written to it this run.
+  static void HeldBack(const std::string& key);
+
+  static bool IsUnsaved(const std::string& key);
+  // True while any save is failing or any file is held back.
+  static bool HasProblem();
+
+  // Advances the back-off by `dt` seconds and retries the unsaved records when it runs out.
+  static void Tick(float dt);
+  // Retries every unsaved record now; true when nothing is left unsaved (quit, tests).
+  static bool RetryAll();
+
+  // True once per episode of problems: the caller tells the player.
+  static bool TakeNotice();
+
+  static constexpr float kFirstBackOff = 1.0f;
+  static constexpr float kMaxBackOff = 30.0f;
+
+  // Forgets everything (tests; a changed data folder).
+  static void Reset();
+};
+
+}  // namespace game

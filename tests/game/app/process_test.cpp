@@ -1,0 +1,184 @@
+// The game as a process: what the player keeps on disk when the data folder cannot be
+// written, when the profile cannot be read, after a reward was left owed, and when a headless
+// run is stopped by SIGTERM or SIGINT.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kRecords[] = {"DataPlayer.txt", "DataShop.txt", "DataIAP.txt", "DataTutorial.txt",
+                                "Time.txt",       "prefs.json"};
+
+class GameProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("pinwood-process-" + std::to_string(rd()) + std::to_string(rd()));
+    data = root / "data";
+    fs::create_directories(data);
+    Write("prefs.json", R"({"int": {"key_policy_x": 1}})");
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  void Write(const std::string& file, const std::string& text) { std::ofstream(data / file) << text; }
+  nlohmann::json Profile() {
+    std::ifstream in(data / "DataPlayer.txt");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j["DataPlayer"] : nlohmann::json();
+  }
+  void SeedProfile(int level, int gold, int pending) {
+    std::ostringstream s;
+    s << R"({"DataPlayer": {"countryName": "United States", "level": )" << level << R"(, "levelUI": )" << level - 1
+      << R"(, "gold": )" << gold << R"(, "tickets": 0, "useItem": [1, 1, 1, 1], "levelRewardPending": )" << pending
+      << "}}";
+    Write("DataPlayer.txt", s.str());
+  }
+  // Every write in the data folder fails, even for root: each temporary file is a non-empty folder.
+  void BlockWrites(bool on) {
+    for (const char* f : kRecords) {
+      fs::path tmp = data / (std::string(f) + ".tmp");
+      if (on) {
+        fs::create_directories(tmp);
+        std::ofstream(tmp / "keep") << "x";
+      } else {
+        fs::remove_all(tmp);
+      }
+    }
+  }
+  std::string Log() {
+    std::ifstream in(root / "log.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void Start(long frames) {
+    std::vector<std::string> args = {PINWOOD_GAME_BINARY, "--headless", "--frames", std::to_string(frames),
+                                     "--data-dir", data.string(), "--content",
+                                     (fs::path(PINWOOD_SOURCE_DIR) / "content").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    std::string log = (root / "log.txt").string();
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  // The exit code, or -signal when the game was killed by a signal. A guard deadline keeps a
+  // hung game from hanging the test.
+  int Wait() {
+    int status = 0;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);;) {
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (std::chrono::steady_clock::now() > end) {
+        ADD_FAILURE() << "the game did not stop";
+        return -1000;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  int Run(long frames) {
+    Start(frames);
+    return Wait();
+  }
+
+  fs::path root, data;
+  pid_t pid = -1;
+};
+
+// A reward left owed by a kill is granted once on the next start. While the folder cannot be
+// written the run says so (exit 5) and the disk keeps what it had; once writable, the reward
+// lands, and later starts grant nothing more.
+TEST_F(GameProcess, UnwritableFolderKeepsTheDiskAndFailsTheRun) {
+  SeedProfile(3, 50, 0);
+  ASSERT_EQ(Run(5), 0) << Log();
+  SeedProfile(3, 50, 2);  // as a kill between the win and its popup leaves it
+
+  BlockWrites(true);
+  EXPECT_EQ(Run(30), 5) << Log();
+  EXPECT_NE(Log().find("could not be saved"), std::string::npos);
+  EXPECT_EQ(Profile()["gold"], 50);
+  EXPECT_EQ(Profile()["levelRewardPending"], 2) << "the owed reward is still on disk";
+
+  BlockWrites(false);
+  EXPECT_EQ(Run(5), 0) << Log();
+  EXPECT_EQ(Profile()["gold"], 60);
+  EXPECT_EQ(Profile()["levelRewardPending"], 0);
+  EXPECT_EQ(Profile()["level"], 3);
+  EXPECT_EQ(Run(5), 0);
+  EXPECT_EQ(Profile()["gold"], 60) << "granted once";
+}
+
+// A profile that exists but cannot be opened stays exactly where and what it is.
+TEST_F(GameProcess, UnreadableProfileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"a folder in its place", false}, {"a pipe in its place", true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    Write("prefs.json", R"({"int": {"key_policy_x": 1}})");
+    fs::path file = data / "DataPlayer.txt";
+    if (c.fifo)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_directories(file / "inner");
+    EXPECT_EQ(Run(30), 5) << Log();
+    EXPECT_EQ(fs::status(file).type(), c.fifo ? fs::file_type::fifo : fs::file_type::directory);
+    if (!c.fifo) EXPECT_TRUE(fs::exists(file / "inner"));
+    for (auto& e : fs::directory_iterator(data))
+      EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
+    EXPECT_TRUE(fs::exists(data / "DataShop.txt")) << "the other records are saved as usual";
+  }
+}
+
+// SIGTERM and SIGINT stop a headless run as a normal quit: exit 0, progress on disk.
+TEST_F(GameProcess, HeadlessRunStopsCleanlyOnSignals) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove(data / "Time.txt");
+    SeedProfile(3, 50, 2);
+    Start(100000000);
+    // The timer list is written during the first frame: from then on the frame loop runs.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !fs::exists(data / "Time.txt") && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(data / "Time.txt")) << Log();
+    kill(pid, sig);
+    EXPECT_EQ(Wait(), 0) << Log();
+    EXPECT_EQ(Profile()["gold"], 60);
+    EXPECT_EQ(Profile()["levelRewardPending"], 0);
+  }
+}
+
+}  // namespace
