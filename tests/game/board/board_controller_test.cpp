@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(BoardTest, CameraFit,
 
 // Every test stage builds clean bodies: no plate without a shape, no hole poking out of a plate.
 class FixtureStagesBuildCleanBodies : public BoardTest,
-    public ::testing::WithParamInterface<char*> {};
+    public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FixtureStagesBuildCleanBodies, EachCase) {
   const char* name = GetParam();

@@ -180,7 +180,7 @@ class StageReplay : public testsupport::GameTest {
     script = engine::ScriptedInput();
     long start = frame;
     int taps = 0;
-    for (const Step& st : sol.steps) {
+    for (const levelstest::Step& st : sol.steps) {
       if (st.tap) {
         game::ElementScrew* held = gc->holdScrew;
         engine::LogCapture log;
