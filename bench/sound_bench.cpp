@@ -1,11 +1,15 @@
-// Start-up cost of the game's synthesised sound: every effect, each music track, and the whole
-// set as the sound manager builds it (synthesis plus the engine's clip encoding).
+// Cost of the game's synthesised sound: every effect, each music track, what the sound manager
+// makes before the first frame, and a track rendered in pieces over frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/Log.h"
-#include "game/ui/SoundBank.h"
-#include "game/ui/synth/Effects.h"
-#include "game/ui/synth/Music.h"
+#include "game/audio/SoundBank.h"
+#include "game/audio/Effects.h"
+#include "game/audio/Music.h"
+#include "game/audio/Score.h"
 
 using namespace game;
 
@@ -27,26 +31,48 @@ static void BM_MusicTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicTrack)->DenseRange(0, synth::kMusicCount - 1)->Unit(benchmark::kMillisecond);
 
-// Everything the sound manager asks for at start-up, as engine clips.
-static void BM_WholeSoundBank(benchmark::State& state) {
+// What the sound manager makes before the first frame: every effect as an engine clip, and the
+// four tracks as pending clips (their samples come later, a piece per frame).
+static void BM_StartUpSound(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   for (auto _ : state) {
     int made = 0;
     for (const auto& name : SoundBank::EffectNames()) made += SoundBank::MakeEffect(name) != nullptr;
-    for (int i = 0; i < SoundBank::kMusicCount; ++i) made += SoundBank::MakeMusic(i) != nullptr;
+    for (int i = 0; i < SoundBank::kMusicCount; ++i) made += SoundBank::PendingMusic(i) != nullptr;
     benchmark::DoNotOptimize(made);
   }
 }
-BENCHMARK(BM_WholeSoundBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpSound)->Unit(benchmark::kMillisecond);
 
-// The same with the music synthesised on parallel threads.
-static void BM_WholeSoundBankParallelMusic(benchmark::State& state) {
-  engine::Log::SetEchoToStderr(false);
+// A track rendered in pieces as the game does after the first frame: the longest single piece
+// (a frame that renders music spends at least this long on it), the number of pieces, and the
+// frames it takes at the sound manager's 3 ms budget per frame.
+static void BM_MusicInPieces(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  double longest = 0, frames = 0, pieces = 0;
   for (auto _ : state) {
-    int made = 0;
-    for (const auto& name : SoundBank::EffectNames()) made += SoundBank::MakeEffect(name) != nullptr;
-    for (const auto& clip : SoundBank::MakeAllMusic()) made += clip != nullptr;
-    benchmark::DoNotOptimize(made);
+    synth::SongRenderer r(*synth::MusicSong(index), synth::kMusicRate, synth::kMusicPeak);
+    longest = 0;
+    pieces = 0;
+    frames = 1;
+    double inFrame = 0;
+    for (bool more = true; more;) {
+      auto t0 = std::chrono::steady_clock::now();
+      more = r.Step();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      longest = std::max(longest, ms);
+      ++pieces;
+      inFrame += ms;
+      if (inFrame >= 3.0 && more) {
+        ++frames;
+        inFrame = 0;
+      }
+    }
+    benchmark::DoNotOptimize(r.Take().data());
   }
+  state.counters["longest_piece_ms"] = longest;
+  state.counters["goal_piece_ms"] = 16.7 / 2;
+  state.counters["pieces"] = pieces;
+  state.counters["frames_at_3ms"] = frames;
 }
-BENCHMARK(BM_WholeSoundBankParallelMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MusicInPieces)->DenseRange(0, synth::kMusicCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/ui/synth/Effects.h"
-#include "game/ui/synth/Music.h"
+#include "game/audio/Effects.h"
+#include "game/audio/Music.h"
 
 namespace {
 

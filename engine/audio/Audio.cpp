@@ -8,11 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/app/Runtime.h"
-#include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
@@ -51,7 +49,7 @@ std::vector<AudioPool*>& Pools() {
   return *v;
 }
 // Loaded clips by file and modification time: clips never change, so they outlive resets (a
-// test suite synthesises each recipe once), and an edited file loads again.
+// test suite loads each file once), and an edited file loads again.
 std::map<std::string, std::shared_ptr<AudioClip>>& ClipCache() {
   static auto* c = new std::map<std::string, std::shared_ptr<AudioClip>>;
   return *c;
@@ -64,7 +62,8 @@ std::set<std::string>& FailedClips() {
 
 std::string FileKey(const std::string& path, const std::filesystem::path& file) {
   std::error_code ec;
-  auto stamp = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+  // The tick count is __int128 in some standard libraries (wasm): narrow it for to_string.
+  auto stamp = static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
   auto size = std::filesystem::file_size(file, ec);
   return path + "|" + file.string() + "|" + std::to_string(stamp) + "|" + std::to_string(size);
 }
@@ -80,9 +79,9 @@ void Hook() {
   });
 }
 
-std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> out(44 + dataBytes);
+// A 16-bit PCM WAV header for `dataBytes` of samples with `channels` at `rate`.
+std::vector<uint8_t> WavHeader(uint32_t dataBytes, int rate, int channels) {
+  std::vector<uint8_t> out(44);
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   };
@@ -95,17 +94,33 @@ std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
   std::memcpy(&out[8], "WAVEfmt ", 8);
   put32(16, 16);
   put16(20, 1);  // PCM
-  put16(22, 1);  // mono
+  put16(22, static_cast<uint16_t>(channels));
   put32(24, static_cast<uint32_t>(rate));
-  put32(28, static_cast<uint32_t>(rate * 2));
-  put16(32, 2);
+  put32(28, static_cast<uint32_t>(rate * channels * 2));
+  put16(32, static_cast<uint16_t>(channels * 2));
   put16(34, 16);
   std::memcpy(&out[36], "data", 4);
   put32(40, dataBytes);
+  return out;
+}
+
+std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::vector<uint8_t> out = WavHeader(dataBytes, rate, 1);
+  out.resize(44 + dataBytes);
   for (size_t i = 0; i < samples.size(); ++i) {
     float v = std::clamp(samples[i], -1.0f, 1.0f);
-    put16(44 + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+    auto x = static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f)));
+    out[44 + i * 2] = static_cast<uint8_t>(x);
+    out[45 + i * 2] = static_cast<uint8_t>(x >> 8);
   }
+  return out;
+}
+
+// Little-endian 16-bit samples as they stand, as a WAV.
+std::vector<uint8_t> EncodeWavBytes(const uint8_t* pcm, uint32_t bytes, int rate, int channels) {
+  std::vector<uint8_t> out = WavHeader(bytes, rate, channels);
+  out.insert(out.end(), pcm, pcm + bytes);
   return out;
 }
 
@@ -125,9 +140,10 @@ class AudioBackend {
   static Mix_Chunk* ChunkOf(AudioClip& c) {
     if (g_state != MixerState::Open) return nullptr;
     if (c.impl) return static_cast<Mix_Chunk*>(c.impl);
-    if (c.loadFailed_) return nullptr;
+    if (c.loadFailed_ || c.pending_) return nullptr;
     Mix_Chunk* chunk = nullptr;
-    if (!c.wav_.empty()) {
+    bool fromWav = !c.wav_.empty();
+    if (fromWav) {
       chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(c.wav_.data(), static_cast<int>(c.wav_.size())), 1);
     } else if (!c.file_.empty()) {
       chunk = Mix_LoadWAV(c.file_.c_str());
@@ -141,11 +157,38 @@ class AudioBackend {
       return nullptr;
     }
     c.impl = chunk;
+    // The mixer's copy is enough while it stays open; KeepChunk writes it back before a close.
+    if (fromWav && g_format == AUDIO_S16LSB) std::vector<uint8_t>().swap(c.wav_);
     return chunk;
   }
   static void FreeChunk(AudioClip& c) {
     if (c.impl) Mix_FreeChunk(static_cast<Mix_Chunk*>(c.impl));
     c.impl = nullptr;
+  }
+  // Before the mixer closes: a clip made from samples keeps them as a WAV of the mixer's format.
+  static void KeepChunk(AudioClip& c) {
+    auto* chunk = static_cast<Mix_Chunk*>(c.impl);
+    if (!chunk || !c.file_.empty() || !c.wav_.empty()) return;
+    c.wav_ = EncodeWavBytes(chunk->abuf, chunk->alen, g_freq, g_channels);
+  }
+  // Silences the channels playing the clip as their own (their playing state goes on by time).
+  static void HaltClip(AudioClip& c) {
+    for (AudioSource* s : Sources())
+      if (s->hasMain_ && s->main_.clip.get() == &c && s->main_.channel >= 0) Mix_HaltChannel(s->main_.channel);
+  }
+  // Sources playing the clip when its samples arrive start it on their channel now.
+  static void ClipReady(AudioClip& c) {
+    for (AudioSource* s : Sources()) {
+      if (!s->hasMain_ || s->main_.clip.get() != &c) continue;
+      AudioVoice& v = s->main_;
+      bool paused = v.paused;
+      StartVoice(*s, v);
+      if (paused) {
+        v.paused = true;
+        v.pausedAt = Time::time;
+        if (g_state == MixerState::Open && v.channel >= 0) Mix_Pause(v.channel);
+      }
+    }
   }
 
   static int TakeChannel() {
@@ -278,7 +321,10 @@ void Audio::Close() {
   if (g_state == MixerState::Open) {
     AudioBackend::HaltAll();
     Mix_HaltChannel(-1);
-    for (AudioClip* c : Clips()) AudioBackend::FreeChunk(*c);
+    for (AudioClip* c : Clips()) {
+      AudioBackend::KeepChunk(*c);
+      AudioBackend::FreeChunk(*c);
+    }
     Mix_CloseAudio();
     Mix_Quit();
     if (g_weInitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -328,19 +374,45 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, std::
   return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromRecipe(const std::string& name, const nlohmann::json& recipe,
-                                                 const std::string& where) {
-  int rate = 44100;
-  auto samples = synth::Render(recipe, rate, where.empty() ? "sound '" + name + "'" : where);
-  return FromSamples(name, std::move(samples), rate);
+std::shared_ptr<AudioClip> AudioClip::Pending(const std::string& name, float seconds) {
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = name;
+  c->length_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+  c->pending_ = true;
+  return c;
+}
+
+void AudioClip::SetSamples(std::vector<float> samples, int rate) {
+  if (!file_.empty()) return;
+  if (rate <= 0) {
+    Log::Error("audio clip '" + name_ + "': sample rate must be positive");
+    return;
+  }
+  if (g_state == MixerState::Open) AudioBackend::FreeChunk(*this);
+  length_ = static_cast<float>(samples.size()) / static_cast<float>(rate);
+  wav_ = EncodeWav(samples, rate);
+  std::vector<float>().swap(samples);
+  loadFailed_ = false;
+  pending_ = false;
+  AudioBackend::ClipReady(*this);
+}
+
+void AudioClip::Unload() {
+  if (!file_.empty()) return;
+  if (g_state == MixerState::Open) {
+    AudioBackend::HaltClip(*this);
+    AudioBackend::FreeChunk(*this);
+  }
+  std::vector<uint8_t>().swap(wav_);
+  pending_ = true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   Hook();
-  auto file = Resources::FindFile(path, {".wav", ".ogg", ".json"});
+  auto file = Resources::FindFile(path, {".wav", ".ogg"});
   if (!file) {
     if (FailedClips().insert(path + "|" + Resources::ResourcesDir().string()).second)
-      Log::Error("audio clip '" + path + "': no " + path + ".wav, .ogg or .json under " +
+      Log::Error("audio clip '" + path + "': no " + path + ".wav or .ogg under " +
                  Resources::ResourcesDir().string());
     return nullptr;
   }
@@ -349,9 +421,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (FailedClips().count(key)) return nullptr;
   std::shared_ptr<AudioClip> clip;
-  if (file->extension() == ".json") {
-    if (auto j = Resources::LoadJson(path)) clip = FromRecipe(file->stem().string(), *j, file->string() + "#");
-  } else {
+  {
     clip = std::make_shared<AudioClip>();
     clip->name_ = file->stem().string();
     clip->file_ = file->string();

@@ -1,4 +1,4 @@
-// Sound over SDL_mixer: AudioClip (from a WAV/OGG file, a synthesis recipe or samples) and
+// Sound over SDL_mixer: AudioClip (from a WAV/OGG file or from samples) and
 // AudioSource (a player on its own mixer channel). Music plays on its own channel.
 //
 // Playing state is kept by time: a voice plays from the Time::time it started for its clip's
@@ -8,13 +8,11 @@
 // runner (Audio::Open) or on first use.
 //
 // Clip assets (AudioClip::LoadAsset, and clip fields in scenes): a resource path without
-// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav, .ogg or .json (a synthesis
-// recipe, see Synth.h). A missing or unreadable clip gives one diagnostic and no clip (silence).
+// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav or .ogg. A missing or unreadable clip gives one diagnostic and no clip (silence).
 // Loaded clips are cached by file and modification time and survive Runtime::ResetAll.
 #pragma once
 
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -33,9 +31,16 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadAsset(const std::string& path);
   // Mono float samples in -1..1 at `rate` Hz.
   static std::shared_ptr<AudioClip> FromSamples(const std::string& name, std::vector<float> samples, int rate = 44100);
-  // A clip synthesised from a recipe (Synth.h); `where` names it in diagnostics.
-  static std::shared_ptr<AudioClip> FromRecipe(const std::string& name, const nlohmann::json& recipe,
-                                               const std::string& where = "");
+  // A clip whose samples come later (SetSamples): it has its length and plays by time at once,
+  // silently; sources playing it when the samples arrive start sounding then, from its start.
+  static std::shared_ptr<AudioClip> Pending(const std::string& name, float seconds);
+  // Gives a pending (or unloaded) clip its samples; the length becomes theirs.
+  void SetSamples(std::vector<float> samples, int rate);
+  // Lets go of the samples of a clip made from samples (the mixer's copy included): it is
+  // pending again and keeps its length. A clip from a file ignores this.
+  void Unload();
+  // False while the samples of a pending clip have not arrived.
+  bool ready() const { return !pending_; }
   static void ClearCache();
 
   const std::string& assetPath() const { return path_; }
@@ -48,7 +53,10 @@ class AudioClip {
   std::string path_, name_;
   float length_ = 0;
   std::string file_;           // a WAV/OGG file, loaded into the mixer on demand
-  std::vector<uint8_t> wav_;   // samples encoded as a WAV in memory, loaded on demand
+  // Samples encoded as a WAV in memory, loaded on demand. Once the mixer holds them they are
+  // dropped (the mixer's copy is the one kept) and written back only if the mixer closes.
+  std::vector<uint8_t> wav_;
+  bool pending_ = false;
   bool loadFailed_ = false;
   friend class AudioBackend;
 };

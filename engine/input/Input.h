@@ -33,7 +33,13 @@ class Input {
   static bool GetKeyDown(Key k);
   static bool GetKey(Key k);
   static Vec3 acceleration();
+  // Wheel movement this frame in notches: positive away from the user (scroll up).
+  static float mouseScrollDelta();
   static bool touchSupported();
+
+  // Takes this frame's pointer presses and releases and key presses away from everything
+  // that reads input after the caller (a full-screen overlay on top of the game).
+  static void Swallow();
 
   // Back ends.
   static void BeginFrame();  // clears the "this frame" flags
@@ -43,6 +49,7 @@ class Input {
   static void FeedKeyDown(Key k);
   static void FeedKeyUp(Key k);
   static void FeedAcceleration(Vec3 a);
+  static void FeedScroll(float notches);
   // When set, input events are reported here as they are fed (the recorder uses it).
   static std::function<void(const std::string& line)> onFeed;
 

@@ -6,13 +6,9 @@
 // when code moves it. Layers are the GameObject's layer; which layers collide comes from
 // content/project.json. Triggers (isTrigger) report but never push.
 //
-// Layers in practice (content/project.json): each PlateLayerN collides with itself, "Screw"
-// and "Default"; "Basket" collides with nothing. So screws (static circles on "Screw") hold
-// every plate layer; plate holes (trigger children of a plate) move with it; the board and
-// board holes (on "Basket") exist for area queries only. A key must see plates of every
-// layer: put its trigger on "Default". Do not put moving bodies on "Default" or "Screw":
-// they collide with every plate layer, which joins all plate layers into one Box2D world
-// (correct, but it gives up the per-layer saving, see PhysicsWorld.h).
+// Layers and worlds: bodies on layers that can collide (directly or through a chain of layers)
+// share one Box2D world; keep layers that need not meet apart so each group steps alone (see
+// PhysicsWorld.h). A layer that collides with every other joins them all into one world.
 //
 // After each Simulate, OnCollisionEnter2D / OnTriggerEnter2D are delivered to the enabled
 // components of both colliders' objects, once per pair of colliders that started touching
@@ -68,7 +64,7 @@ class Physics2D {
   // (Runtime::ResetAll calls it).
   static void Reset();
   // Dynamic bodies below this height are parked: no cost, no motion, velocity zeroed; moving
-  // their transform above it brings them back. Default -25 (the game's win line is -13).
+  // their transform above it brings them back. Default -25.
   static float parkingDepth();
   static void SetParkingDepth(float y);
 };

@@ -28,6 +28,12 @@ bool g_grey = false;
 bool g_software = false;
 int g_rasters = 0;
 std::map<std::string, Texture2D> g_textures;
+// The draw frame each texture was last asked for: rasters unused for a while are let go (a
+// full-screen picture of a scene left behind holds 8 MB at 1080x1920), and made again if they
+// come back.
+std::map<std::string, long> g_lastUse;
+long g_drawFrame = 0;
+constexpr long kTextureIdleFrames = 180;
 std::set<std::string> g_reported;
 
 std::vector<std::function<void()>>& Passes() {
@@ -142,11 +148,27 @@ void GreySurface(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+bool FullyOpaque(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[x * 4 + 3] != 255) {  // RGBA32: alpha is the fourth byte
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 Texture2D MakeTexture(SDL_Surface* surf, bool grey) {
   Texture2D t;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) return t;
   if (grey) GreySurface(rgba);
+  t.opaque = FullyOpaque(rgba);
   t.tex = SDL_CreateTextureFromSurface(g_r, rgba);
   t.width = rgba->w;
   t.height = rgba->h;
@@ -207,6 +229,7 @@ void Renderer2D::PurgeTextures() {
   for (auto& [k, t] : g_textures)
     if (t.tex) SDL_DestroyTexture(t.tex);
   g_textures.clear();
+  g_lastUse.clear();
 }
 
 void Renderer2D::Detach() {
@@ -249,6 +272,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     h = std::max(1, static_cast<int>(std::lround(px.y * b)));
   }
   std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "|g" : "");
+  g_lastUse[key] = g_drawFrame;
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
@@ -281,6 +305,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   static std::vector<SDL_Vertex> v;
   v.resize(verts.size());
   const float H = static_cast<float>(g_h);
+  bool opaque = t.opaque;
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex2D& s = verts[i];
     Color c = g_grey ? Desaturate(s.color) : s.color;
@@ -288,7 +313,19 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     v[i].position = {s.pos.x, H - s.pos.y};
     v[i].color = {to8(c.r), to8(c.g), to8(c.b), to8(c.a)};
     v[i].tex_coord = {s.uv.x, 1.0f - s.uv.y};
+    opaque = opaque && v[i].color.a == 255;
   }
+  if (t.tex) SDL_SetTextureBlendMode(t.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  // Untextured triangles blend by the renderer's draw mode; opaque colours need none.
+  struct DrawMode {
+    bool set;
+    explicit DrawMode(bool none) : set(none) {
+      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+    }
+    ~DrawMode() {
+      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    }
+  } mode(!t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }));
   if (g_software && t.tex) {  // untextured triangles interpolate no texture coordinates
     static std::vector<SDL_Vertex> split;
     split.clear();
@@ -320,6 +357,29 @@ void Renderer2D::SetClip(const Rect* r) {
   SDL_RenderSetClipRect(g_r, &q);
 }
 
+namespace {
+void PruneIdleTextures() {
+  auto ph = g_textures.find("#placeholder");
+  SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
+  for (auto it = g_lastUse.begin(); it != g_lastUse.end();) {
+    if (g_drawFrame - it->second <= kTextureIdleFrames) {
+      ++it;
+      continue;
+    }
+    if (auto t = g_textures.find(it->first); t != g_textures.end()) {
+      // The placeholder is shared by every key that failed; it stays.
+      if (t->first == "#placeholder") {
+        ++it;
+        continue;
+      }
+      if (t->second.tex && t->second.tex != placeholder) SDL_DestroyTexture(t->second.tex);
+      g_textures.erase(t);
+    }
+    it = g_lastUse.erase(it);
+  }
+}
+}  // namespace
+
 void Renderer2D::DrawFrame(int w, int h) {
   if (!g_r) return;
   g_w = w;
@@ -339,6 +399,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
+  if (++g_drawFrame % 60 == 0) PruneIdleTextures();
 }
 
 }  // namespace engine

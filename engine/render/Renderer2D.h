@@ -30,6 +30,9 @@ struct Vertex2D {
 struct Texture2D {
   SDL_Texture* tex = nullptr;  // null: draw untextured (white, tinted by vertex colours)
   int width = 0, height = 0;
+  // Every texel has full alpha: drawn with opaque vertex colours it needs no blending (the
+  // same pixels, far cheaper on the software renderer).
+  bool opaque = false;
 };
 
 class Renderer2D {

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <fstream>
 #include <map>
 
 #include "engine/core/Json.h"
@@ -17,6 +18,36 @@ std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
 }
 }  // namespace
 
+bool SvgDeclaredSize(const std::string& file, Vec2& out) {
+  size_t len = file.size();
+  if (len < 4 || SDL_strcasecmp(file.c_str() + len - 4, ".svg") != 0) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  size_t at = head.find("<svg");
+  if (at == std::string::npos) return false;
+  size_t end = head.find('>', at);
+  if (end == std::string::npos) return false;
+  const std::string tag = head.substr(at, end - at);
+  auto attr = [&](const char* name, float& v) {
+    const std::string key = std::string(" ") + name + "=\"";
+    size_t k = tag.find(key);
+    if (k == std::string::npos) return false;
+    size_t from = k + key.size(), to = tag.find('"', from);
+    if (to == std::string::npos) return false;
+    std::string text = tag.substr(from, to - from);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "px") == 0) text.resize(text.size() - 2);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 5) return false;
+    v = static_cast<float>(std::stoi(text));
+    return v > 0;
+  };
+  float w = 0, h = 0;
+  if (!attr("width", w) || !attr("height", h)) return false;
+  out = {w, h};
+  return true;
+}
+
 class SpriteLoader {
  public:
   static std::shared_ptr<Sprite> Load(const std::string& path) {
@@ -31,7 +62,9 @@ class SpriteLoader {
       return s;
     }
     s->file_ = file->string();
-    if (SDL_Surface* surf = IMG_Load(s->file_.c_str())) {
+    if (Vec2 size; SvgDeclaredSize(s->file_, size)) {
+      s->pixelSize_ = size;
+    } else if (SDL_Surface* surf = IMG_Load(s->file_.c_str())) {
       s->pixelSize_ = {static_cast<float>(surf->w), static_cast<float>(surf->h)};
       SDL_FreeSurface(surf);
     } else {

@@ -46,4 +46,9 @@ class Sprite {
   friend class SpriteLoader;
 };
 
+// The pixel size an SVG declares on its root element (width="W" height="H", whole numbers, no
+// unit or "px"): the size the image loader rasterises it at, read without rasterising it.
+// False for anything else (a sprite then asks the image loader).
+bool SvgDeclaredSize(const std::string& file, Vec2& out);
+
 }  // namespace engine

@@ -8,6 +8,8 @@
 // treated as missing, so one damaged file never takes the others with it. A file that exists
 // but cannot be opened or read (no permission, a folder or a pipe in its place, an I/O error)
 // is not damaged: it is reported and left where it is, and it is never written over.
+// In the web build the folder (/data) is kept in the browser's IndexedDB: each write is
+// copied back there.
 //
 // Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
 // Save store files: NAME (as given, e.g. "DataPlayer.txt"), a JSON object {KEY: VALUE}.
@@ -68,7 +70,8 @@ class SaveStore {
   // The value under `key` in `file`, with what happened when the file was read.
   static ReadResult Read(const std::string& key, const std::string& file);
   // Writes `value` under `key` in `file`, keeping the file's other keys. Refused (false) when
-  // the file exists but cannot be read, since writing would replace what it holds.
+  // the file exists but cannot be read, since writing would replace what it holds. A value
+  // already stored there unchanged is not written again.
   static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
   // The value under `key`, or nothing (missing file, missing key, an unreadable file, or a
   // damaged file, which is then reported and moved aside).

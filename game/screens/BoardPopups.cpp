@@ -98,6 +98,19 @@ void PopUpPause::Init() {
     });
 }
 
+namespace {
+// The analytics position of a booster watched for free.
+const char* AdPositionOf(TypeItem t) {
+  switch (t) {
+    case TypeItem::ItemUnScew: return "AddUnscrew";
+    case TypeItem::ItemReplay: return "AddReplay";
+    case TypeItem::ItemUndo: return "AddUndo";
+    case TypeItem::ItemDrillMachine: return "AddDrillMachine";
+    default: return "AddItem";
+  }
+}
+}  // namespace
+
 // ---------------------------------------------------------------- PopUpLoseGame
 
 void PopUpLoseGame::Fields(engine::FieldIO& f) {
@@ -275,6 +288,7 @@ void PopupBonusItem::Init(TypeItem type) {
             [gc, t]() {
               engine::Log::Info("Add Item : " + ToString(t));
               AddBooster(t, 1);
+              GameHelper::LogViewAds("Reward", "Gameplay", AdPositionOf(t));
               if (gc) gc->ResumeGame();
               RaisePlayer();
             },

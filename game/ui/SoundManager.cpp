@@ -9,7 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/storage/Storage.h"
-#include "game/ui/SoundBank.h"
+#include "game/audio/SoundBank.h"
 
 namespace game {
 
@@ -17,28 +17,35 @@ PW_REGISTER_COMPONENT(SoundManager)
 
 namespace {
 
-// Synthesised clips, made once per run and shared by every manager (tests create many).
+// Synthesised clips, made once per run and shared by every manager (tests create many). Music
+// tracks start as pending clips; only the track that plays is rendered (in pieces, by
+// RenderMusicPiece) and only one track's samples are kept at a time.
 struct BankCache {
   std::map<std::string, SoundManager::Clip> effects;
   std::vector<SoundManager::Clip> music;
+  std::unique_ptr<MusicJob> job;
 };
-BankCache& Cache() {
+BankCache& Bank() {
   static BankCache c;
   return c;
 }
 
 SoundManager::Clip Effect(const std::string& name) {
-  auto& fx = Cache().effects;
+  auto& fx = Bank().effects;
   auto it = fx.find(name);
   if (it != fx.end()) return it->second;
   return fx[name] = SoundBank::MakeEffect(name);
 }
 
 SoundManager::Clip Music(int index) {
-  auto& m = Cache().music;
-  if (m.empty()) m = SoundBank::MakeAllMusic();
+  auto& m = Bank().music;
+  if (m.empty())
+    for (int i = 0; i < SoundBank::kMusicCount; ++i) m.push_back(SoundBank::PendingMusic(i));
   return index >= 0 && index < static_cast<int>(m.size()) ? m[index] : nullptr;
 }
+
+// Wall time per frame spent rendering music: a small share of a 60 fps frame.
+constexpr double kMusicBudgetSeconds = 0.003;
 
 }  // namespace
 
@@ -83,23 +90,40 @@ void SoundManager::EnsureChannels() {
   if (!pool_ || pool_->prototype() != soundEffect.Get()) pool_ = std::make_unique<engine::AudioPool>(soundEffect.Get());
 }
 
+SoundManager::EffectSlot* SoundManager::EffectSlots(size_t& count) {
+  static constexpr const char* kNames[] = {
+      AudioClipDefine::ButtonClick, AudioClipDefine::ScewUp,     AudioClipDefine::ScewDown,
+      AudioClipDefine::HitWood,     AudioClipDefine::Win,        AudioClipDefine::Lose,
+      AudioClipDefine::Warring,     AudioClipDefine::ItemReplay, AudioClipDefine::ItemDrilling,
+      AudioClipDefine::ItemUnScew,  AudioClipDefine::CharacterWin, AudioClipDefine::Coins,
+      AudioClipDefine::Reward};
+  Clip* clips[] = {&mBtnClick, &mScrewUp, &mScrewDown1, &mHitWood, &mWin,  &mLose, &Warring,
+                   &ItemReplay, &ItemDrilling, &ItemUnScew, &CharacterWin, &Coins, &Reward};
+  static_assert(std::size(kNames) == std::size(clips));
+  count = std::size(kNames);
+  for (size_t i = 0; i < count; ++i) slots_[i] = {clips[i], kNames[i]};
+  return slots_;
+}
+
 void SoundManager::EnsureClips() {
   if (!synthesizeMissing) return;
-  struct Slot {
-    Clip* clip;
-    const char* name;
-  } slots[] = {{&mBtnClick, AudioClipDefine::ButtonClick}, {&mScrewUp, AudioClipDefine::ScewUp},
-               {&mScrewDown1, AudioClipDefine::ScewDown},   {&mHitWood, AudioClipDefine::HitWood},
-               {&mWin, AudioClipDefine::Win},               {&mLose, AudioClipDefine::Lose},
-               {&Warring, AudioClipDefine::Warring},        {&ItemReplay, AudioClipDefine::ItemReplay},
-               {&ItemDrilling, AudioClipDefine::ItemDrilling}, {&ItemUnScew, AudioClipDefine::ItemUnScew},
-               {&CharacterWin, AudioClipDefine::CharacterWin}, {&Coins, AudioClipDefine::Coins},
-               {&Reward, AudioClipDefine::Reward}};
-  for (auto& s : slots)
-    if (!*s.clip) *s.clip = Effect(s.name);
+  // Effects come after the first frame (MakeEffectsPiece) or when first played; music tracks
+  // are pending clips at once.
   Clip* tracks[4] = {&mBG1, &mBG2, &mBG3, &mBG4};
   for (int i = 0; i < 4; ++i)
     if (!*tracks[i]) *tracks[i] = Music(i);
+}
+
+bool SoundManager::MakeEffectsPiece() {
+  if (!synthesizeMissing) return false;
+  size_t n = 0;
+  EffectSlot* slots = EffectSlots(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!*slots[i].clip) {
+      *slots[i].clip = Effect(slots[i].name);
+      return true;
+    }
+  return false;
 }
 
 void SoundManager::Start() {
@@ -113,6 +137,24 @@ void SoundManager::Start() {
 
 void SoundManager::Update() {
   if (fade_ && !fade_()) fade_ = nullptr;
+  RenderMusicPiece();
+}
+
+void SoundManager::RenderMusicPiece() {
+  // The first frame is drawn before any sound is made; then one effect per frame, then music.
+  if (engine::Time::frameCount <= 1) return;
+  if (MakeEffectsPiece()) return;
+  engine::AudioSource* m = backgroundMusic.Get();
+  if (!m || !m->clip || m->clip->ready() || !(m->isPlaying() || m->isPaused())) return;
+  BankCache& c = Bank();
+  auto at = std::find(c.music.begin(), c.music.end(), m->clip);
+  if (at == c.music.end()) return;  // a clip the scene assigned
+  int index = static_cast<int>(at - c.music.begin());
+  if (!c.job || c.job->index() != index) c.job = std::make_unique<MusicJob>(index, m->clip);
+  if (c.job->Advance(kMusicBudgetSeconds)) return;
+  c.job.reset();
+  for (auto& other : c.music)
+    if (other && other != m->clip && other->ready()) other->Unload();
 }
 
 // ---------------------------------------------------------------- volumes
@@ -217,6 +259,12 @@ void SoundManager::PlayAudioClip(const std::string& nameClip) {
   Clip clip;
   PlaySoundType type;
   if (!Lookup(nameClip, clip, type)) return;
+  if (!clip && synthesizeMissing) {  // played before its turn to be made
+    size_t n = 0;
+    EffectSlot* slots = EffectSlots(n);
+    for (size_t i = 0; i < n; ++i)
+      if (nameClip == slots[i].name) clip = *slots[i].clip = Effect(slots[i].name);
+  }
   if (nameClip == AudioClipDefine::ScewUp) engine::Log::Info("Screw Up : " + (clip ? clip->name() : std::string()));
   if (PlaySoundEffect(clip, type)) playedClips.push_back(nameClip);
 }

@@ -2,8 +2,10 @@
 // short effects by name on another, overlapping effects on pooled copies of the effects
 // channel, and the player's sound switches in the preference store.
 //
-// Clips left unassigned in the scene are synthesised at start-up from the SoundBank (the
-// game ships no recorded audio); the synthesised clips are made once per run and shared.
+// Clips left unassigned in the scene are synthesised from the SoundBank (the game ships no
+// recorded audio): once the first frame is drawn, one effect per frame (or an effect at once
+// when it is played before its turn), then the music track that plays, rendered a few
+// milliseconds per frame into a pending clip, one track kept at a time. The synthesised clips are made once per run and shared.
 #pragma once
 
 #include <functional>
@@ -92,7 +94,7 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
   int currBg = -1;
   engine::Ref<engine::AudioSource> backgroundMusic;
   engine::Ref<engine::AudioSource> soundEffect;
-  // Fill clips left unassigned from the SoundBank at start-up.
+  // Fill clips left unassigned from the SoundBank (see the top of this file for when).
   bool synthesizeMissing = true;
 
   // Record of what sounded, for tests and the development log: effect names played and the
@@ -103,6 +105,19 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
  private:
   void EnsureChannels();
   void EnsureClips();
+  // After the first frame, once per frame: the next effect not yet made, or else a few
+  // milliseconds of rendering the playing track while it is still a pending clip; when the
+  // track is done, the other tracks' samples are let go.
+  void RenderMusicPiece();
+  // Makes one effect left unassigned; false when none is left.
+  bool MakeEffectsPiece();
+  struct EffectSlot {
+    Clip* clip = nullptr;
+    const char* name = nullptr;
+  };
+  // The effect clip fields with their effect names (`count` receives their number).
+  EffectSlot* EffectSlots(size_t& count);
+  EffectSlot slots_[13];
   std::unique_ptr<engine::AudioPool> pool_;
   std::function<bool()> fade_;  // running music fade-in step; false when done
   bool started_ = false;

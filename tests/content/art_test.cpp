@@ -2,6 +2,7 @@
 // outlines are simple counter-clockwise polygons that follow the drawn edge, nine-slice borders
 // fit their pictures, and the pictures the code loads by name exist.
 #include <SDL_image.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +145,39 @@ Uint8 AlphaAt(SDL_Surface* s, float x, float y) {
 
 // The outline the body builder uses is the one drawn: simple, counter-clockwise, as large as
 // the picture, and every edge runs along the picture's edge (solid just inside, clear outside).
+// Sprites read an SVG's size from its root element instead of rasterising it: the size must be
+// the one the image loader rasterises at, for every picture the game ships.
+TEST_F(ArtTest, DeclaredSvgSizesAreTheSizesTheLoaderDraws) {
+  for (const auto& file : Files(kResources, ".svg")) {
+    SCOPED_TRACE(file.string());
+    Vec2 declared;
+    ASSERT_TRUE(engine::SvgDeclaredSize(file.string(), declared)) << "width and height in whole pixels";
+    SDL_Surface* surf = IMG_Load(file.string().c_str());
+    ASSERT_NE(surf, nullptr);
+    EXPECT_EQ(declared.x, static_cast<float>(surf->w));
+    EXPECT_EQ(declared.y, static_cast<float>(surf->h));
+    SDL_FreeSurface(surf);
+  }
+  Vec2 unused;
+  EXPECT_FALSE(engine::SvgDeclaredSize((kResources / "missing.svg").string(), unused));
+  auto dir = fs::temp_directory_path() / ("pw_svgsize_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const struct {
+    const char* svg;
+    bool read;
+  } cases[] = {{R"(<svg xmlns="http://www.w3.org/2000/svg" width="40px" height="20"></svg>)", true},
+               {R"(<svg width="4cm" height="2cm"></svg>)", false},
+               {R"(<svg width="40.5" height="20"></svg>)", false},
+               {R"(<svg viewBox="0 0 40 20"></svg>)", false}};
+  for (const auto& c : cases) {
+    std::ofstream(dir / "x.svg") << c.svg;
+    Vec2 v;
+    EXPECT_EQ(engine::SvgDeclaredSize((dir / "x.svg").string(), v), c.read) << c.svg;
+    if (c.read) EXPECT_EQ(v, Vec2(40, 20));
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {
   const auto plates = Files(kResources / "Plates", ".svg");
   ASSERT_GE(plates.size(), 12u);

@@ -186,8 +186,7 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   testsupport::TempDir dirTmp;
   fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Sounds");
-  std::ofstream(dir / "resources/Sounds/Click.json")
-      << R"({"parts": [{"type": "tone", "freq": "E6", "duration": 0.05, "envelope": {"release": 0.05}}]})";
+  WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 800);
   WriteWav(dir / "resources/Sounds/Knock.wav", 22050, 2, 11025);
   Resources::SetContentDir(dir);
 
@@ -222,12 +221,50 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   auto click = AudioClip::LoadAsset("Sounds/Click");
   Runtime::ResetAll();
   EXPECT_EQ(AudioClip::LoadAsset("Sounds/Click"), click);
-  std::ofstream(dir / "resources/Sounds/Click.json")
-      << R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.3, "envelope": {"release": 0}}]})";
+  WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 2400);
   auto edited = AudioClip::LoadAsset("Sounds/Click");
   ASSERT_TRUE(edited);
   EXPECT_NE(edited, click);
   EXPECT_NEAR(edited->length(), 0.3f, 1e-3f);
+}
+
+TEST_F(AudioTest, APendingClipPlaysByTimeUntilItsSamplesArriveAndCanBeLetGoAgain) {
+  auto clip = AudioClip::Pending("Music0", 2.0f);
+  EXPECT_FALSE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 2.0f);
+  AudioSource* music = Source("BackgroundMusic", clip);
+  music->isMusic = true;
+  music->loop = true;
+  music->Play();
+  EXPECT_TRUE(music->isPlaying());
+  Frames(5);
+  EXPECT_TRUE(music->isPlaying());
+
+  clip->SetSamples(std::vector<float>(12000, 0.25f), 8000);  // arrives while playing
+  EXPECT_TRUE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 1.5f);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->time(), 0.0f, 1e-4f) << "it sounds from its start";
+  Frames(20);
+  EXPECT_TRUE(music->isPlaying()) << "a loop keeps going";
+
+  music->Pause();
+  clip->Unload();
+  EXPECT_FALSE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 1.5f);
+  clip->SetSamples(std::vector<float>(8000, 0.1f), 8000);  // arrives while paused
+  EXPECT_FALSE(music->isPlaying());
+  music->UnPause();
+  EXPECT_TRUE(music->isPlaying());
+  Frames(30);
+  EXPECT_TRUE(music->isPlaying());
+
+  // A mixer that closes and opens again still plays the clip whose WAV copy it dropped.
+  Audio::Close();
+  ASSERT_TRUE(Audio::Open());
+  music->Play();
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
 }
 
 TEST_F(AudioTest, PoolReusesAnIdleCopyAfterTheClipLength) {
@@ -294,7 +331,7 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     EXPECT_FALSE(Audio::Open());
     EXPECT_TRUE(Audio::TimingOnly());
     EXPECT_EQ(log.Lines().size(), 1u);
-    auto clip = AudioClip::FromRecipe("tone", json::parse(R"({"parts": [{"type": "tone", "freq": 440, "duration": 0.25, "envelope": {"release": 0}}]})"));
+    auto clip = Silence("tone", 0.25f);
     AudioSource* s = Source("Fx", clip);
     s->Play();
     EXPECT_TRUE(s->isPlaying());

@@ -58,6 +58,18 @@ TEST_F(StorageTest, SaveStoreKeepsOtherKeysAndWritesNoTemporaryLeftovers) {
   EXPECT_FALSE(SaveStore::Save("x", 1, "../escape.txt")) << "file names cannot leave the data folder";
 }
 
+TEST_F(StorageTest, SaveStoreWritesOnlyARecordThatChanged) {
+  ASSERT_TRUE(SaveStore::Save("DataPlayer", {{"level", 3}}, "DataPlayer.txt"));
+  // The same content written by hand in another layout: a write would bring back the store's.
+  const std::string compact = R"({"DataPlayer":{"level":3}})";
+  data_.Write("DataPlayer.txt", compact);
+  ASSERT_TRUE(SaveStore::Save("DataPlayer", {{"level", 3}}, "DataPlayer.txt"));
+  EXPECT_EQ(data_.Read("DataPlayer.txt"), compact) << "an unchanged record is not written";
+  ASSERT_TRUE(SaveStore::Save("DataPlayer", {{"level", 4}}, "DataPlayer.txt"));
+  EXPECT_NE(data_.Read("DataPlayer.txt"), compact);
+  EXPECT_EQ(SaveStore::Load("DataPlayer", "DataPlayer.txt")->at("level"), 4);
+}
+
 TEST_F(StorageTest, DamagedFilesAreReportedKeptAsideAndReadAsMissing) {
   struct Case {
     const char* file;

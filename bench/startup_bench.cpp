@@ -1,0 +1,144 @@
+// Start-up time and memory of the game itself, run as a process the way a player starts it
+// (headless: offscreen video, dummy audio, 540x960 unless noted):
+// - cold start to the first drawn frame: the whole run of `--frames 1` (process start, content,
+//   the start scene, one frame drawn, shut-down), so the figure is an upper bound;
+// - memory while playing: resident set size sampled every 2 ms over a run of N frames; peak is
+//   the highest sample (and the kernel's high-water mark), steady the median of the last half.
+// - frame time at 1080x1920 on the software renderer, from runs of different lengths.
+// Each figure is printed beside its goal.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path GameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() / "pinwood"; }
+
+struct Run {
+  double seconds = 0;
+  double peakMb = 0;    // kernel high-water mark
+  double steadyMb = 0;  // median RSS over the second half of the run
+  bool ok = false;
+};
+
+double RssMb(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+Run RunGame(std::vector<std::string> args) {
+  fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  // A player who has given the privacy consent, so the start runs straight into play.
+  std::ofstream(data / "prefs.json") << R"({"int": {"key_policy_x": 1}})";
+  std::vector<std::string> argv = {GameBinary().string(), "--headless", "--quiet", "--data-dir", data.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  Run r;
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  std::vector<double> samples;
+  int status = 0;
+  rusage ru{};
+  for (;;) {
+    pid_t done = wait4(pid, &status, WNOHANG, &ru);
+    if (done == pid) break;
+    samples.push_back(RssMb(pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  if (!samples.empty()) {
+    std::vector<double> tail(samples.begin() + static_cast<long>(samples.size() / 2), samples.end());
+    std::nth_element(tail.begin(), tail.begin() + static_cast<long>(tail.size() / 2), tail.end());
+    r.steadyMb = tail[tail.size() / 2];
+  }
+  fs::remove_all(data);
+  return r;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+// Cold start to the first drawn frame; the median of the iterations is reported.
+static void BM_ColdStartToFirstFrame(benchmark::State& state) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    Run r = RunGame({"--frames", "1", "--size", "540x960"});
+    if (!r.ok) state.SkipWithError("the game did not run");
+    ms.push_back(r.seconds * 1000);
+    state.SetIterationTime(r.seconds);
+  }
+  state.counters["median_ms"] = Median(ms);
+  state.counters["goal_ms"] = 300;
+}
+BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Memory while playing: the start (into stage 1.1, music rendering after the first frame) and
+// the fullest board, 10.2, at phone size, for 300 frames (music is rendered by then).
+static void BM_MemoryWhilePlaying(benchmark::State& state) {
+  const bool fullBoard = state.range(0) == 1;
+  std::vector<double> peak, steady;
+  for (auto _ : state) {
+    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920"};
+    if (fullBoard) args.insert(args.end(), {"--scene", "10.2"});
+    Run r = RunGame(args);
+    if (!r.ok) state.SkipWithError("the game did not run");
+    peak.push_back(r.peakMb);
+    steady.push_back(r.steadyMb);
+    state.SetIterationTime(r.seconds);
+  }
+  state.SetLabel(fullBoard ? "stage 10.2" : "start into 1.1");
+  state.counters["peak_MB"] = Median(peak);
+  state.counters["goal_peak_MB"] = 80;
+  state.counters["steady_MB"] = Median(steady);
+  state.counters["goal_steady_MB"] = 60;
+}
+BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Frame time at 1080x1920 on the software renderer (headless), from two runs of the same stage:
+// (time of 121 frames - time of 1 frame) / 120, the mean over the extra frames; the median of
+// the iterations is reported.
+static void BM_FrameTime1080(benchmark::State& state) {
+  const std::string stage = state.range(0) == 1 ? "10.1" : "10.2";
+  std::vector<double> ms;
+  for (auto _ : state) {
+    Run one = RunGame({"--scene", stage, "--frames", "1", "--size", "1080x1920"});
+    Run many = RunGame({"--scene", stage, "--frames", "121", "--size", "1080x1920"});
+    if (!one.ok || !many.ok) state.SkipWithError("the game did not run");
+    double frame = (many.seconds - one.seconds) / 120.0;
+    ms.push_back(frame * 1000);
+    state.SetIterationTime(frame);
+  }
+  state.SetLabel("stage " + stage);
+  state.counters["mean_frame_ms"] = Median(ms);
+  state.counters["goal_ms"] = 16.7;
+}
+BENCHMARK(BM_FrameTime1080)->Arg(1)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,251 @@
+#include "engine/audio/Dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::synth {
+
+float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
+float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+
+SineTable::SineTable() {
+  for (int i = 0; i <= kSize; ++i) v[i] = static_cast<float>(std::sin(2.0 * M_PI * i / kSize));
+}
+const SineTable kSineTable;
+
+namespace {
+
+// PolyBLEP residual for a discontinuity of height 2 at phase 0, t and dt in cycles.
+inline float Blep(double t, double dt) {
+  if (t < dt) {
+    double x = t / dt;
+    return static_cast<float>(x + x - x * x - 1.0);
+  }
+  if (t > 1.0 - dt) {
+    double x = (t - 1.0) / dt;
+    return static_cast<float>(x * x + x + x + 1.0);
+  }
+  return 0.0f;
+}
+}  // namespace
+
+float Osc::Next(float hz) {
+  double dt = std::clamp(static_cast<double>(hz) * invRate_, 0.0, 0.5);
+  double p = phase_;
+  float y = 0.0f;
+  switch (wave_) {
+    case Wave::Sine:
+      y = SinCycles(p);
+      break;
+    case Wave::Triangle:
+      y = static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+      break;
+    case Wave::Saw:
+      y = static_cast<float>(2.0 * p - 1.0) - Blep(p, dt);
+      break;
+    case Wave::Square:
+    case Wave::Pulse: {
+      double w = wave_ == Wave::Square ? 0.5 : std::clamp(static_cast<double>(width_), 0.05, 0.95);
+      y = (p < w ? 1.0f : -1.0f) + Blep(p, dt);
+      double q = p - w;
+      if (q < 0) q += 1.0;
+      y -= Blep(q, dt);
+      if (wave_ == Wave::Pulse) y -= static_cast<float>(2.0 * w - 1.0);  // remove the DC of an uneven pulse
+      break;
+    }
+  }
+  phase_ = p + dt;
+  if (phase_ >= 1.0) phase_ -= 1.0;
+  return y;
+}
+
+float Adsr::At(float t, float gate) const {
+  auto held = [&](float u) {
+    if (u < attack) return attack > 0 ? u / attack : 1.0f;
+    return sustain + (1.0f - sustain) * std::exp(-(u - attack) / std::max(decay, 1e-4f));
+  };
+  if (t < 0) return 0.0f;
+  if (t < gate) return held(t);
+  float u = t - gate;
+  if (u >= release) return 0.0f;
+  float k = 1.0f - u / release;
+  return held(gate) * k * k;
+}
+
+float Perc(float t, float attack, float decay) {
+  if (t < 0) return 0.0f;
+  if (t < attack) return t / attack;
+  return std::exp(-(t - attack) / decay);
+}
+
+float PinkNoise::Next() {
+  float w = rng_.Bipolar();
+  b0_ = 0.99886f * b0_ + w * 0.0555179f;
+  b1_ = 0.99332f * b1_ + w * 0.0750759f;
+  b2_ = 0.96900f * b2_ + w * 0.1538520f;
+  b3_ = 0.86650f * b3_ + w * 0.3104856f;
+  b4_ = 0.55000f * b4_ + w * 0.5329522f;
+  b5_ = -0.7616f * b5_ - w * 0.0168980f;
+  float y = b0_ + b1_ + b2_ + b3_ + b4_ + b5_ + b6_ + w * 0.5362f;
+  b6_ = w * 0.115926f;
+  return y * 0.2f;
+}
+
+void OnePole::SetCutoff(float cutoffHz, float rate) {
+  a_ = 1.0f - std::exp(-kTwoPi * std::max(cutoffHz, 1.0f) / rate);
+}
+
+void Biquad::Set(Type type, float hz, float q, float rate) {
+  float w0 = kTwoPi * std::clamp(hz, 10.0f, rate * 0.49f) / rate;
+  float cs = std::cos(w0), sn = std::sin(w0);
+  float alpha = sn / (2.0f * std::max(q, 0.05f));
+  float a0 = 1.0f + alpha;
+  float b0 = 0, b1 = 0, b2 = 0;
+  switch (type) {
+    case Type::LowPass:
+      b0 = (1.0f - cs) * 0.5f;
+      b1 = 1.0f - cs;
+      b2 = b0;
+      break;
+    case Type::HighPass:
+      b0 = (1.0f + cs) * 0.5f;
+      b1 = -(1.0f + cs);
+      b2 = b0;
+      break;
+    case Type::BandPass:  // 0 dB at the centre
+      b0 = alpha;
+      b1 = 0;
+      b2 = -alpha;
+      break;
+  }
+  b0_ = b0 / a0;
+  b1_ = b1 / a0;
+  b2_ = b2 / a0;
+  a1_ = -2.0f * cs / a0;
+  a2_ = (1.0f - alpha) / a0;
+}
+
+void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz) {
+  size_t d = std::max<size_t>(1, static_cast<size_t>(delaySec * rate));
+  Buffer line(d, 0.0f);
+  OnePole lp(dampHz, rate);
+  size_t idx = 0;
+  for (float& x : buf) {
+    float e = line[idx];
+    line[idx] = x + feedback * lp.LowPass(e);
+    x = e;
+    if (++idx == d) idx = 0;
+  }
+}
+
+void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
+  struct Comb {
+    Buffer line;
+    size_t idx = 0;
+    float store = 0;
+  };
+  struct Allpass {
+    Buffer line;
+    size_t idx = 0;
+  };
+  const float scale = rate / 44100.0f;
+  const int combLen[4] = {1116, 1277, 1422, 1557};
+  const int apLen[2] = {556, 341};
+  Comb combs[4];
+  Allpass aps[2];
+  for (int i = 0; i < 4; ++i) combs[i].line.assign(std::max(8, static_cast<int>(combLen[i] * scale)), 0.0f);
+  for (int i = 0; i < 2; ++i) aps[i].line.assign(std::max(4, static_cast<int>(apLen[i] * scale)), 0.0f);
+  const float fb = 0.70f + 0.27f * std::clamp(size, 0.0f, 1.0f);
+  const float damp = std::exp(-kTwoPi * dampHz / rate);
+  for (float& x : buf) {
+    float in = x * 0.25f;
+    float sum = 0;
+    for (Comb& c : combs) {
+      float y = c.line[c.idx];
+      c.store = y * (1.0f - damp) + c.store * damp;
+      c.line[c.idx] = in + c.store * fb;
+      if (++c.idx == c.line.size()) c.idx = 0;
+      sum += y;
+    }
+    for (Allpass& a : aps) {
+      float b = a.line[a.idx];
+      a.line[a.idx] = sum + b * 0.5f;
+      sum = b - sum;
+      if (++a.idx == a.line.size()) a.idx = 0;
+    }
+    x = sum;
+  }
+}
+
+void MixInto(Buffer& dst, const Buffer& src, long offset, float gain) {
+  long start = std::max(0L, -offset);
+  long end = static_cast<long>(src.size());
+  if (start >= end) return;
+  if (offset + end > static_cast<long>(dst.size())) dst.resize(offset + end, 0.0f);
+  float* d = dst.data() + offset;
+  const float* s = src.data();
+  for (long i = start; i < end; ++i) d[i] += gain * s[i];
+}
+
+float Peak(const Buffer& buf) {
+  float p = 0;
+  for (float x : buf) p = std::max(p, std::fabs(x));
+  return p;
+}
+
+float Rms(const Buffer& buf) {
+  if (buf.empty()) return 0.0f;
+  double s = 0;
+  for (float x : buf) s += static_cast<double>(x) * x;
+  return static_cast<float>(std::sqrt(s / buf.size()));
+}
+
+void Scale(Buffer& buf, float gain) {
+  for (float& x : buf) x *= gain;
+}
+
+void NormalizePeak(Buffer& buf, float target) {
+  float p = Peak(buf);
+  if (p > 1e-9f) Scale(buf, target / p);
+}
+
+void FadeEdges(Buffer& buf, int inSamples, int outSamples) {
+  const int n = static_cast<int>(buf.size());
+  inSamples = std::min(inSamples, n / 2);
+  outSamples = std::min(outSamples, n / 2);
+  for (int i = 0; i < inSamples; ++i) buf[i] *= 0.5f - 0.5f * std::cos(kPi * i / inSamples);
+  for (int i = 0; i < outSamples; ++i) {
+    // i = 0 is the last sample (gain 0).
+    buf[n - 1 - i] *= 0.5f - 0.5f * std::cos(kPi * i / outSamples);
+  }
+}
+
+void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular) {
+  const size_t n = buf.size();
+  if (n == 0) return;
+  Buffer g(n);
+  for (size_t i = 0; i < n; ++i) {
+    float a = std::fabs(buf[i]);
+    g[i] = a > ceiling ? ceiling / a : 1.0f;
+  }
+  const float up = 1.0f / std::max(1.0f, attackSec * rate);   // backwards: ramps down ahead of a peak
+  const float rel = 1.0f / std::max(1.0f, releaseSec * rate);  // forwards: recovery after a peak
+  const int passes = circular ? 2 : 1;
+  float h = 1.0f;
+  for (int p = 0; p < passes; ++p) {
+    for (size_t k = n; k-- > 0;) {
+      h = std::min(g[k], h + up);
+      g[k] = h;
+    }
+  }
+  h = 1.0f;
+  for (int p = 0; p < passes; ++p) {
+    for (size_t k = 0; k < n; ++k) {
+      h = std::min(g[k], h + rel);
+      g[k] = h;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) buf[i] *= g[i];
+}
+
+}  // namespace engine::synth
