@@ -34,49 +34,57 @@ class MapTest : public HomeTest {};
 // Winning 7, 9 and the last level: the node of the won level stays current and the next one
 // locked until the jump lands; a play tap during the jump does nothing; then the nodes swap,
 // levelUI catches up, and on a multiple of five the reward popup grants the won level's reward.
-const Win kJumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifthCases[] = {{7, 8, 8, false, 0, 0, 0}, {9, 10, 10, true, 20, 1, 1}, {30, 31, 30, true, 10, 0, 0}};
+TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
+  const Win cases[] = {{7, 8, 8, false, 0, 0, 0}, {9, 10, 10, true, 20, 1, 1}, {30, 31, 30, true, 10, 0, 0}};
+  for (const Win& c : cases) {
+    SCOPED_TRACE(testing::Message() << "won " << c.won);
+    TearDown();
+    SetUp();
+    Player().SetCoins(0);
+    Player().SetTicket(0);
+    Player().SetItemReplay(0);
+    StartHome(c.won, c.next);
+    game::NodeLevel* from = map->NodeOf(c.won);
+    game::NodeLevel* to = map->NodeOf(c.jumpTo);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->state, TypeNode::Curr);
+    if (c.jumpTo != c.won) {
+      EXPECT_EQ(to->state, TypeNode::Lock);
+    }
+    EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
+    ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
 
-class JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth : public MapTest,
-    public ::testing::WithParamInterface<Win> {};
+    Tap(home->btnPlay.Get());
+    Frames(5);
+    EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
 
-TEST_P(JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth, EachCase) {
-  const Win& c = GetParam();
-  SCOPED_TRACE(testing::Message() << "won " << c.won);
-  Player().SetCoins(0);
-  Player().SetTicket(0);
-  Player().SetItemReplay(0);
-  StartHome(c.won, c.next);
-  game::NodeLevel* from = map->NodeOf(c.won);
-  game::NodeLevel* to = map->NodeOf(c.jumpTo);
-  ASSERT_TRUE(from && to);
-  EXPECT_EQ(from->state, TypeNode::Curr);
-  if (c.jumpTo != c.won) EXPECT_EQ(to->state, TypeNode::Lock);
-  EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
-  ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
+    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+    ASSERT_GE(jumpStart, 0);
+    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
+    EXPECT_FALSE(map->actionUpdate);
+    EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
+    EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
+    EXPECT_EQ(to->state, TypeNode::Curr);
+    EXPECT_FALSE(gm()->queueAction.queueCurr) << "the jump reported its end to the queue";
 
+    auto* reward = game::PopupUI::Instance()->GetPanelByName<game::PopupReward>();
+    bool open = reward && reward->gameObject()->activeInHierarchy();
+    EXPECT_EQ(open, c.reward);
+    Frames(70);
+    EXPECT_EQ(Player().gold, c.gold);
+    EXPECT_EQ(Player().tickets, c.tickets);
+    EXPECT_EQ(Player().remainItemReplay(), c.replay);
+  }
+  // Past the last level the play button only tells so.
+  ASSERT_EQ(Player().level, 31);
+  Frames(60);
+  TapAt({540, 960});  // closes the reward popup
+  Frames(2);
   Tap(home->btnPlay.Get());
-  Frames(5);
-  EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
-
-  for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
-  ASSERT_GE(jumpStart, 0);
-  EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
-  EXPECT_FALSE(map->actionUpdate);
-  EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
-  EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
-  EXPECT_EQ(to->state, TypeNode::Curr);
-  EXPECT_FALSE(gm()->queueAction.queueCurr) << "the jump reported its end to the queue";
-
-  auto* reward = game::PopupUI::Instance()->GetPanelByName<game::PopupReward>();
-  bool open = reward && reward->gameObject()->activeInHierarchy();
-  EXPECT_EQ(open, c.reward);
-  Frames(70);
-  EXPECT_EQ(Player().gold, c.gold);
-  EXPECT_EQ(Player().tickets, c.tickets);
-  EXPECT_EQ(Player().remainItemReplay(), c.replay);
+  Frames(2);
+  EXPECT_TRUE(NoticeShown(game::GameText::MAXLEVEL));
+  EXPECT_TRUE(gm()->loadStep.empty());
 }
-INSTANTIATE_TEST_SUITE_P(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth,
-                         ::testing::ValuesIn(kJumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifthCases));
 
 TEST_F(MapTest, PlayButtonStartsThePlayersLevelWhenNoJumpIsPending) {
   StartHome(6, 6);
