@@ -54,8 +54,11 @@
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
+#include "game/board/TutorialCtrl.h"
 #include "game/core/GameAction.h"
 #include "game/ui/GameText.h"
+#include "game/screens/TutorialPopups.h"
+#include "game/ui/Menu.h"
 #include "game/ui/SoundManager.h"
 #include "tools/solver/BoardFromGame.h"
 #include "tools/solver/BoardModel.h"
@@ -112,8 +115,8 @@ int ParseStage(const std::string& name, int& level, int& index) {
   return std::sscanf(name.c_str(), "%d.%d", &level, &index) == 2 ? 1 : 0;
 }
 
-// A player who has seen the booster and tilt introductions: their popups would hold the
-// stage. (The first-move walk-through of 1.1 still runs: it is not behind a flag.)
+// A player who has seen the booster and tilt introductions (the stage scene alone has no
+// tutorial to close them). Through the shell the player is a fresh one instead.
 void SeenBoosterIntroductions() {
   auto& t = game::GameData::GetData<game::DataTutorial>();
   for (game::Tutorial k : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo,
@@ -225,7 +228,7 @@ class Player {
     game::ResetGameState();
     fs::remove_all(dataDir_);
     engine::DataDir::Set(dataDir_);
-    SeenBoosterIntroductions();
+    if (!opt_.viaShell) SeenBoosterIntroductions();
     if (opt_.tilt != 0) game::GameData::GetData<game::DataTutorial>().IsIntroFeaureScreen = true;
     engine::Device::SetMobile(opt_.tilt != 0);
     engine::Resources::SetContentDir(opt_.content);
@@ -238,6 +241,7 @@ class Player {
     };
     script_ = engine::ScriptedInput();
     frame_ = 1;
+    taps_ = 0;
     if (opt_.viaShell) return LoadViaShell(out);
     game::GameText::Init();  // the start scene's game manager loads the text table
     fs::path file = opt_.content / "scenes" / (stage_ + ".json");
@@ -294,7 +298,26 @@ class Player {
       out.error = "the game manager did not start it";
       return false;
     }
-    return true;
+    return CloseIntroduction(out);
+  }
+
+  // A fresh player meets the stage's introduction first: a booster or tilt popup opens on the
+  // tutorial's first frame and is closed by a tap once its first second is over (these frames
+  // come before the solution's steps). On 1.1 the hand makes the first move instead (Tap).
+  bool CloseIntroduction(Outcome& out) {
+    auto open = []() {
+      game::PopupUI* menu = game::PopupUI::Instance();
+      return menu && (menu->GetActivingPanelByName<game::PopupUnlockItem>() ||
+                      menu->GetActivingPanelByName<game::PopupUnlockFeaureScreen>());
+    };
+    for (int i = 0; i < 3; ++i) Frame();
+    if (!open()) return true;
+    for (int i = 0; i * kFrame < 1.05f; ++i) Frame();
+    script_.TapWorld(frame_, {0, 8});
+    Frame();
+    if (!open()) return true;
+    out.error = "stage " + stage_ + ": the introduction did not close on a tap";
+    return false;
   }
 
   Outcome& Fail(Outcome& out, const std::string& why) {
@@ -318,6 +341,13 @@ class Player {
       out.steps.push_back({false, {}, n});
   }
   void Tap(Outcome& out, Vec2 p) {
+    // While the walk-through of 1.1 runs, a tap waits until the hand points.
+    if (opt_.viaShell && level_ == 1 && index_ == 1 && taps_ < 2) {
+      game::TutorialCtrl* tut = game::TutorialCtrl::Instance();
+      int n = 0;
+      while (n < 240 && tut && !tut->actionUpdateBtn) Wait(out, 1), ++n;
+    }
+    ++taps_;
     script_.TapWorld(frame_, p);
     Frame();
     out.steps.push_back({true, p, 0});
@@ -448,6 +478,7 @@ class Player {
   game::GameController* gc_ = nullptr;
   engine::ScriptedInput script_;
   long frame_ = 1;
+  int taps_ = 0;  // taps made since the stage opened
   long startFrame = 1;
 };
 

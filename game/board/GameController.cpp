@@ -15,6 +15,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
@@ -185,8 +186,23 @@ void GameController::InitUI() {
   }
 }
 
+namespace {
+// Leaves out (deactivates) the elements of one kind beyond `most`, with one diagnostic.
+template <class T>
+void LeaveOutBeyond(size_t most, const char* what) {
+  auto all = engine::FindObjectsOfType<T>();
+  if (all.size() <= most) return;
+  Log::Error("[GameController] the stage holds " + std::to_string(all.size()) + " " + what + ", more than the " +
+             std::to_string(most) + " a stage may hold; the rest are left out");
+  for (size_t i = most; i < all.size(); ++i) all[i]->gameObject()->SetActive(false);
+}
+}  // namespace
+
 void GameController::InitLevel() {
   if (engine::GameObject* base = engine::GameObject::Find("Obj Base")) base->SetActive(false);
+  LeaveOutBeyond<ElementPlate>(GameCfg::maxPlates, "plates");
+  LeaveOutBeyond<ElementScrew>(GameCfg::maxScrews, "screws");
+  LeaveOutBeyond<ElementHoleMask>(GameCfg::maxHoles, "holes");
 
   AllElementKey = engine::FindObjectsOfType<ElementKey>();
   for (ElementKey* key : AllElementKey) {
@@ -281,6 +297,7 @@ Vec2 GameController::GetMousePosition() const {
 
 void GameController::DoUpdateDrag() {
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  if (engine::EventSystem::PressTaken()) return;  // a HUD or popup control took the tap
   if (CheckHoleAds()) return;
   auto* s = dynamic_cast<ElementScrew*>(GetScew(GetMousePosition(), GameCfg::radiusCheckDefault));
   if (!s) return;
@@ -321,6 +338,7 @@ void GameController::HoldingHandler() {
   }
   Log::Info("Check");
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  if (engine::EventSystem::PressTaken()) return;
   if (CheckHoleAds()) return;
   if (!holdScrew) {  // the lifted screw is gone: back to idle
     actionUpdateDrag = nullptr;
@@ -524,14 +542,16 @@ engine::RectTransform* GameController::ShowEff(const std::string& name, float ti
   return eff->rectTransform();
 }
 
-void GameController::ShowWarningMoves(float time) {
+void GameController::ShowWarningMoves(float time) { ShowWarning(TypeText::GAMEPLAY_WARNING_MOVES, time); }
+
+void GameController::ShowWarning(TypeText key, float time) {
   engine::RectTransform* eff = ShowEff("EffWaringOutHole", time);
   if (!eff) return;
   engine::Text* label = nullptr;
   if (eff->childCount() > 0 && eff->GetChild(0)->childCount() > 0)
     label = eff->GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
   if (label)
-    label->SetText(GameText::GetText(TypeText::GAMEPLAY_WARNING_MOVES));
+    label->SetText(GameText::GetText(key));
   else
     Log::Error("[GameController] EffWaringOutHole has no label at its first child's first child");
 }

@@ -260,6 +260,7 @@ void PopupBonusItem::Fields(engine::FieldIO& f) {
   f("btnClaimAds", btnClaimAds);
   f("btnBuyItem", btnBuyItem);
   f("btnX", btnX);
+  f("imgIcon", imgIcon);
 }
 
 void PopupBonusItem::Init(TypeItem type) {
@@ -301,6 +302,10 @@ void PopupBonusItem::Init(TypeItem type) {
     sub_ = GameAction::ActionUpdateDataPlayer.Subscribe([this](DataPlayer& p) { UpdateItem(p); });
   }
   if (gameController) gameController->PauseGame(1);
+  if (engine::Image* img = imgIcon.Get()) {
+    img->sprite = engine::Sprite::LoadAsset("Item/" + ToString(type));
+    if (img->sprite) img->SetNativeSize();
+  }
   if (txtAmount) txtAmount->SetText("x1");
   RaisePlayer();
   if (txtTittle) {

@@ -39,6 +39,17 @@ TINTS = ["#F2A65A", "#7FB8E8", "#9CCF7A", "#F4D35E", "#C39BD3", "#EE8E8E", "#76C
          "#A3A8F0", "#F0A3C8", "#B5D86A", "#E8C07A", "#8EC9E8", "#D9A3A3", "#A8D8B8"]
 
 
+def obj_base():
+    """Layout guides shown by pinwood --gizmos (hidden in play): 9 x 13 one-unit cells centred
+    on whole units inside the board and a coordinate grid at whole units; between them every
+    half unit, where screws and holes go, is a line crossing."""
+    return {"name": "Obj Base",
+            "components": [{"type": "GameEdior", "xy": [9, 13], "size": [1, 1], "offset": [0, 0],
+                            "pointCheck": "@guide"},
+                           {"type": "GridDraw", "minX": 5, "maxX": 5, "minY": 7, "maxY": 7}],
+            "children": [{"name": "Guide", "id": "guide"}]}
+
+
 def rot(p, deg):
     a = math.radians(deg)
     return (p[0] * math.cos(a) - p[1] * math.sin(a), p[0] * math.sin(a) + p[1] * math.cos(a))
@@ -192,7 +203,7 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
     objs = [_camera(), _canvas(),
             {"name": "GameController", "components": [{"type": "GameController", "timeUpdate": time,
                                                        "hardLevel": hard}]},
-            {"name": "Obj Base", "children": [{"name": "Guide"}]},
+            obj_base(),
             board, *groups, {"name": "Screws", "children": screw_objs}]
     if key_objs:
         objs.append({"name": "Keys", "children": key_objs})

@@ -469,5 +469,24 @@ TEST_F(EventTest, ButtonClicksOnlyWhenInteractable) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A press is the UI's when a handler took it, even when it was released in the same frame; a
+// plain picture or empty screen leaves it to the world, and so does a switched-off system.
+TEST_F(EventTest, PressTakenOnlyByHandlers) {
+  Box("picture", {-300, 0}, {200, 200}, Color::White());
+  Box("button", {300, 0}, {200, 200}, Color::White())->gameObject()->AddComponent<Button>();
+  struct Case {
+    Vec2 at;
+    bool taken;
+  };
+  for (Case c : {Case{{840, 960}, true}, Case{{240, 960}, false}, Case{{540, 200}, false}}) {
+    Tap(c.at);  // down and up in one frame
+    EXPECT_EQ(EventSystem::PressTaken(), c.taken) << c.at.x << "," << c.at.y;
+  }
+  Tap({840, 960});
+  EventSystem::SetEnabled(false);
+  EXPECT_FALSE(EventSystem::PressTaken());
+  EventSystem::SetEnabled(true);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -54,10 +54,10 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   Result r = Replay(stage, *sol);
   ASSERT_EQ(r.error, "") << "stage " << stage;
   // The stage builds and plays without warnings (missing pictures, unresolved references...).
-  // Lines of the machine (no audio device) and of the tutorial are not about the stage.
+  // Lines of the machine (no audio device) are not about the stage.
   std::string problems;
   for (auto& l : log.Lines())
-    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0 && l.text.rfind("[TutorialCtrl]", 0) != 0)
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0)
       problems += l.text + "\n";
   EXPECT_EQ(problems, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
