@@ -130,6 +130,12 @@ class Player {
     ParseStage(stage_, level_, index_);
     dataDir_ = fs::temp_directory_path() / ("pinwood-level-check-" + std::to_string(::getpid()));
   }
+  ~Player() {
+    std::error_code ec;
+    fs::remove_all(dataDir_, ec);
+  }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   // Plays `moves` from the start of the stage; `extra` frames are run after the last settle
   // when the stage is not yet won (the final fall).

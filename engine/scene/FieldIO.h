@@ -50,6 +50,16 @@ struct EnumNames {
   static constexpr bool defined = false;
 };
 
+// The name EnumNames gives `e`, or its number when it has none.
+template <class E>
+std::string EnumName(E e) {
+  if constexpr (EnumNames<E>::defined) {
+    for (auto& [num, name] : EnumNames<E>::items)
+      if (num == static_cast<int>(e)) return name;
+  }
+  return std::to_string(static_cast<int>(e));
+}
+
 namespace detail {
 template <class T>
 struct IsRef : std::false_type {};

@@ -357,7 +357,7 @@ void GameMananger::BeginLoad(std::shared_ptr<SceneLoadState> st) {
       st->delayTimeEnd = kEndNow;
       break;
   }
-  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingOpen");
+  if (st->kind != kNow) PlayOverlayClip(st->anim.Get(), "AnimLoadingOpen");
   SetStep("start delay", [this, st] { StepStartDelay(st); });
 }
 
@@ -404,7 +404,7 @@ void GameMananger::StepActivate(std::shared_ptr<SceneLoadState> st) {
 void GameMananger::StepWaitDone(std::shared_ptr<SceneLoadState> st) {
   if (FailedLoad(st)) return;
   if (async && !async->isDone) return;
-  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingClose");
+  if (st->kind != kNow) PlayOverlayClip(st->anim.Get(), "AnimLoadingClose");
   // The next step is set first: the done callback may itself start another load.
   SetStep("end delay", [this, st] { StepEndDelay(st); });
   auto done = std::move(st->actionDoneLoad);

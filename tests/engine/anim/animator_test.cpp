@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
+#include "support/TestSupport.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -174,7 +175,8 @@ TEST_F(AnimatorTest, DefaultStatePlaysOnActivationUnlessAStateWasChosen) {
 
 TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pw_anim_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Anim");
   std::ofstream(dir / "resources/Anim/Broken.json") << "{ \"tracks\": [ {\"property\": ";
   std::ofstream(dir / "resources/Anim/Odd.json")
@@ -206,7 +208,6 @@ TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   a->Play("Nope");
   EXPECT_EQ(a->currentState(), "Lost");
   EXPECT_EQ(log.Lines().size(), 1u);  // reported once
-  fs::remove_all(dir);
 }
 
 TEST_F(AnimatorTest, ACopiedObjectAnimatesItsOwnParts) {

@@ -15,6 +15,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "support/TestSupport.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -182,7 +183,8 @@ TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
 }
 
 TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
-  fs::path dir = fs::temp_directory_path() / ("pw_audio_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Sounds");
   WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 800);
   WriteWav(dir / "resources/Sounds/Knock.wav", 22050, 2, 11025);
@@ -224,7 +226,6 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   ASSERT_TRUE(edited);
   EXPECT_NE(edited, click);
   EXPECT_NEAR(edited->length(), 0.3f, 1e-3f);
-  fs::remove_all(dir);
 }
 
 TEST_F(AudioTest, APendingClipPlaysByTimeUntilItsSamplesArriveAndCanBeLetGoAgain) {
@@ -344,14 +345,14 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     EXPECT_EQ(log.Lines().size(), 1u);
 
     // A WAV file still has its length without the mixer.
-    fs::path dir = fs::temp_directory_path() / ("pw_audio_nomix_" + std::to_string(::getpid()));
+    testsupport::TempDir dirTmp;
+    fs::path dir = dirTmp.path();
     fs::create_directories(dir / "resources/Sounds");
     WriteWav(dir / "resources/Sounds/Knock.wav", 8000, 1, 2000);
     Resources::SetContentDir(dir);
     auto knock = AudioClip::LoadAsset("Sounds/Knock");
     ASSERT_TRUE(knock);
     EXPECT_NEAR(knock->length(), 0.25f, 1e-4f);
-    fs::remove_all(dir);
   }
   if (prev) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else unsetenv("SDL_AUDIODRIVER");

@@ -102,7 +102,8 @@ TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
   StartRenderer(540, 960);  // 0.5 px per canvas unit
   // 30 x 30 px picture drawn in code: a red frame of 10 px around a green centre.
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pinwood_ui_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources");
   std::ofstream(dir / "resources" / "frame.svg")
       << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'><rect width='30' height='30' fill='#ff0000'/>"
@@ -122,7 +123,6 @@ TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
   img->SetNativeSize();
   EXPECT_EQ(img->rectTransform()->sizeDelta(), Vec2(60, 60));
   Sprite::ClearCache();
-  fs::remove_all(dir);
 }
 
 TEST_F(UITest, FillAmountHorizontalAndRadial) {

@@ -155,7 +155,9 @@ TEST_F(GameProcess, UnreadableProfileIsNeverReplaced) {
       fs::create_directories(file / "inner");
     EXPECT_EQ(Run(30), 5) << Log();
     EXPECT_EQ(fs::status(file).type(), c.fifo ? fs::file_type::fifo : fs::file_type::directory);
-    if (!c.fifo) EXPECT_TRUE(fs::exists(file / "inner"));
+    if (!c.fifo) {
+      EXPECT_TRUE(fs::exists(file / "inner"));
+    }
     for (auto& e : fs::directory_iterator(data))
       EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
     EXPECT_TRUE(fs::exists(data / "DataShop.txt")) << "the other records are saved as usual";

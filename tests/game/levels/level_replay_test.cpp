@@ -96,7 +96,7 @@ TEST_F(level_replay, FirstStageIsLaidOutForTheWalkThrough) {
   auto sol = ReadSolution(SolutionFile("1.1"), error);
   ASSERT_TRUE(sol) << error;
   std::vector<engine::Vec2> taps;
-  for (const Step& s : sol->steps)
+  for (const levelstest::Step& s : sol->steps)
     if (s.tap) taps.push_back(s.p);
   ASSERT_GE(taps.size(), 2u);
   engine::Vec2 sp = gc->AllElementScew[0]->transform()->position().xy();

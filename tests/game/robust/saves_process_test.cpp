@@ -163,7 +163,7 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
     std::vector<Job> jobs;
     for (int n = batch; n < batch + 4; ++n) {
       std::string name = "inject-" + std::to_string(n);
-      jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {{"PINWOOD_KILL_AT_WRITE", std::to_string(n)}}});
+      jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {{"PINWOOD_KILL_AT_WRITE", std::to_string(n)}}, -1, {}});
     }
     RunAll(jobs);
     for (int k = 0; k < 4 && writes < 0; ++k) {
@@ -181,7 +181,9 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
       for (auto& e : fs::directory_iterator(j.data)) tmpLeft = tmpLeft || e.path().extension() == ".tmp";
       EXPECT_TRUE(tmpLeft) << "kill " << n << " was inside a write";
       for (auto& f : kRecords)
-        if (fs::exists(j.data / f)) EXPECT_TRUE(Record(j.data, f)) << f << " after kill " << n;
+        if (fs::exists(j.data / f)) {
+          EXPECT_TRUE(Record(j.data, f)) << f << " after kill " << n;
+        }
       if (p && (states.empty() || states.back() != *p)) states.push_back(*p);
     }
   }
@@ -201,14 +203,14 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
   std::vector<Job> jobs;
   for (int k = 0; k < kills; ++k) {
     std::string name = "kill-" + std::to_string(k);
-    jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {}, at(rng)});
+    jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {}, at(rng), {}});
   }
   RunAll(jobs);
   int inWindow = 0;
   std::vector<Job> restarts;
   for (auto& j : jobs) {
     for (auto& e : fs::directory_iterator(j.data)) inWindow += e.path().extension() == ".tmp";
-    restarts.push_back({j.data, {"--frames", "3"}, j.data.string() + "-restart.log"});
+    restarts.push_back({j.data, {"--frames", "3"}, j.data.string() + "-restart.log", {}, -1, {}});
   }
   RunAll(restarts);
   for (auto& j : restarts) {
@@ -216,7 +218,9 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
     EXPECT_TRUE(j.outcome.exited && j.outcome.code == 0) << ReadAll(j.log);
     EXPECT_TRUE(DamagedCopies(j.data).empty()) << "nothing was damaged";
     for (auto& f : kRecords)
-      if (fs::exists(j.data / f)) EXPECT_TRUE(Record(j.data, f)) << f;
+      if (fs::exists(j.data / f)) {
+        EXPECT_TRUE(Record(j.data, f)) << f;
+      }
     auto p = Record(j.data, "DataPlayer.txt");
     ASSERT_TRUE(p);
     EXPECT_TRUE(saved.count(*p)) << "a profile the run never saved: " << p->dump();
@@ -261,7 +265,7 @@ TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
     fs::path d = tmp.path() / (std::string("case-") + c.name);
     fs::copy(good, d, fs::copy_options::recursive);
     std::ofstream(d / c.file, std::ios::binary | std::ios::trunc) << c.content;
-    jobs.push_back({d, {"--frames", "30"}, d.string() + ".log"});
+    jobs.push_back({d, {"--frames", "30"}, d.string() + ".log", {}, -1, {}});
   }
   RunAll(jobs);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -272,7 +276,9 @@ TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
     for (auto& f : kRecords) {
       auto r = Record(j.data, f);
       EXPECT_TRUE(r) << f << " is readable after the start";
-      if (f != c.file && f != "Time.txt" && r) EXPECT_EQ(*r, before[f]) << f << " is intact";
+      if (f != c.file && f != "Time.txt" && r) {
+        EXPECT_EQ(*r, before[f]) << f << " is intact";
+      }
     }
     auto aside = DamagedCopies(j.data);
     if (c.aside) {

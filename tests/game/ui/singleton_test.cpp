@@ -97,6 +97,17 @@ TEST_F(Singletons, AliveVariantsSurviveSceneLoads) {
   EXPECT_EQ(a->gameObject()->scene(), engine::SceneManager::PersistentScene());
   EXPECT_EQ(b->gameObject()->scene(), engine::SceneManager::PersistentScene());
   EXPECT_NE(c->gameObject()->scene(), engine::SceneManager::PersistentScene());
+  engine::Ref<SvcBindAlive> aRef(a);
+  engine::Ref<SvcFreeAlive> bRef(b);
+  engine::Ref<SvcBind> cRef(c);
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Plain"));
+  Frames(1);
+  EXPECT_EQ(aRef.Get(), a) << "kept across the load";
+  EXPECT_EQ(bRef.Get(), b) << "kept across the load";
+  EXPECT_FALSE(cRef) << "a scene-bound singleton goes with its scene";
+  EXPECT_EQ(SvcBindAlive::Instance(), a);
+  EXPECT_EQ(SvcFreeAlive::Instance(), b);
+  EXPECT_FALSE(SvcBind::Exists());
 }
 
 }  // namespace
