@@ -105,8 +105,8 @@ class ElementScrew : public BaseElement, public ICanGetSetGameController, public
   bool isLock = false;
   engine::Ref<engine::Animator> animScrew;
   bool visibleOnPlay = false;
-  engine::Ref<engine::SpriteRenderer> img1;  // tail
-  engine::Ref<engine::SpriteRenderer> img2;  // head
+  engine::Ref<engine::SpriteRenderer> img1;    // tail
+  engine::Ref<engine::SpriteRenderer> img2;    // head
   GameController* m_GameController = nullptr;  // the board this element is part of; both go with its scene
 };
 

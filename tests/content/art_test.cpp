@@ -2,8 +2,8 @@
 // outlines are simple counter-clockwise polygons that follow the drawn edge, nine-slice borders
 // fit their pictures, and the pictures the code loads by name exist.
 #include <SDL_image.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // and template's labels, and of the game code's own non-ASCII strings has a glyph in the font
 // the label uses (a missing glyph draws as an empty box).
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -95,8 +95,7 @@ std::vector<Shown> AllShownTexts() {
       bool ascii = true;
       for (unsigned char ch : s) ascii = ascii && ch < 0x80;
       if (!ascii)
-        for (bool bold : {false, true})
-          out.push_back({fs::relative(e.path(), kSource).string(), s, "", bold});
+        for (bool bold : {false, true}) out.push_back({fs::relative(e.path(), kSource).string(), s, "", bold});
     }
   }
   return out;

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/anim/Animator.h"
 
-#include <filesystem>
-#include <algorithm>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/Animator.h"
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -179,8 +180,7 @@ TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Anim");
   std::ofstream(dir / "resources/Anim/Broken.json") << "{ \"tracks\": [ {\"property\": ";
-  std::ofstream(dir / "resources/Anim/Odd.json")
-      << R"({"tracks": [{"property": "wobble", "keys": [[0, 1]]},
+  std::ofstream(dir / "resources/Anim/Odd.json") << R"({"tracks": [{"property": "wobble", "keys": [[0, 1]]},
                         {"property": "scale", "keys": [[0, "big"]]},
                         {"property": "rotation", "keys": [[0, 0], [1, 90]]}]})";
   std::ofstream(dir / "resources/Anim/Ctl.json") << R"({"defaultState": "Odd", "states": [

@@ -92,7 +92,7 @@ const TapLiftsTheNearestUnlockedScrewCase kTapLiftsTheNearestUnlockedScrewCases[
 };
 
 class TapLiftsTheNearestUnlockedScrew : public BoardTest,
-    public ::testing::WithParamInterface<TapLiftsTheNearestUnlockedScrewCase> {};
+                                        public ::testing::WithParamInterface<TapLiftsTheNearestUnlockedScrewCase> {};
 
 TEST_P(TapLiftsTheNearestUnlockedScrew, EachCase) {
   const TapLiftsTheNearestUnlockedScrewCase& c = GetParam();
@@ -142,7 +142,7 @@ struct PlacementNeedsLinedUpPlateHolesCase {
 };
 
 class PlacementNeedsLinedUpPlateHoles : public BoardTest,
-    public ::testing::WithParamInterface<PlacementNeedsLinedUpPlateHolesCase> {};
+                                        public ::testing::WithParamInterface<PlacementNeedsLinedUpPlateHolesCase> {};
 
 TEST_P(PlacementNeedsLinedUpPlateHoles, EachCase) {
   const PlacementNeedsLinedUpPlateHolesCase& c = GetParam();
@@ -175,7 +175,10 @@ TEST_P(PlacementNeedsLinedUpPlateHoles, EachCase) {
   EXPECT_FLOAT_EQ(left->imgFakeScrew()->localRotation(), 0.0f);
 }
 INSTANTIATE_TEST_SUITE_P(BoardTest, PlacementNeedsLinedUpPlateHoles,
-                         ::testing::Values(PlacementNeedsLinedUpPlateHolesCase{0.0f, true}, PlacementNeedsLinedUpPlateHolesCase{0.05f, true}, PlacementNeedsLinedUpPlateHolesCase{0.08f, false}, PlacementNeedsLinedUpPlateHolesCase{-1, false}));
+                         ::testing::Values(PlacementNeedsLinedUpPlateHolesCase{0.0f, true},
+                                           PlacementNeedsLinedUpPlateHolesCase{0.05f, true},
+                                           PlacementNeedsLinedUpPlateHolesCase{0.08f, false},
+                                           PlacementNeedsLinedUpPlateHolesCase{-1, false}));
 
 // The frame after a move belongs to the settle step: its tap is not seen.
 TEST_F(BoardTest, FrameAfterAMoveIgnoresTaps) {
@@ -239,8 +242,7 @@ struct CameraFitCase {
   float size;
 };
 
-class CameraFit : public BoardTest,
-    public ::testing::WithParamInterface<CameraFitCase> {};
+class CameraFit : public BoardTest, public ::testing::WithParamInterface<CameraFitCase> {};
 
 TEST_P(CameraFit, EachCase) {
   const CameraFitCase& c = GetParam();
@@ -253,11 +255,11 @@ TEST_P(CameraFit, EachCase) {
   EXPECT_NEAR(engine::Camera::main()->orthographicSize, c.size, 1e-4);
 }
 INSTANTIATE_TEST_SUITE_P(BoardTest, CameraFit,
-                         ::testing::Values(CameraFitCase{1080, 2400, 0, 12.0f}, CameraFitCase{1080, 1920, 150, 11.5f}, CameraFitCase{1080, 1920, 0, 10.0f}));
+                         ::testing::Values(CameraFitCase{1080, 2400, 0, 12.0f}, CameraFitCase{1080, 1920, 150, 11.5f},
+                                           CameraFitCase{1080, 1920, 0, 10.0f}));
 
 // Every test stage builds clean bodies: no plate without a shape, no hole poking out of a plate.
-class FixtureStagesBuildCleanBodies : public BoardTest,
-    public ::testing::WithParamInterface<const char*> {};
+class FixtureStagesBuildCleanBodies : public BoardTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FixtureStagesBuildCleanBodies, EachCase) {
   const char* name = GetParam();
@@ -285,7 +287,8 @@ TEST_P(FixtureStagesBuildCleanBodies, EachCase) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(BoardTest, FixtureStagesBuildCleanBodies,
-                         ::testing::Values("two_screws", "two_layers", "key_lock", "locked_hole", "hard_level", "fifteen_layers"));
+                         ::testing::Values("two_screws", "two_layers", "key_lock", "locked_hole", "hard_level",
+                                           "fifteen_layers"));
 
 // The stage asks the tutorial for its lesson: on level 1 stage 2 the undo booster is
 // introduced, and marked unlocked as the introduction starts.

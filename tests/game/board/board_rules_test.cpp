@@ -23,8 +23,7 @@ const WinLineAndLossFirstCase kWinLineAndLossFirstCases[] = {
     {-13.0f, 0.01f, game::TypeStatusGame::Over},  // a frame of 0.02 s: lost, not won
 };
 
-class WinLineAndLossFirst : public BoardTest,
-    public ::testing::WithParamInterface<WinLineAndLossFirstCase> {};
+class WinLineAndLossFirst : public BoardTest, public ::testing::WithParamInterface<WinLineAndLossFirstCase> {};
 
 TEST_P(WinLineAndLossFirst, EachCase) {
   const WinLineAndLossFirstCase& c = GetParam();
@@ -36,8 +35,7 @@ TEST_P(WinLineAndLossFirst, EachCase) {
   gc->UpdateWinLose();
   EXPECT_EQ(gc->typeStatusGame, c.result);
 }
-INSTANTIATE_TEST_SUITE_P(BoardTest, WinLineAndLossFirst,
-                         ::testing::ValuesIn(kWinLineAndLossFirstCases));
+INSTANTIATE_TEST_SUITE_P(BoardTest, WinLineAndLossFirst, ::testing::ValuesIn(kWinLineAndLossFirstCases));
 
 // Every placement nudges gravity sideways for 0.3 s; a second placement restarts the nudge.
 TEST_F(BoardTest, PlacementNudgesGravityFor03Seconds) {
@@ -119,7 +117,7 @@ struct StageTwoWinAdvancesThePlayerCase {
 };
 
 class StageTwoWinAdvancesThePlayer : public BoardTest,
-    public ::testing::WithParamInterface<StageTwoWinAdvancesThePlayerCase> {};
+                                     public ::testing::WithParamInterface<StageTwoWinAdvancesThePlayerCase> {};
 
 TEST_P(StageTwoWinAdvancesThePlayer, EachCase) {
   const StageTwoWinAdvancesThePlayerCase& c = GetParam();
@@ -136,7 +134,9 @@ TEST_P(StageTwoWinAdvancesThePlayer, EachCase) {
   EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.winPopup);
 }
 INSTANTIATE_TEST_SUITE_P(BoardTest, StageTwoWinAdvancesThePlayer,
-                         ::testing::Values(StageTwoWinAdvancesThePlayerCase{7, 1, 7, 7, false}, StageTwoWinAdvancesThePlayerCase{2, 2, 2, 3, true}, StageTwoWinAdvancesThePlayerCase{4, 2, 4, 5, false}));
+                         ::testing::Values(StageTwoWinAdvancesThePlayerCase{7, 1, 7, 7, false},
+                                           StageTwoWinAdvancesThePlayerCase{2, 2, 2, 3, true},
+                                           StageTwoWinAdvancesThePlayerCase{4, 2, 4, 5, false}));
 
 // The level-up and the reward of a won level reach the disk together: whenever the game is
 // killed after the win, the next start has the new level and exactly one reward.
@@ -144,10 +144,12 @@ struct WonLevelAndItsRewardSurviveAKillTogetherCase {
   const char* killed;
   int frames;
 };
-const WonLevelAndItsRewardSurviveAKillTogetherCase kWonLevelAndItsRewardSurviveAKillTogetherCases[] = {{"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
+const WonLevelAndItsRewardSurviveAKillTogetherCase kWonLevelAndItsRewardSurviveAKillTogetherCases[] = {
+    {"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
 
-class WonLevelAndItsRewardSurviveAKillTogether : public BoardTest,
-    public ::testing::WithParamInterface<WonLevelAndItsRewardSurviveAKillTogetherCase> {};
+class WonLevelAndItsRewardSurviveAKillTogether
+    : public BoardTest,
+      public ::testing::WithParamInterface<WonLevelAndItsRewardSurviveAKillTogetherCase> {};
 
 TEST_P(WonLevelAndItsRewardSurviveAKillTogether, EachCase) {
   const WonLevelAndItsRewardSurviveAKillTogetherCase& c = GetParam();

@@ -139,7 +139,7 @@ const StageTwoWinGoesOnByProfileLevelCase kStageTwoWinGoesOnByProfileLevelCases[
 };
 
 class StageTwoWinGoesOnByProfileLevel : public BoardShellTest,
-    public ::testing::WithParamInterface<StageTwoWinGoesOnByProfileLevelCase> {};
+                                        public ::testing::WithParamInterface<StageTwoWinGoesOnByProfileLevelCase> {};
 
 TEST_P(StageTwoWinGoesOnByProfileLevel, EachCase) {
   const StageTwoWinGoesOnByProfileLevelCase& c = GetParam();

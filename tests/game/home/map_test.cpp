@@ -22,10 +22,10 @@ bool NoticeShown(const std::string& text) {
 }
 
 struct Win {
-  int won;        // levelUI after the win
-  int next;       // level after the win
-  int jumpTo;     // node the character lands on
-  bool reward;    // the reward popup opens when it lands
+  int won;                    // levelUI after the win
+  int next;                   // level after the win
+  int jumpTo;                 // node the character lands on
+  bool reward;                // the reward popup opens when it lands
   int gold, tickets, replay;  // what the popup grants
 };
 

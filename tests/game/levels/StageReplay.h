@@ -25,16 +25,16 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
-#include "support/GameTest.h"
 #include "game/app/GameMananger.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
+#include "game/board/TutorialCtrl.h"
 #include "game/data/Config.h"
 #include "game/data/Data.h"
 #include "game/data/DataTutorial.h"
-#include "game/board/TutorialCtrl.h"
 #include "game/screens/TutorialPopups.h"
 #include "game/ui/Menu.h"
+#include "support/GameTest.h"
 
 namespace levelstest {
 

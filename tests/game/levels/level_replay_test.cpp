@@ -57,8 +57,7 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   // Lines of the machine (no audio device) are not about the stage.
   std::string problems;
   for (auto& l : log.Lines())
-    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0)
-      problems += l.text + "\n";
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0) problems += l.text + "\n";
   EXPECT_EQ(problems, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
       << "stage " << stage << ": the solution (" << sol->moves << " moves) ends with the stage "

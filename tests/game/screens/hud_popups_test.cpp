@@ -2,9 +2,9 @@
 // profile, stage markers, a locked booster tapped through the UI, the win popup's grants and
 // rows, and the lose popup's offers (and play going on after a paid continue).
 #include "../board/BoardHarness.h"
-#include "engine/render/Sprite.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/Skeleton.h"
+#include "engine/render/Sprite.h"
 #include "game/data/DataShop.h"
 
 using namespace boardtest;
@@ -79,7 +79,7 @@ struct StageMarkersAndLevelLabelCase {
 const StageMarkersAndLevelLabelCase kStageMarkersAndLevelLabelCases[] = {{1, false}, {2, true}};
 
 class StageMarkersAndLevelLabel : public ScreensTest,
-    public ::testing::WithParamInterface<StageMarkersAndLevelLabelCase> {};
+                                  public ::testing::WithParamInterface<StageMarkersAndLevelLabelCase> {};
 
 TEST_P(StageMarkersAndLevelLabel, EachCase) {
   const StageMarkersAndLevelLabelCase& c = GetParam();
@@ -88,8 +88,7 @@ TEST_P(StageMarkersAndLevelLabel, EachCase) {
   EXPECT_EQ(Shown(Hud()->transIndex2), c.second) << c.index;
   EXPECT_EQ(Hud()->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 7");
 }
-INSTANTIATE_TEST_SUITE_P(ScreensTest, StageMarkersAndLevelLabel,
-                         ::testing::ValuesIn(kStageMarkersAndLevelLabelCases));
+INSTANTIATE_TEST_SUITE_P(ScreensTest, StageMarkersAndLevelLabel, ::testing::ValuesIn(kStageMarkersAndLevelLabelCases));
 
 // "Anim_2" slides both bars off and fades the panel out; "Anim_1" brings them back. The panel
 // object itself stays active, and its first child is the tutorial's container.
@@ -195,7 +194,14 @@ TEST_F(ScreensTest, WinPopupGrantsAndShowsEachReward) {
     std::vector<std::string> rows;
     int gold, tickets, unscrew, replay, undo, drill;  // gains
   } cases[] = {
-      {{20, 2, 0, 1, 0, 1}, {"Item/Gold 20", "Item/Ticket 2", "Item/ItemReplay 1", "Item/ItemDrillMachine 1"}, 20, 2, 0, 1, 0, 1},
+      {{20, 2, 0, 1, 0, 1},
+       {"Item/Gold 20", "Item/Ticket 2", "Item/ItemReplay 1", "Item/ItemDrillMachine 1"},
+       20,
+       2,
+       0,
+       1,
+       0,
+       1},
       {{0, 5, 0, 0, 0, 0}, {"Item/Ticket 5"}, 0, 5, 0, 0, 0, 0},
       {{0, 0, 3, 0, 2, 0}, {"Item/ItemUnScew 3", "Item/ItemUndo 2"}, 0, 0, 3, 0, 2, 0},
   };
@@ -251,7 +257,8 @@ TEST_F(ScreensTest, LosePopupOffersByShowingAndGold) {
     lose->btnBuyTime->onClick.Invoke();
     SCOPED_TRACE(c.gold);
     EXPECT_EQ(Player().gold, c.paid ? c.gold - 35 : c.gold);
-    EXPECT_EQ(log.Count("[Notif] " + game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES)), c.paid ? 0 : 1);
+    EXPECT_EQ(log.Count("[Notif] " + game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES)),
+              c.paid ? 0 : 1);
     EXPECT_NEAR(gc->timeUpdate, before + (c.paid ? 60 : 0), 1e-3f);
     EXPECT_EQ(gc->typeStatusGame, c.paid ? game::TypeStatusGame::Play : game::TypeStatusGame::Over);
     if (c.paid) {

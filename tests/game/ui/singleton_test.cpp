@@ -1,5 +1,7 @@
 // Singleton bases: lookup, creation, the missing-instance reports, duplicates destroying
 // themselves, surviving scene loads and clearing the instance on destruction.
+#include "game/core/Singleton.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -7,7 +9,6 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
-#include "game/core/Singleton.h"
 
 using namespace game;
 
