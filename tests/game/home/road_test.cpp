@@ -2,6 +2,7 @@
 // with their recorded solutions, come back home and watch the character walk to the next node.
 // Level 5 ends on the win popup, which grants level 5's reward, and the walk 5 -> 6 opens no
 // chest; level 9 goes home at once and the walk 9 -> 10 opens the chest with level 9's reward.
+// Also the back key over a stage in play.
 #include <functional>
 #include <string>
 
@@ -151,6 +152,29 @@ TEST_F(RoadTest, PlayingALevelFromHomeWalksTheCharacterToTheNextNode) {
     EXPECT_EQ(Player().tickets, r.tickets);
     EXPECT_EQ(Player().remainItemReplay(), r.replay);
   }
+}
+
+// The back key over a stage in play pauses it, as the HUD's pause button does; on the pause
+// popup it resumes the stage.
+TEST_F(RoadTest, BackKeyPausesAStageInPlayAndResumesItFromThePause) {
+  StartHome(5, 5);
+  Tap(home->btnPlay.Get());
+  game::GameController* gc = nullptr;
+  ASSERT_TRUE(Until([&] { return (gc = Stage(5, 1)) != nullptr; }, 900));
+  ASSERT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  Key(engine::Key::Escape);
+  game::PopupUI* menu = game::PopupUI::Instance();
+  auto* pause = menu->GetPanelByName<game::PopUpPause>();
+  ASSERT_TRUE(pause && menu->Activing(pause));
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Pause);
+  const float left = gc->timeUpdate;
+  Steps(30);
+  EXPECT_FLOAT_EQ(gc->timeUpdate, left);
+  Key(engine::Key::Escape);
+  EXPECT_FALSE(menu->Activing(pause));
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  Steps(30);
+  EXPECT_LT(gc->timeUpdate, left);
 }
 
 }  // namespace
