@@ -53,6 +53,8 @@ TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
     }
     EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
     ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
+    EXPECT_NEAR(engine::Vec2::Distance(characterUnderOverlay, from->transform()->position().xy()), 0, 0.5f)
+        << "the character waits on its node while the loading overlay fades";
 
     Tap(home->btnPlay.Get());
     Frames(5);
@@ -60,7 +62,7 @@ TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
 
     for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
     ASSERT_GE(jumpStart, 0);
-    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
+    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s once the map is in view";
     EXPECT_FALSE(map->actionUpdate);
     EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
     EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
