@@ -96,6 +96,12 @@ void PumpEvents() {
         else Input::FeedPointerMove(p);
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        float y = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y != 0) Input::FeedScroll(y);
+        break;
+      }
       case SDL_KEYDOWN:
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
@@ -290,10 +296,13 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (script) script->Apply(Time::frameCount + 1);
     Runtime::Frame(dt);
 
-    SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-    SDL_RenderClear(g_renderer);
-    if (drawHook) drawHook(g_renderer, ow, oh);
     bool lastFrame = frames >= 0 && f + 1 == frames;
+    // Offscreen, only the frame that is written out needs drawing.
+    if (!cfg.headless || lastFrame || g_quit) {
+      SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
+      SDL_RenderClear(g_renderer);
+      if (drawHook) drawHook(g_renderer, ow, oh);
+    }
     if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
       if (!SaveScreenshot(cfg.screenshot)) {
         SDL_Quit();

@@ -12,6 +12,7 @@ struct State {
   Vec2 pos{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyDown{}, keyHeld{};
   Vec3 accel{0, 0, -1};
+  float scroll = 0;
 } g;
 
 const char* const kKeyNames[] = {"None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
@@ -37,11 +38,22 @@ Vec2 Input::mousePosition() { return g.pos; }
 bool Input::GetKeyDown(Key k) { return g.keyDown[static_cast<size_t>(k)]; }
 bool Input::GetKey(Key k) { return g.keyHeld[static_cast<size_t>(k)]; }
 Vec3 Input::acceleration() { return g.accel; }
+float Input::mouseScrollDelta() { return g.scroll; }
 bool Input::touchSupported() { return false; }
 
 void Input::BeginFrame() {
   g.down = g.up = false;
+  g.scroll = 0;
   g.keyDown.fill(false);
+}
+
+void Input::FeedScroll(float notches) {
+  g.scroll += notches;
+  if (onFeed) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "wheel %.2f", notches);
+    onFeed(buf);
+  }
 }
 
 void Input::FeedPointerDown(Vec2 p) {

@@ -33,6 +33,8 @@ class Input {
   static bool GetKeyDown(Key k);
   static bool GetKey(Key k);
   static Vec3 acceleration();
+  // Wheel movement this frame in notches: positive away from the user (scroll up).
+  static float mouseScrollDelta();
   static bool touchSupported();
 
   // Back ends.
@@ -43,6 +45,7 @@ class Input {
   static void FeedKeyDown(Key k);
   static void FeedKeyUp(Key k);
   static void FeedAcceleration(Vec3 a);
+  static void FeedScroll(float notches);
   // When set, input events are reported here as they are fed (the recorder uses it).
   static std::function<void(const std::string& line)> onFeed;
 

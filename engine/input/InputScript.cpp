@@ -43,6 +43,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
       if (!(ls >> e.key) || Input::KeyFromName(e.key) == Key::None) return fail("expected a key name");
     } else if (kind == "accel") {
       if (!(ls >> e.v.x >> e.v.y >> e.v.z)) return fail("expected x y z after 'accel'");
+    } else if (kind == "wheel") {
+      if (!(ls >> e.v.x)) return fail("expected a number of notches after 'wheel'");
     } else {
       return fail("unknown event '" + kind + "'");
     }
@@ -108,6 +110,7 @@ void ScriptedInput::Apply(long frame) const {
     else if (it->kind == "keydown") Input::FeedKeyDown(Input::KeyFromName(it->key));
     else if (it->kind == "keyup") Input::FeedKeyUp(Input::KeyFromName(it->key));
     else if (it->kind == "accel") Input::FeedAcceleration(it->v);
+    else if (it->kind == "wheel") Input::FeedScroll(it->v.x);
   }
 }
 

@@ -12,6 +12,7 @@
 //   40 key Q               key pressed at frame 40, released at frame 41
 //   41 keydown Escape      key pressed and held (keyup releases it)
 //   50 accel 0.3 0 -1      accelerometer reading, in g
+//   60 wheel -2            mouse wheel turned two notches towards the user (scrolls down)
 //
 // Frames count from 1 (the first frame of the run). Events of one frame apply in file order,
 // before that frame's updates.
@@ -33,7 +34,7 @@ class ScriptedInput {
  public:
   struct Event {
     long frame = 0;
-    std::string kind;  // down, up, move, key, keydown, keyup, accel
+    std::string kind;  // down, up, move, key, keydown, keyup, accel, wheel
     bool world = false;
     Vec3 v{};
     std::string key;

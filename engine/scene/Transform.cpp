@@ -39,6 +39,7 @@ Vec3 Transform::localPosition() const {
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   BumpLocal();
+  LocalPositionSet();
 }
 void Transform::SetLocalRotation(float deg) {
   localRotation_ = deg;
@@ -96,6 +97,7 @@ void Transform::SetPosition(Vec3 p) {
     localPosition_ = p;
   }
   BumpLocal();
+  LocalPositionSet();
 }
 
 float Transform::rotation() const {
@@ -281,13 +283,27 @@ void RectTransform::EnsureLayout() const {
   uint64_t key = RectVersion();
   if (key == layoutFor_) return;
   layoutFor_ = key;
-  Rect pr = p->rect();
-  Vec2 amin = pr.min() + Vec2{pr.width * anchorMin_.x, pr.height * anchorMin_.y};
-  Vec2 amax = pr.min() + Vec2{pr.width * anchorMax_.x, pr.height * anchorMax_.y};
-  Vec2 ref = amin + Vec2{(amax.x - amin.x) * pivot_.x, (amax.y - amin.y) * pivot_.y};
+  Vec2 ref = AnchorReference(*p);
   localPosition_.x = ref.x + anchoredPosition_.x;
   localPosition_.y = ref.y + anchoredPosition_.y;
   const_cast<RectTransform*>(this)->localVersion_ = NextVersion();
+}
+
+Vec2 RectTransform::AnchorReference(const RectTransform& parent) const {
+  Rect pr = parent.rect();
+  Vec2 amin = pr.min() + Vec2{pr.width * anchorMin_.x, pr.height * anchorMin_.y};
+  Vec2 amax = pr.min() + Vec2{pr.width * anchorMax_.x, pr.height * anchorMax_.y};
+  return amin + Vec2{(amax.x - amin.x) * pivot_.x, (amax.y - amin.y) * pivot_.y};
+}
+
+void RectTransform::LocalPositionSet() {
+  // A position set directly becomes the anchored position that lays out to it.
+  if (hasRootSize_) return;
+  const RectTransform* p = ParentRect();
+  if (!p) return;
+  Vec2 ref = AnchorReference(*p);
+  Vec3 lp = localPosition_;
+  SetAnchoredPosition({lp.x - ref.x, lp.y - ref.y});
 }
 
 Vec2 RectTransform::offsetMin() const {

@@ -61,6 +61,8 @@ class Transform : public Component {
   void BumpLocal();
   // RectTransform recomputes its local position from its layout here.
   virtual void EnsureLayout() const {}
+  // After a position was set directly (SetLocalPosition, SetPosition).
+  virtual void LocalPositionSet() {}
   mutable Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
@@ -118,8 +120,11 @@ class RectTransform : public Transform {
 
  protected:
   void EnsureLayout() const override;
+  void LocalPositionSet() override;
 
  private:
+  // Where the anchors and pivot put an anchored position of zero, in the parent's space.
+  Vec2 AnchorReference(const RectTransform& parent) const;
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100}, anchoredPosition_{};
   bool hasRootSize_ = false;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
@@ -107,6 +108,7 @@ void ScrollRect::Fields(FieldIO& f) {
   f("elasticity", elasticity);
   f("inertia", inertia);
   f("decelerationRate", decelerationRate);
+  f("scrollSensitivity", scrollSensitivity);
 }
 
 RectTransform* ScrollRect::viewRect() const { return viewport ? viewport.Get() : gameObject()->rectTransform(); }
@@ -188,6 +190,22 @@ void ScrollRect::SetContentPosition(Vec2 p) {
 
 void ScrollRect::OnPointerDown(PointerEventData&) { velocity = {}; }
 
+void ScrollRect::ApplyWheel() {
+  float notches = Input::mouseScrollDelta();
+  if (notches == 0 || dragging_ || scrollSensitivity == 0) return;
+  // Only the scroll view under the pointer (nothing drawn over it) takes the wheel.
+  GameObject* hit = EventSystem::Raycast(Input::mousePosition());
+  if (!hit || !hit->transform()->IsChildOf(transform())) return;
+  Vec2 cur = content->anchoredPosition();
+  Vec2 pos = cur;
+  // Turning the wheel away from the user shows what lies above (or to the left).
+  if (vertical) pos.y -= notches * scrollSensitivity;
+  else if (horizontal) pos.x += notches * scrollSensitivity;
+  pos += CalculateOffset(pos - cur);
+  velocity = {};
+  SetContentPosition(pos);
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
   // From where the press began, so the content follows the finger exactly.
   if (!content || !LocalPointer(e.pressPosition, pointerStart_)) return;
@@ -214,6 +232,7 @@ void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::LateUpdate() {
   if (!content) return;
+  ApplyWheel();
   float dt = Time::deltaTime;
   Vec2 pos = content->anchoredPosition();
   if (!dragging_ && dt > 0) {

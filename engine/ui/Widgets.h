@@ -27,6 +27,7 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   float elasticity = 0.1f;        // seconds to spring back
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
+  float scrollSensitivity = 120;    // canvas units per mouse-wheel notch (0: the wheel is ignored)
   Vec2 velocity{};                  // canvas units per second
   Action<Vec2> onValueChanged;      // normalised position
 
@@ -53,6 +54,8 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   Vec2 pointerStart_{}, contentStart_{}, prevPosition_{};
   bool havePrev_ = false;
   bool LocalPointer(Vec2 screen, Vec2& out) const;
+  // The mouse wheel over this view moves the content, kept inside its bounds.
+  void ApplyWheel();
   void SetContentPosition(Vec2 p);
   void Bounds(Vec2& cmin, Vec2& cmax, Vec2& vmin, Vec2& vmax) const;
 };

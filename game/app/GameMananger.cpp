@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
@@ -30,7 +31,7 @@
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/ui/PopUpPolicy.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -85,12 +86,16 @@ void GameMananger::Start() {
     return;
   }
   gInstance = this;
+  QueueAction::Install(&queueAction);
   engine::GameObject::DontDestroyOnLoad(gameObject());
   Intialize();
 }
 
 void GameMananger::OnDestroy() {
-  if (!duplicate_ && gInstance.Get() == this) gInstance.Reset();
+  if (!duplicate_ && gInstance.Get() == this) {
+    gInstance.Reset();
+    if (QueueAction::Installed() == &queueAction) QueueAction::Install(nullptr);
+  }
 }
 
 void GameMananger::Update() {
@@ -103,6 +108,9 @@ void GameMananger::Update() {
     step();
   }
   queueAction.Update();
+  // The back key acts on the top popup, not while a scene loads.
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && loadStep.empty())
+    if (PopupUI* menu = PopupUI::Instance()) menu->BackKey();
 }
 
 // ---------------------------------------------------------------- start-up

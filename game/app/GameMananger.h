@@ -15,7 +15,7 @@
 #include "engine/core/Action.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
-#include "game/app/QueueAction.h"
+#include "game/core/QueueAction.h"
 
 namespace engine {
 class Transform;

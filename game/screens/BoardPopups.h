@@ -42,6 +42,8 @@ class PopUpPause : public Panel {
  public:
   PopUpPause() { physicBackEnable = true; }
   void Init();
+  // Back resumes the stage, as the resume button does.
+  bool HandleBackKey() override { return PressButton(btnResume.Get()); }
   engine::Ref<engine::Button> btnResume, btnReplay, btnHome;
   bool init = false;
 
@@ -58,6 +60,7 @@ class PopUpLoseGame : public Panel {
   void Fields(engine::FieldIO& f) override;
   void Init(float bonusTime);
   void UpdateItem(DataPlayer& player);
+  bool HandleBackKey() override { return PressButton(btnX.Get()); }
 
   engine::Ref<engine::Button> btnBuyTimeAds, btnBuyTime, btnReplay, btnX;
   engine::Ref<engine::Text> txtConis, txtTime;
@@ -79,6 +82,8 @@ class PopUpWinGame : public Panel {
   void Init(int lv);
   // Grants every non-zero amount (position = TypeItem) and adds a row for it.
   void Load(const std::vector<int>& rewards);
+  // Back goes on, as the continue button does (the stage behind is finished).
+  bool HandleBackKey() override { return PressButton(btnNextLevel.Get()); }
 
   engine::Ref<engine::SkeletonAnimation> anim;
   engine::Ref<engine::Button> btnNextLevel;
@@ -96,6 +101,8 @@ class PopupBonusItem : public Panel {
   void Fields(engine::FieldIO& f) override;
   void Init(TypeItem typeItem);
   void UpdateItem(DataPlayer& player);
+  // Back closes and resumes the stage, as the close button does.
+  bool HandleBackKey() override { return PressButton(btnX.Get()); }
 
   engine::Ref<engine::Text> txtTittle, txtAmount, txtTickets;
   engine::Ref<engine::Button> btnClaimAds, btnBuyItem, btnX;
@@ -114,6 +121,7 @@ class PopupUnlockScew : public Panel {
   void Fields(engine::FieldIO& f) override;
   void Init(std::function<void()> actionDone);
   void UpdateItem(DataPlayer& player);
+  bool HandleBackKey() override { return PressButton(btnX.Get()); }
 
   engine::Ref<engine::Button> btnBuy, btnBuyAds, btnX;
   engine::Ref<engine::Text> txtTickets;

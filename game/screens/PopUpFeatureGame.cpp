@@ -1,41 +1,234 @@
 #include "game/screens/PopUpFeatureGame.h"
 
+#include <cmath>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/board/BoardShell.h"
-#include "game/board/BoardTypes.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
-#include "game/ui/GameText.h"
+#include "game/screens/HomePopups.h"
+#include "game/screens/ScreenHome.h"
+#include "game/screens/ScreenShopIAP.h"
+#include "game/screens/ScreenShopSkin.h"
 
 namespace game {
 
 PW_REGISTER_COMPONENT(PopUpFeatureGame)
 
-void PopUpFeatureGame::Fields(engine::FieldIO& f) {
-  Panel::Fields(f);
-  f("btnPlay", btnPlay);
-  f("txtLevel", txtLevel);
+namespace {
+
+DataPlayer& Player() { return GameData::GetData<DataPlayer>(); }
+
+const char* ScreenName(TypeTabMain type) {
+  switch (type) {
+    case TypeTabMain::TabIAP: return ScreenShopIAP::kTypeName;
+    case TypeTabMain::TabHome: return ScreenHome::kTypeName;
+    case TypeTabMain::TabShopSkin: return ScreenShopSkin::kTypeName;
+    default: return nullptr;
+  }
 }
 
-void PopUpFeatureGame::Play() {
-  BoardShell& shell = BoardShell::Installed();
-  int level = GameData::GetData<DataPlayer>().level;
-  if (level > GameCfg::MAXLEVEL)
-    shell.Notif(GameText::MAXLEVEL);
-  else
-    shell.LoadLevel(level, 1);
+constexpr TypeTabMain kTabs[] = {TypeTabMain::TabIAP, TypeTabMain::TabHome, TypeTabMain::TabShopSkin};
+
+void Looks(std::array<engine::Ref<engine::Transform>, 2>& looks, bool selected) {
+  if (looks[0]) looks[0]->gameObject()->SetActive(!selected);
+  if (looks[1]) looks[1]->gameObject()->SetActive(selected);
+}
+
+}  // namespace
+
+void PopUpFeatureGame::Fields(engine::FieldIO& f) {
+  Panel::Fields(f);
+  f("btnShopIAP", btnShopIAP);
+  f("btnHome", btnHome);
+  f("btnShopSkin", btnShopSkin);
+  f("btnSetting", btnSetting);
+  f("btnPackTicket", btnPackTicket);
+  f("tabShopIAP", tabShopIAP);
+  f("tabHome", tabHome);
+  f("tabSkin", tabSkin);
+  f("txtGold", txtGold);
+  f("txtTickets", txtTickets);
+  f("iconCoins", iconCoins);
+  f("iconTicket", iconTicket);
+  f("speedTranslation", speedTranslation);
+}
+
+float PopUpFeatureGame::width() const {
+  engine::Transform* p = transform()->parent();
+  engine::Transform* gp = p ? p->parent() : nullptr;
+  auto* rt = gp ? dynamic_cast<engine::RectTransform*>(gp) : nullptr;
+  return rt ? rt->rect().width : 1080.0f;
+}
+
+void PopUpFeatureGame::TabTap(TypeTabMain type) {
+  if (sliding()) return;
+  OpenTab(type);
+  Translation(typeTab, type);
 }
 
 void PopUpFeatureGame::Init() {
-  if (!init) {
-    init = true;
-    if (btnPlay) btnPlay->onClick.Add([] { Play(); });
+  if (init) return;
+  init = true;
+  engine::Ref<PopUpFeatureGame> self(this);
+  auto bind = [&](engine::Ref<engine::Button>& b, std::function<void(PopUpFeatureGame&)> fn) {
+    if (b) b->onClick.Add([self, fn] {
+      if (PopUpFeatureGame* s = self.Get()) fn(*s);
+    });
+  };
+  bind(btnShopSkin, [](PopUpFeatureGame& s) { s.TabTap(TypeTabMain::TabShopSkin); });
+  bind(btnShopIAP, [](PopUpFeatureGame& s) { s.TabTap(TypeTabMain::TabIAP); });
+  bind(btnHome, [](PopUpFeatureGame& s) { s.TabTap(TypeTabMain::TabHome); });
+  bind(btnSetting, [](PopUpFeatureGame&) {
+    if (PopupUI* menu = PopupUI::Instance()) {
+      PopupSetting* popup = nullptr;
+      menu->Show(popup, {}, ShowType::NotHide);
+      if (popup) popup->Init();
+    }
+  });
+  bind(btnPackTicket, [](PopUpFeatureGame& s) {
+    if (s.sliding()) return;
+    s.OpenTab(TypeTabMain::TabIAP);
+    s.Translation(s.typeTab, TypeTabMain::TabIAP);
+    if (ScreenUI* screens = ScreenUI::Instance())
+      if (auto* shop = screens->GetPanel<ScreenShopIAP>()) shop->OpenTicketPack();
+  });
+
+  subData_ = GameAction::ActionUpdateDataPlayer.Subscribe([self](DataPlayer& p) {
+    if (PopUpFeatureGame* s = self.Get()) s->UpdateData(p);
+  });
+  GameAction::ActionUpdateDataPlayer.Invoke(Player());
+
+  engine::Log::Info("[PopUpFeatureGame] width " + std::to_string(width()));
+
+  actionStart = [self] {
+    PopUpFeatureGame* s = self.Get();
+    ScreenUI* screens = ScreenUI::Instance();
+    if (!s || !screens) return;
+    float w = s->width();
+    screens->Show<ScreenShopIAP>({}, ShowType::NotHide);
+    screens->Show<ScreenShopSkin>({}, ShowType::NotHide);
+    if (auto* shop = screens->GetPanelByName<ScreenShopIAP>()) shop->transform()->SetLocalPosition({-w, 0, 0});
+    if (auto* skin = screens->GetPanelByName<ScreenShopSkin>()) skin->transform()->SetLocalPosition({w, 0, 0});
+    s->actionStart = nullptr;
+  };
+
+  OpenTab(TypeTabMain::TabHome);
+  if (ScreenUI* screens = ScreenUI::Instance()) {
+    ScreenHome* home = nullptr;
+    screens->Show(home, {}, ShowType::NotHide);
+    if (home) home->Init();
   }
-  if (txtLevel)
-    txtLevel->SetText(GameText::GetText(TypeText::HOME_LEVEL) + " " +
-                      std::to_string(GameData::GetData<DataPlayer>().level));
+}
+
+void PopUpFeatureGame::OpenTab(TypeTabMain type) {
+  Looks(tabShopIAP, type == TypeTabMain::TabIAP);
+  Looks(tabHome, type == TypeTabMain::TabHome);
+  Looks(tabSkin, type == TypeTabMain::TabShopSkin);
+}
+
+void PopUpFeatureGame::ShowAll() {
+  ScreenUI* screens = ScreenUI::Instance();
+  if (!screens) return;
+  ScreenShopIAP* shop = nullptr;
+  screens->Show(shop, {}, ShowType::NotHide);
+  if (shop) shop->Init();
+  ScreenHome* home = nullptr;
+  screens->Show(home, {}, ShowType::NotHide);
+  if (home) home->Init();
+  ScreenShopSkin* skin = nullptr;
+  screens->Show(skin, {}, ShowType::NotHide);
+  if (skin) skin->Init();
+}
+
+void PopUpFeatureGame::InitPanel(TypeTabMain type) {
+  ScreenUI* screens = ScreenUI::Instance();
+  if (!screens) return;
+  if (type == TypeTabMain::TabHome) {
+    if (auto* home = screens->GetPanelByName<ScreenHome>()) home->Init();
+  } else if (type == TypeTabMain::TabShopSkin) {
+    if (auto* skin = screens->GetPanelByName<ScreenShopSkin>()) skin->Init();
+  }
+}
+
+engine::Transform* PopUpFeatureGame::GetPanels(TypeTabMain type) {
+  ScreenUI* screens = ScreenUI::Instance();
+  const char* name = ScreenName(type);
+  if (!screens || !name) return nullptr;
+  Panel* p = screens->GetPanel(std::string(name));
+  return p ? p->transform() : nullptr;
+}
+
+void PopUpFeatureGame::ActivePanels(TypeTabMain type) {
+  ScreenUI* screens = ScreenUI::Instance();
+  const char* name = ScreenName(type);
+  if (!screens || !name) return;
+  screens->HideAll();
+  screens->Show(std::string(name), {}, ShowType::DissmissCurrent);
+}
+
+void PopUpFeatureGame::Translation(TypeTabMain typeStart, TypeTabMain typeTo) {
+  if (typeStart == typeTo) return;
+  if (actionStart) {
+    auto start = actionStart;
+    start();
+  }
+  ShowAll();
+  InitPanel(typeTo);
+  typeTab = typeTo;
+
+  int d = static_cast<int>(typeTo) - static_cast<int>(typeStart);
+  float w = width();
+  struct Slide {
+    engine::Ref<engine::Transform> screen;
+    engine::Vec3 start, end;
+  };
+  auto slides = std::make_shared<std::vector<Slide>>();
+  for (TypeTabMain tab : kTabs)
+    if (engine::Transform* t = GetPanels(tab)) {
+      engine::Vec3 s = t->localPosition();
+      slides->push_back({engine::Ref<engine::Transform>(t), s, s - engine::Vec3{static_cast<float>(d) * w, 0, 0}});
+    }
+  auto t = std::make_shared<float>(0.0f);
+  engine::Ref<PopUpFeatureGame> self(this);
+  actionUpdate = [self, slides, t, typeTo] {
+    PopUpFeatureGame* s = self.Get();
+    if (!s) return;
+    if (*t > 1) {
+      engine::Log::Info("Done");
+      s->actionUpdate = nullptr;
+      s->ActivePanels(typeTo);
+    }
+    *t += engine::Time::deltaTime * s->speedTranslation;
+    float k = engine::mathf::Clamp01(*t);
+    for (auto& sl : *slides)
+      if (engine::Transform* tr = sl.screen.Get()) tr->SetLocalPosition(sl.start + (sl.end - sl.start) * k);
+  };
+}
+
+void PopUpFeatureGame::UpdateData(DataPlayer& player) {
+  if (txtGold) txtGold->SetText(std::to_string(player.gold));
+  if (txtTickets) txtTickets->SetText(std::to_string(player.tickets));
+}
+
+void PopUpFeatureGame::Update() {
+  if (actionUpdate) {
+    auto step = actionUpdate;  // the step may clear itself
+    step();
+  }
+  // Development aid: 100 gold and 100 tickets.
+  if (engine::Input::GetKeyDown(engine::Key::S)) {
+    DataPlayer& p = Player();
+    p.AddCoins(100);
+    p.AddTicket(100);
+    GameAction::ActionUpdateDataPlayer.Invoke(p);
+  }
 }
 
 }  // namespace game

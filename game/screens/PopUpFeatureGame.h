@@ -1,31 +1,71 @@
-// The home scene's main frame. For now it holds what the player needs to go on from the
-// home scene: the level reached and the play button; its tabs come with the home screens.
+// The home scene's main frame: a popup that stays open over the three tab screens (shop on the
+// left, home with the level map in the centre, skins on the right). It carries the tab bar,
+// the settings button, the gold and ticket counters (whose icons are where reward flights
+// land) and the ticket-pack button, and slides the tab screens sideways.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Action.h"
 #include "engine/scene/Object.h"
 #include "game/ui/Menu.h"
 
 namespace engine {
 class Button;
 class Text;
+class Transform;
 }  // namespace engine
 
 namespace game {
 
+class DataPlayer;
+
+// The tab screens in their left-to-right order; a slide moves by the difference of two values.
+enum class TypeTabMain : int { None = -1, TabIAP = 0, TabHome = 1, TabShopSkin = 2 };
+
 class PopUpFeatureGame : public Panel {
   PW_COMPONENT(PopUpFeatureGame)
  public:
+  PopUpFeatureGame() {
+    typeTab = TypeTabMain::TabHome;
+    physicBackEnable = true;
+  }
   void Fields(engine::FieldIO& f) override;
-  // Binds the play button once and shows the player's level.
-  void Init();
-  // What the play button does: the player's level, stage 1, or the last-level notice.
-  static void Play();
+  void Update() override;
+  // The back key on the bare frame does nothing (it never closes the home scene's frame).
+  bool HandleBackKey() override { return true; }
 
-  engine::Ref<engine::Button> btnPlay;
-  engine::Ref<engine::Text> txtLevel;
+  // First showing: buttons, counters, the side screens' preparation, the home tab.
+  void Init();
+  // Tab-button looks: the given tab selected, the others not.
+  void OpenTab(TypeTabMain type);
+  // Slides every tab screen by (typeStart - typeTo) frame widths over 1 / speedTranslation s.
+  // A tap while a slide runs is ignored, so the screens always come to rest on whole widths.
+  void Translation(TypeTabMain typeStart, TypeTabMain typeTo);
+  void ShowAll();
+  void InitPanel(TypeTabMain type);
+  engine::Transform* GetPanels(TypeTabMain type);
+  void ActivePanels(TypeTabMain type);
+  void UpdateData(DataPlayer& player);
+  // The width of the canvas that holds the popup stack: one tab step.
+  float width() const;
+  bool sliding() const { return static_cast<bool>(actionUpdate); }
+
+  engine::Ref<engine::Button> btnShopIAP, btnHome, btnShopSkin, btnSetting, btnPackTicket;
+  std::array<engine::Ref<engine::Transform>, 2> tabShopIAP, tabHome, tabSkin;
+  engine::Ref<engine::Text> txtGold, txtTickets;
+  engine::Ref<engine::Transform> iconCoins, iconTicket;
+  float speedTranslation = 3.5f;
+  TypeTabMain typeTab;
+  std::function<void()> actionStart;
+  std::function<void()> actionUpdate;
+  bool init = false;
 
  private:
-  bool init = false;
+  void TabTap(TypeTabMain type);
+  engine::Subscription subData_;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Resources.h"
+#include "engine/ui/UI.h"
 
 namespace game {
 
@@ -36,6 +37,12 @@ void Panel::Hide(std::any) {
 
 void Panel::Back() {
   if (PhysicBackEnable()) Hide({});
+}
+
+bool Panel::PressButton(engine::Button* button) {
+  if (!button || !button->IsInteractable()) return false;
+  button->onClick.Invoke();
+  return true;
 }
 
 // ---------------------------------------------------------------- MenuBase
@@ -142,6 +149,12 @@ void MenuBase::HideAll() {
     activing.pop_back();
     if (p) p->Hide({});
   }
+}
+
+void MenuBase::BackKey() {
+  Panel* top = Top();
+  if (!top || top->HandleBackKey()) return;
+  Back();
 }
 
 void MenuBase::Back() {

@@ -13,6 +13,9 @@
 
 #include "engine/scene/GameObject.h"
 
+namespace engine {
+class Button;
+}
 
 namespace game {
 
@@ -31,6 +34,11 @@ class Panel : public engine::Component {
   virtual bool PhysicBackEnable() const { return physicBackEnable; }
   // Hides the panel when the back action may close it.
   void Back();
+  // The back key (Escape, a phone's back button) on this panel while it is the top one.
+  // Returns true when the panel handled it itself; false lets the menu run Back.
+  virtual bool HandleBackKey() { return false; }
+  // Runs a button's click as a tap would (false when there is none or it is not interactable).
+  static bool PressButton(engine::Button* button);
 
   bool isAwayShow = false;
   bool physicBackEnable = true;
@@ -53,6 +61,8 @@ class MenuBase : public engine::Component {
   bool Activing(const Panel* p) const;
   void HideAll();
   void Back();
+  // The back key: the top panel handles it, else Back.
+  void BackKey();
 
   // By class name ("PopUpWinGame"); the typed forms below call these.
   Panel* GetPanelByName(const std::string& className) const;

@@ -15,13 +15,14 @@
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
 #include "game/screens/PopUpFeatureGame.h"
+#include "game/screens/ScreenHome.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
 #include "game/ui/GameText.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/ui/PopUpPolicy.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 using namespace game;
@@ -145,7 +146,7 @@ TEST_F(ShippedContent, ConsentedFreshStartLoadsTheFirstStageBehindTheOverlay) {
 
 namespace {
 
-// A player past level 4 starts on the home scene; its main frame shows the level and its play
+// A player past level 4 starts on the home scene; its home tab shows the level and its play
 // button starts that level, or shows the last-level notice past the last level.
 TEST_F(ShippedContent, HomeFramePlaysThePlayersLevelOrTellsThatAllAreDone) {
   engine::Prefs::SetInt(Config::KEY_POLICY, 1);
@@ -154,9 +155,10 @@ TEST_F(ShippedContent, HomeFramePlaysThePlayersLevelOrTellsThatAllAreDone) {
   ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
   Frames(300);
   ASSERT_EQ(engine::SceneManager::ActiveScene()->name(), "Home");
-  auto* frame = engine::FindObjectOfType<PopUpFeatureGame>();
+  ASSERT_NE(engine::FindObjectOfType<PopUpFeatureGame>(), nullptr) << Problems(log);
+  auto* frame = engine::FindObjectOfType<ScreenHome>();
   ASSERT_NE(frame, nullptr) << Problems(log);
-  ASSERT_TRUE(frame->txtLevel);
+  ASSERT_TRUE(frame->txtLevel && frame->btnPlay);
   EXPECT_EQ(frame->txtLevel->text(), GameText::GetText(TypeText::HOME_LEVEL) + " 5");
 
   GameData::GetData<DataPlayer>().SetLevel(31);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/GameThread.h"
-#include "game/app/QueueAction.h"
+#include "game/core/QueueAction.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 
 using namespace game;

@@ -29,7 +29,7 @@
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/ui/PopUpPolicy.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 using namespace game;

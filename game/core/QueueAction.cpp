@@ -1,4 +1,4 @@
-#include "game/app/QueueAction.h"
+#include "game/core/QueueAction.h"
 
 #include <algorithm>
 

@@ -16,6 +16,9 @@ namespace game {
 class PopUpPolicy : public Panel {
   PW_COMPONENT(PopUpPolicy)
  public:
+  // There is no way on without accepting: the back key leaves it open.
+  PopUpPolicy() { physicBackEnable = false; }
+  bool HandleBackKey() override { return true; }
   void Fields(engine::FieldIO& f) override;
   void Start() override;
 

@@ -1,4 +1,4 @@
-#include "game/ui/PopUpPolicy.h"
+#include "game/screens/PopUpPolicy.h"
 
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"

@@ -1,0 +1,172 @@
+// The level map on the shipped home screen: node states before and after the queued jump, the
+// reward popup of every fifth level, the play button's rules, node markers, the island each
+// level scrolls to, and the leaderboard rows.
+#include "engine/anim/Skeleton.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/DataRewad.h"
+#include "game/home/HomeHarness.h"
+#include "game/screens/HomePopups.h"
+#include "game/ui/GameText.h"
+
+using namespace hometest;
+using game::TypeNode;
+
+namespace {
+
+bool Shown(const engine::Ref<engine::Transform>& t) { return t && t->gameObject()->activeSelf(); }
+
+bool NoticeShown(const std::string& text) {
+  for (auto* t : engine::FindObjectsOfType<engine::Text>())
+    if (t->text() == text) return true;
+  return false;
+}
+
+struct Win {
+  int won;        // levelUI after the win
+  int next;       // level after the win
+  int jumpTo;     // node the character lands on
+  bool reward;    // the reward popup opens when it lands
+  int gold, tickets, replay;  // what the popup grants
+};
+
+class MapTest : public HomeTest {};
+
+// Winning 7, 9 and the last level: the node of the won level stays current and the next one
+// locked until the jump lands; a play tap during the jump does nothing; then the nodes swap,
+// levelUI catches up, and on a multiple of five the reward popup grants the won level's reward.
+TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
+  const Win cases[] = {{7, 8, 8, false, 0, 0, 0}, {9, 10, 10, true, 20, 1, 1}, {30, 31, 30, true, 10, 0, 0}};
+  for (const Win& c : cases) {
+    SCOPED_TRACE(testing::Message() << "won " << c.won);
+    TearDown();
+    SetUp();
+    Player().SetCoins(0);
+    Player().SetTicket(0);
+    Player().SetItemReplay(0);
+    StartHome(c.won, c.next);
+    game::NodeLevel* from = map->NodeOf(c.won);
+    game::NodeLevel* to = map->NodeOf(c.jumpTo);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->state, TypeNode::Curr);
+    if (c.jumpTo != c.won) EXPECT_EQ(to->state, TypeNode::Lock);
+    EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
+    ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
+
+    Tap(home->btnPlay.Get());
+    Frames(5);
+    EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
+
+    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+    ASSERT_GE(jumpStart, 0);
+    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
+    EXPECT_FALSE(map->actionUpdate);
+    EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
+    EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
+    EXPECT_EQ(to->state, TypeNode::Curr);
+    EXPECT_FALSE(gm()->queueAction.queueCurr) << "the jump reported its end to the queue";
+
+    auto* reward = game::PopupUI::Instance()->GetPanelByName<game::PopupReward>();
+    bool open = reward && reward->gameObject()->activeInHierarchy();
+    EXPECT_EQ(open, c.reward);
+    Frames(70);
+    EXPECT_EQ(Player().gold, c.gold);
+    EXPECT_EQ(Player().tickets, c.tickets);
+    EXPECT_EQ(Player().remainItemReplay(), c.replay);
+  }
+  // Past the last level the play button only tells so.
+  ASSERT_EQ(Player().level, 31);
+  Frames(60);
+  TapAt({540, 960});  // closes the reward popup
+  Frames(2);
+  Tap(home->btnPlay.Get());
+  Frames(2);
+  EXPECT_TRUE(NoticeShown(game::GameText::MAXLEVEL));
+  EXPECT_TRUE(gm()->loadStep.empty());
+}
+
+TEST_F(MapTest, PlayButtonStartsThePlayersLevelWhenNoJumpIsPending) {
+  StartHome(6, 6);
+  EXPECT_FALSE(map->actionUpdate);
+  EXPECT_EQ(home->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 6");
+  engine::LogCapture log;
+  Tap(home->btnPlay.Get());
+  Frames(300);
+  EXPECT_TRUE(log.Contains("Load Sence : 6.1"));
+}
+
+// Chest markers on multiples of five, the looks of each state, and the island index table.
+TEST_F(MapTest, NodeLooksAndIslandsFollowTheTables) {
+  StartHome(5, 5);
+  ASSERT_EQ(map->AllNodeLevel.size(), 30u);
+  ASSERT_EQ(map->allLand.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(map->allLand[static_cast<size_t>(i)]->Id(), i);
+
+  game::NodeLevel* n = map->NodeOf(10);
+  struct Look {
+    TypeNode state;
+    bool reward, lock, done, number;
+  } looks[] = {{TypeNode::Lock, true, true, false, false},
+               {TypeNode::Curr, true, false, false, true},
+               {TypeNode::Done, false, false, true, true}};
+  for (auto& l : looks) {
+    SCOPED_TRACE(static_cast<int>(l.state));
+    n->Load(10, l.state);
+    EXPECT_EQ(Shown(n->transReward), l.reward);
+    EXPECT_EQ(Shown(n->transLock), l.lock);
+    EXPECT_EQ(Shown(n->transDone), l.done);
+    EXPECT_EQ(n->txtLevel->gameObject()->activeSelf(), l.number);
+    EXPECT_EQ(n->txtLevel->text(), "10");
+  }
+  map->NodeOf(7)->Load(7, TypeNode::Lock);
+  EXPECT_FALSE(Shown(map->NodeOf(7)->transReward)) << "only every fifth level has a chest";
+
+  const std::pair<int, int> lands[] = {{1, 0}, {2, 0}, {3, 1}, {14, 4}, {29, 9}, {30, 9}};
+  for (auto [lv, land] : lands) EXPECT_EQ(game::TreeLevel::GetLevelToLand(lv), land) << lv;
+}
+
+// The reached level's island is scrolled into view with its marker 525 units below the centre.
+TEST_F(MapTest, MapOpensOnTheIslandOfTheReachedLevel) {
+  StartHome(14, 14);
+  engine::Transform* view = map->scrollRect->transform();
+  engine::Transform* mark = map->allLand[4]->transform()->GetChild(0);
+  engine::Vec2 local = view->InverseTransformPoint(mark->position().xy());
+  EXPECT_NEAR(local.y, -525, 1);
+  // The current node and the character on it are on screen.
+  engine::Vec2 node = view->InverseTransformPoint(map->NodeOf(14)->transform()->position().xy());
+  EXPECT_LT(std::abs(node.y), 900);
+  EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), map->NodeOf(14)->transform()->position().xy()), 0,
+              0.5f);
+}
+
+TEST_F(MapTest, LeaderboardRowsShowRankNameScoreAndBadge) {
+  StartHome(5, 5);
+  Tap(home->btnLeaderBoard.Get());
+  Frames(2);
+  ASSERT_TRUE(home->leaderBoardPanel->gameObject()->activeInHierarchy());
+  engine::ListView* list = home->leaderBoard.Get();
+  EXPECT_EQ(list->itemCount(), 150);
+  struct Row {
+    int index;
+    const char* rank;
+    const char* skin;
+  } rows[] = {{0, "0st", "dao xanh"}, {1, "1st", "dao vang"}, {2, "2st", "dao cam"}};
+  for (auto& r : rows) {
+    engine::ListViewItem* item = list->GetShownItemByIndex(r.index);
+    ASSERT_NE(item, nullptr) << r.index;
+    auto* row = item->gameObject()->GetComponent<game::UILeaderBoard>();
+    EXPECT_EQ(row->txtRank->text(), r.rank);
+    EXPECT_EQ(row->txtName->text(), std::to_string(r.index));
+    EXPECT_EQ(row->txtScore->text(), "Score : 0");
+    EXPECT_EQ(row->anim->skin(), r.skin);
+  }
+  EXPECT_EQ(home->OnGetItemByIndex(*list, 150), nullptr);
+  EXPECT_EQ(home->OnGetItemByIndex(*list, -1), nullptr);
+  list->MovePanelToItemIndex(149);
+  Frames(2);
+  ASSERT_NE(list->GetShownItemByIndex(149), nullptr);
+  EXPECT_LT(list->createdCount(), 30) << "rows are recycled";
+  Tap(home->btnCloseLeaderBoard.Get());
+  EXPECT_FALSE(home->leaderBoardPanel->gameObject()->activeSelf());
+}
+
+}  // namespace
