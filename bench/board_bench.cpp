@@ -110,6 +110,9 @@ BENCHMARK(BM_StageFrameWithTap)->Unit(benchmark::kMicrosecond);
 void BM_StageSetUp(benchmark::State& state) {
   Setup();
   for (auto _ : state) benchmark::DoNotOptimize(StartStage("fifteen_layers"));
+  state.counters["setup_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["goal_setup_ms"] = 10;
 }
 BENCHMARK(BM_StageSetUp)->Unit(benchmark::kMillisecond);
 

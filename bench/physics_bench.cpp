@@ -356,6 +356,8 @@ void StepCost(benchmark::State& state, Make make, Phase phase) {
   state.counters["median_us"] = at(0.5);
   state.counters["p95_us"] = at(0.95);
   state.counters["max_us"] = samples.back();
+  // The goal for falling plates is a p95 step of 4 ms at 40 plates (this board has 90).
+  if (phase == Phase::Falling) state.counters["goal_p95_us"] = 4000;
 }
 
 std::unique_ptr<Scenario> MakeOurs() { return std::make_unique<Ours>(); }

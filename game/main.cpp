@@ -1,10 +1,14 @@
-// Pinwood: the desktop program.
+// Pinwood: the desktop program. The desktop phone side stands in for a phone's native
+// advertising and services classes (PINWOOD_ADS sets which advertisement networks fill).
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopPhoneSide.h"
 #include "game/data/SaveHealth.h"
 
 int main(int argc, char** argv) {
+  auto phone = engine::DesktopPhoneSide::InstallDesktop(engine::DesktopPhoneSettings::FromEnvironment());
   int rc = engine::App::Main(argc, argv, "Start");
+  engine::NativeBridge::Install(nullptr);
   // Saves that failed during the run get a last try; progress that still cannot be written
   // makes the run fail rather than end as if everything was kept.
   if (!game::SaveHealth::RetryAll() || game::SaveHealth::HasProblem()) {

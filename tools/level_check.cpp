@@ -1,19 +1,24 @@
 // Level checker: loads a stage headless through the real board controller, physics and frame
-// loop, and searches for a winning sequence of screw moves. A move is a tap on a screw, a tap
-// on a board hole, then frames until the plates settle. Every candidate sequence is played
-// again from the start of the stage (physics is deterministic for the same inputs); the moves
-// offered at a board state are the ones the controller itself accepts (IsScrewAvail).
+// loop, and finds a winning sequence of screw moves. A move is a tap on a screw, a tap on a
+// board hole, then frames until the plates settle. Physics is deterministic for the same
+// inputs, so every sequence is played again from the start of the stage.
 //
-//   level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell]  search, write a solution
-//     (--shell opens the stage through the start scene and LoadLevel, as the replay test does)
-//   level_check STAGE --verify FILE                              replay a solution file
-//   level_check STAGE --moves "x,y>x,y;x,y>x,y"                  play the given moves, print states
+// The search runs over a rule-level model of the board (tools/solver): holes lined up or
+// clear, plates falling when no screw holds them, plates on one screw swinging down. Each
+// sequence it finds is played in the real game; where the board there differs from the model
+// (a plate caught on a screw, a swing that ends elsewhere), the model is read again from the
+// real board at that point and the search goes on from there. `--physics` searches through
+// the real game alone (A*: cost the moves, estimate the screws still pinning a plate).
 //
-// The search is A*: cost so far is the number of moves, the estimate is the number of screws
-// still pinning a plate that has not fallen (each must move at least once).
+// A stage whose loading writes a warning or an error to the game's log is refused: those lines
+// are printed and nothing is searched.
+//
+// Options are listed in README.md (Authoring tools).
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <random>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
@@ -49,8 +54,14 @@
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
+#include "game/board/TutorialCtrl.h"
 #include "game/core/GameAction.h"
+#include "game/ui/GameText.h"
+#include "game/screens/TutorialPopups.h"
+#include "game/ui/Menu.h"
 #include "game/ui/SoundManager.h"
+#include "tools/solver/BoardFromGame.h"
+#include "tools/solver/BoardModel.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -85,6 +96,9 @@ struct Outcome {
   std::string sig;
   std::vector<Move> legal;
   std::vector<Step> steps;
+  bool refused = false;          // the stage itself has faults (log warnings or errors)
+  std::vector<int> fallenAfter;  // plates down after each move that was played
+  int played = 0;                // moves the controller took
 };
 
 struct Options {
@@ -94,14 +108,15 @@ struct Options {
   int extraWait = 0;     // frames added after each settle (a slower player)
   int startWait = 0;     // frames before the first move, beyond the start settle
   bool viaShell = false;  // open the stage as a player does: start scene, then LoadLevel
+  float tilt = 0;         // sideways tilt of a phone in g (gravity follows it); 0: a desktop
 };
 
 int ParseStage(const std::string& name, int& level, int& index) {
   return std::sscanf(name.c_str(), "%d.%d", &level, &index) == 2 ? 1 : 0;
 }
 
-// A player who has seen the booster and tilt introductions: their popups would hold the
-// stage. (The first-move walk-through of 1.1 still runs: it is not behind a flag.)
+// A player who has seen the booster and tilt introductions (the stage scene alone has no
+// tutorial to close them). Through the shell the player is a fresh one instead.
 void SeenBoosterIntroductions() {
   auto& t = game::GameData::GetData<game::DataTutorial>();
   for (game::Tutorial k : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo,
@@ -127,9 +142,9 @@ class Player {
     int hold = 0;
     while (!game::GameAction::ActionStartGame.Empty() && hold < 400) Wait(out, 1), ++hold;
     // Plates hanging from one screw swing down first: let the board come to rest.
-    if (!moves.empty()) {
+    {
       int n = 0;
-      while (n < kMaxSettle && !AllGoneOrStill()) Wait(out, 1), ++n;
+      while (n < kMaxSettle && (n < kMinSettle || !AllGoneOrStill())) Wait(out, 1), ++n;
       if (opt_.startWait > 0) Wait(out, opt_.startWait);
     }
     for (const Move& m : moves) {
@@ -150,6 +165,10 @@ class Player {
       }
       Settle(out);
       if (!Ended() && opt_.extraWait > 0) Wait(out, opt_.extraWait);
+      ++out.played;
+      int down = 0;
+      for (game::ElementPlate* p : gc_->AllElementPlate) down += Counted(p) && Gone(p) ? 1 : 0;
+      out.fallenAfter.push_back(down);
       if (Ended()) break;
     }
     for (int i = 0; i < kMaxSettle && !Ended() && !moves.empty(); ++i) {
@@ -175,14 +194,37 @@ class Player {
 
   const std::string& stage() const { return stage_; }
   Options& options() { return opt_; }
+  // The rule-level model of the board as it is now (after the last Play).
+  solver::LiveBoard Snapshot() const { return solver::ReadBoard(*gc_, &Gone); }
 
  private:
+  // Loads the stage; any warning or error the game writes while it does refuses the stage.
   bool Load(Outcome& out) {
+    engine::LogCapture log;
+    bool ok = LoadStage(out);
+    std::string problems;
+    for (const auto& l : log.Lines()) {
+      if (l.level == engine::LogLevel::Info) continue;
+      // Lines about the machine (no audio device) and the tutorial are not about the stage.
+      if (l.text.rfind("audio:", 0) == 0 || l.text.rfind("[TutorialCtrl]", 0) == 0) continue;
+      problems += std::string(l.level == engine::LogLevel::Error ? "error: " : "warning: ") + l.text + "\n";
+    }
+    if (!problems.empty()) {
+      out.error = problems + (ok ? std::string("the stage is refused until these are mended") : out.error);
+      out.refused = true;
+      return false;
+    }
+    return ok;
+  }
+
+  bool LoadStage(Outcome& out) {
     engine::Runtime::ResetAll();
     game::ResetGameState();
     fs::remove_all(dataDir_);
     engine::DataDir::Set(dataDir_);
-    SeenBoosterIntroductions();
+    if (!opt_.viaShell) SeenBoosterIntroductions();
+    if (opt_.tilt != 0) game::GameData::GetData<game::DataTutorial>().IsIntroFeaureScreen = true;
+    engine::Device::SetMobile(opt_.tilt != 0);
     engine::Resources::SetContentDir(opt_.content);
     engine::Project::Load(opt_.content / "project.json");
     engine::Physics2D::Reset();
@@ -193,23 +235,25 @@ class Player {
     };
     script_ = engine::ScriptedInput();
     frame_ = 1;
+    taps_ = 0;
     if (opt_.viaShell) return LoadViaShell(out);
+    game::GameText::Init();  // the start scene's game manager loads the text table
     fs::path file = opt_.content / "scenes" / (stage_ + ".json");
     nlohmann::json j;
     if (!engine::ReadJsonFile(file, j)) {
-      out.error = "stage " + stage_ + ": cannot read " + file.string();
+      out.error = "cannot read " + file.string();
       return false;
     }
     auto scene = engine::SceneBuilder::BuildScene(stage_, j, file.string());
     if (!scene) {
-      out.error = "stage " + stage_ + ": the scene does not build";
+      out.error = "the scene does not build";
       return false;
     }
     engine::SceneManager::Activate(std::move(scene));
     engine::GameObject::Create("SoundManager")->AddComponent<game::SoundManager>();
     gc_ = engine::FindObjectOfType<game::GameController>();
     if (!gc_) {
-      out.error = "stage " + stage_ + ": no GameController";
+      out.error = "the scene has no GameController";
       return false;
     }
     gc_->Intialize(level_, index_, 360);
@@ -245,10 +289,29 @@ class Player {
       gc_ = wait(level_, index_);
     }
     if (!gc_) {
-      out.error = "stage " + stage_ + ": the game manager did not start it";
+      out.error = "the game manager did not start it";
       return false;
     }
-    return true;
+    return CloseIntroduction(out);
+  }
+
+  // A fresh player meets the stage's introduction first: a booster or tilt popup opens on the
+  // tutorial's first frame and is closed by a tap once its first second is over (these frames
+  // come before the solution's steps). On 1.1 the hand makes the first move instead (Tap).
+  bool CloseIntroduction(Outcome& out) {
+    auto open = []() {
+      game::PopupUI* menu = game::PopupUI::Instance();
+      return menu && (menu->GetActivingPanelByName<game::PopupUnlockItem>() ||
+                      menu->GetActivingPanelByName<game::PopupUnlockFeaureScreen>());
+    };
+    for (int i = 0; i < 3; ++i) Frame();
+    if (!open()) return true;
+    for (int i = 0; i * kFrame < 1.05f; ++i) Frame();
+    script_.TapWorld(frame_, {0, 8});
+    Frame();
+    if (!open()) return true;
+    out.error = "stage " + stage_ + ": the introduction did not close on a tap";
+    return false;
   }
 
   Outcome& Fail(Outcome& out, const std::string& why) {
@@ -259,6 +322,7 @@ class Player {
 
   void Frame() {
     engine::Input::BeginFrame();
+    if (opt_.tilt != 0) engine::Input::FeedAcceleration({opt_.tilt, 0, 0});
     script_.Apply(frame_);
     engine::Runtime::Frame(kFrame);
     ++frame_;
@@ -271,6 +335,13 @@ class Player {
       out.steps.push_back({false, {}, n});
   }
   void Tap(Outcome& out, Vec2 p) {
+    // While the walk-through of 1.1 runs, a tap waits until the hand points.
+    if (opt_.viaShell && level_ == 1 && index_ == 1 && taps_ < 2) {
+      game::TutorialCtrl* tut = game::TutorialCtrl::Instance();
+      int n = 0;
+      while (n < 240 && tut && !tut->actionUpdateBtn) Wait(out, 1), ++n;
+    }
+    ++taps_;
     script_.TapWorld(frame_, p);
     Frame();
     out.steps.push_back({true, p, 0});
@@ -401,6 +472,7 @@ class Player {
   game::GameController* gc_ = nullptr;
   engine::ScriptedInput script_;
   long frame_ = 1;
+  int taps_ = 0;  // taps made since the stage opened
   long startFrame = 1;
 };
 
@@ -456,17 +528,34 @@ int Robustness(Player& pl, const std::vector<Move>& moves, int& tried) {
   int wins = 0;
   tried = 0;
   for (bool shell : {true, false})
-  for (int g : gaps)
-    for (int e : extras)
-      for (int st : starts) {
-        pl.options().viaShell = shell;
-        pl.options().tapGap = g;
-        pl.options().extraWait = e;
-        pl.options().startWait = st;
-        Outcome o = pl.Play(moves, false);
-        ++tried;
-        if (o.valid && o.won) ++wins;
-      }
+    for (int g : gaps)
+      for (int e : extras)
+        for (int st : starts) {
+          pl.options().viaShell = shell;
+          pl.options().tapGap = g;
+          pl.options().extraWait = e;
+          pl.options().startWait = st;
+          Outcome o = pl.Play(moves, false);
+          ++tried;
+          if (o.valid && o.won) ++wins;
+        }
+  pl.options() = keep;
+  return wins;
+}
+
+// Plays the moves on a phone held tilted either way (gravity follows the tilt, no nudge).
+int Tilted(Player& pl, const std::vector<Move>& moves, float g, int& tried) {
+  Options keep = pl.options();
+  int wins = 0;
+  tried = 0;
+  for (float t : {-g, g})
+    for (int extra : {0, 40}) {
+      pl.options().tilt = t;
+      pl.options().extraWait = extra;
+      Outcome o = pl.Play(moves, false);
+      ++tried;
+      if (o.valid && o.won) ++wins;
+    }
   pl.options() = keep;
   return wins;
 }
@@ -477,6 +566,158 @@ int Report(const Player& pl, const std::vector<Move>& moves, const Outcome& o) {
               o.won ? "WON" : "not won", moves.size(), secs, o.countdown, secs > 0 ? o.countdown / secs : 0.0f);
   PrintMoves(moves);
   return o.won ? 0 : 1;
+}
+
+// The share of random playouts (of the model) that end with no free hole: how punishing
+// careless play is. A playout picks any move of a screw that holds a plate into any hole it
+// fits; it ends won, stuck (no hole free for any screw), or after 400 moves.
+void Playouts(const solver::Board& board, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  int won = 0, stuck = 0;
+  long moves = 0;
+  for (int i = 0; i < n; ++i) {
+    solver::Simulation sim(board);
+    for (int step = 0; step < 400; ++step) {
+      if (sim.Won()) {
+        ++won;
+        break;
+      }
+      std::vector<solver::Move> ms = sim.Moves(false);
+      if (ms.empty()) {
+        ++stuck;
+        break;
+      }
+      sim.Apply(ms[std::uniform_int_distribution<size_t>(0, ms.size() - 1)(rng)]);
+      ++moves;
+    }
+  }
+  std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
+              n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
+}
+
+void DumpModel(const solver::Board& b) {
+  for (size_t k = 0; k < b.spots.size(); ++k)
+    std::printf("spot %zu (%s)%s\n", k, Pt(b.spots[k]).c_str(), b.spotLocked[k] ? " locked" : "");
+  for (size_t s = 0; s < b.screwSpot.size(); ++s)
+    std::printf("screw %zu at spot %d%s\n", s, b.screwSpot[s], b.screwLocked[s] ? " locked" : "");
+  for (size_t q = 0; q < b.plates.size(); ++q) {
+    std::printf("plate %zu layer %d%s holes", q, b.plates[q].layer, b.fallen[q] ? " fallen" : "");
+    for (Vec2 h : b.plates[q].holes) std::printf(" (%s)", Pt(h).c_str());
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (Vec2 p : b.plates[q].outline) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    std::printf(" outline %zu pts, x %.2f..%.2f y %.2f..%.2f\n", b.plates[q].outline.size(), x0, x1, y0, y1);
+  }
+  for (const auto& k : b.keys) std::printf("key (%s) -> screw %d\n", Pt(k.at).c_str(), k.screw);
+}
+
+struct ModelStats {
+  long nodes = 0;
+  int rounds = 0;
+  double modelSeconds = 0, physicsSeconds = 0;
+};
+
+// Searches the rule-level model from the board as it stands, plays what it finds in the real
+// game, and where the real board parts from the model, reads the model again there and goes
+// on. A real board the model cannot win from sends the search back one step, with the move that
+// led there ruled out. Returns true with the winning moves and their outcome.
+bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& result, std::string& why,
+                 ModelStats& st) {
+  using clock = std::chrono::steady_clock;
+  struct Frame {
+    std::vector<Move> prefix;
+    std::vector<Move> banned;  // first moves ruled out from here
+  };
+  std::vector<Frame> stack{{}};
+  auto spotOf = [](const solver::Board& b, Vec2 p) {
+    for (size_t k = 0; k < b.spots.size(); ++k)
+      if (Vec2::Distance(b.spots[k], p) < 0.05f) return static_cast<int>(k);
+    return -1;
+  };
+  auto backtrack = [&](const std::string& reason) {
+    // Rule out, at the frame below, the first move that led to this board.
+    Frame dead = stack.back();
+    stack.pop_back();
+    if (stack.empty()) return false;
+    stack.back().banned.push_back(dead.prefix[stack.back().prefix.size()]);
+    why = reason;
+    return true;
+  };
+  for (st.rounds = 1; st.rounds <= 60; ++st.rounds) {
+    const std::vector<Move> prefix = stack.back().prefix;
+    auto t0 = clock::now();
+    Outcome o = pl.Play(prefix, false);
+    if (!o.valid) {
+      why = o.error;
+      return false;
+    }
+    if (o.won) {
+      found = prefix;
+      result = o;
+      return true;
+    }
+    solver::LiveBoard live = pl.Snapshot();
+    if (std::getenv("LEVEL_CHECK_TRACE")) DumpModel(live.board);
+    auto t1 = clock::now();
+    st.physicsSeconds += std::chrono::duration<double>(t1 - t0).count();
+    solver::SolveOptions so{budget, 2.0f, {}};
+    for (const Move& m : stack.back().banned) so.bannedFirst.push_back({spotOf(live.board, m.from), spotOf(live.board, m.to)});
+    solver::SolveResult r = solver::Solve(live.board, so);
+    st.modelSeconds += std::chrono::duration<double>(clock::now() - t1).count();
+    st.nodes += r.expanded;
+    if (!r.solved) {
+      std::string reason = "the board model finds no winning sequence after " + std::to_string(prefix.size()) +
+                           " moves (" + std::to_string(r.expanded) + " states)";
+      if (!backtrack(reason)) {
+        why = reason;
+        return false;
+      }
+      continue;
+    }
+    solver::Simulation sim(live.board);
+    const int total = static_cast<int>(live.board.plates.size());
+    std::vector<Move> full = prefix;
+    std::vector<int> expect;
+    for (const solver::Move& m : r.moves) {
+      const solver::Board& b = sim.board();
+      full.push_back({b.spots[b.screwSpot[m.screw]], b.spots[m.to]});
+      sim.Apply(m);
+      expect.push_back(total - sim.PlatesLeft());
+    }
+    auto t2 = clock::now();
+    Outcome c = pl.Play(full, false);
+    st.physicsSeconds += std::chrono::duration<double>(clock::now() - t2).count();
+    if (c.valid && c.won) {
+      found = full;
+      result = c;
+      return true;
+    }
+    // The first move after which the real board differs from the model, or that it refused.
+    size_t played = std::min(full.size(), static_cast<size_t>(c.played));
+    size_t split = played;  // moves that went as the model said
+    bool refused = !c.valid;
+    for (size_t k = prefix.size(); k < played; ++k)
+      if (c.fallenAfter[k] != expect[k - prefix.size()]) {
+        split = k;
+        refused = false;
+        break;
+      }
+    if (split > prefix.size()) stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split)), {}});
+    if (refused) {
+      // The real board refused move split + 1: rule it out there.
+      stack.back().banned.push_back(full[split]);
+    } else if (split < full.size()) {
+      stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split) + 1), {}});
+    } else {
+      // Every move went as the model said but the board is not won: a plate still up.
+      std::string reason = "the real board is not won where the model is";
+      if (!backtrack(reason)) {
+        why = reason;
+        return false;
+      }
+    }
+  }
+  why = "the real board kept parting from the model (" + why + ")";
+  return false;
 }
 
 struct Node {
@@ -493,72 +734,182 @@ struct Worse {
   }
 };
 
+// Searches through the real game alone: every state is played from the start.
+bool PhysicsSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& result, std::string& why,
+                   long& expanded) {
+  std::priority_queue<Node, std::vector<Node>, Worse> open;
+  std::set<std::string> seen;
+  open.push({{}, 0, 0, 0});
+  long order = 1;
+  expanded = 0;
+  while (!open.empty() && expanded < budget) {
+    Node n = open.top();
+    open.pop();
+    Outcome o = pl.Play(n.moves, true);
+    ++expanded;
+    if (!o.valid) {
+      if (n.moves.empty()) {
+        why = o.error;
+        return false;
+      }
+      continue;
+    }
+    if (o.won) {
+      found = n.moves;
+      result = o;
+      return true;
+    }
+    if (o.lost || !seen.insert(o.sig).second) continue;
+    if (std::getenv("LEVEL_CHECK_TRACE"))
+      std::printf("g %zu h %d fallen %d/%d legal %zu\n", n.moves.size(), o.pinning, o.fallen, o.plates, o.legal.size());
+    for (const Move& m : o.legal) {
+      Node c;
+      c.moves = n.moves;
+      c.moves.push_back(m);
+      c.h = std::max(0, o.pinning - 1);
+      c.f = static_cast<int>(c.moves.size()) + c.h;
+      c.order = order++;
+      open.push(std::move(c));
+    }
+  }
+  why = "no winning sequence found (" + std::to_string(expanded) + " states searched)";
+  return false;
+}
+
+[[noreturn]] void Usage(const char* why) {
+  if (why) std::fprintf(stderr, "level_check: %s\n", why);
+  std::fprintf(stderr,
+               "usage: level_check STAGE [--out FILE] [--verify FILE] [--moves \"x,y>x,y;...\"] [--physics]\n"
+               "       [--nodes N] [--all-screws] [--shell] [--tap-gap FRAMES] [--tilt G] [--playouts N]\n"
+               "       [--no-timings] [--content DIR]   (see README.md, Authoring tools)\n");
+  std::exit(2);
+}
+
+// A whole number within [lo, hi], or a usage error that names the option.
+long Number(const std::string& flag, const std::string& text, long lo, long hi) {
+  long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) {
+    std::string why = flag + " takes a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                      ", not \"" + text + "\"";
+    Usage(why.c_str());
+  }
+  return v;
+}
+
+float Decimal(const std::string& flag, const std::string& text, float lo, float hi) {
+  char* end = nullptr;
+  float v = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v >= lo && v <= hi)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " takes a number from %g to %g, not \"", lo, hi);
+    std::string why = flag + buf + text + "\"";
+    Usage(why.c_str());
+  }
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: level_check STAGE [--out FILE] [--nodes N] [--all-screws] [--shell] [--verify FILE] "
-                 "[--moves \"x,y>x,y;...\"] [--tap-gap FRAMES] [--content DIR]\n");
-    return 2;
-  }
+  if (argc < 2) Usage(nullptr);
   std::string stage = argv[1];
+  if (stage.rfind("--", 0) == 0) Usage("the first argument is the stage (LEVEL.STAGE)");
   Options opt;
   opt.content = PINWOOD_DEFAULT_CONTENT_DIR;
   fs::path out, verify;
   std::string movesText;
-  bool haveMoves = false;
-  long budget = 3000;
+  bool haveMoves = false, physics = false, timings = true, budgetSet = false;
+  long budget = 0;
+  int playouts = 0;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n", a.c_str());
-        std::exit(2);
-      }
+      if (i + 1 >= argc) Usage((a + " needs a value").c_str());
       return argv[++i];
     };
     if (a == "--out") out = next();
-    else if (a == "--nodes") budget = std::stol(next());
+    else if (a == "--nodes") budget = Number(a, next(), 1, 100000000), budgetSet = true;
     else if (a == "--all-screws") opt.allScrews = true;
     else if (a == "--shell") opt.viaShell = true;
-    else if (a == "--tap-gap") opt.tapGap = std::stoi(next());
+    else if (a == "--tap-gap") opt.tapGap = static_cast<int>(Number(a, next(), 1, 600));
+    else if (a == "--tilt") opt.tilt = Decimal(a, next(), -1, 1);
+    else if (a == "--playouts") playouts = static_cast<int>(Number(a, next(), 0, 1000000));
+    else if (a == "--no-timings") timings = false;
+    else if (a == "--physics") physics = true;
     else if (a == "--verify") verify = next();
     else if (a == "--moves") movesText = next(), haveMoves = true;
     else if (a == "--content") opt.content = next();
-    else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      return 2;
-    }
+    else Usage(("unknown option " + a).c_str());
   }
   int lv, ix;
   if (!ParseStage(stage, lv, ix)) {
     std::fprintf(stderr, "stage name \"%s\" is not LEVEL.STAGE\n", stage.c_str());
     return 2;
   }
+  if (!fs::is_directory(opt.content)) {
+    std::fprintf(stderr, "level_check: no content folder %s\n", opt.content.string().c_str());
+    return 2;
+  }
+  if (!budgetSet) budget = physics ? 3000 : 400000;
   engine::Log::SetEchoToStderr(false);
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device needed (or wanted) for checking
   Player pl(stage, opt);
 
-  if (!verify.empty()) {
-    nlohmann::json j;
-    if (!engine::ReadJsonFile(verify, j) || !j.contains("moves")) {
-      std::fprintf(stderr, "stage %s: cannot read the solution %s\n", stage.c_str(), verify.string().c_str());
+  // The stage loads cleanly or is refused with the game's own lines.
+  {
+    Outcome o = pl.Play({}, false);
+    if (!o.valid) {
+      std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
       return 2;
     }
+  }
+
+  // Playouts alone: how punishing careless play is, with no search.
+  if (playouts > 0 && verify.empty() && !haveMoves && out.empty()) {
+    Outcome o = pl.Play({}, false);
+    (void)o;
+    Playouts(pl.Snapshot().board, playouts, 1);
+    return 0;
+  }
+
+  auto tail = [&](const std::vector<Move>& moves) {
+    if (timings) {
+      int tried = 0;
+      int wins = Robustness(pl, moves, tried);
+      std::printf("robust: %d of %d timings win\n", wins, tried);
+    }
+    int tried = 0;
+    int wins = Tilted(pl, moves, opt.tilt != 0 ? std::fabs(opt.tilt) : 0.25f, tried);
+    std::printf("tilted: %d of %d plays win with gravity tilted %.2f g either way\n", wins, tried,
+                opt.tilt != 0 ? std::fabs(opt.tilt) : 0.25f);
+    if (playouts > 0) {
+      Outcome o = pl.Play({}, false);
+      (void)o;
+      Playouts(pl.Snapshot().board, playouts, 1);
+    }
+  };
+
+  if (!verify.empty()) {
+    nlohmann::json j;
     std::vector<Move> moves;
-    for (auto& m : j["moves"])
-      moves.push_back({{m["screw"][0].get<float>(), m["screw"][1].get<float>()},
-                       {m["hole"][0].get<float>(), m["hole"][1].get<float>()}});
+    try {
+      if (!engine::ReadJsonFile(verify, j) || !j.contains("moves")) throw std::runtime_error("no moves");
+      for (auto& m : j.at("moves"))
+        moves.push_back({{m.at("screw").at(0).get<float>(), m.at("screw").at(1).get<float>()},
+                         {m.at("hole").at(0).get<float>(), m.at("hole").at(1).get<float>()}});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "stage %s: cannot read the solution %s (%s)\n", stage.c_str(), verify.string().c_str(),
+                   e.what());
+      return 2;
+    }
     Outcome o = pl.Play(moves, false);
     if (!o.valid) {
       std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
       return 1;
     }
     int rc = Report(pl, moves, o);
-    int tried = 0;
-    int wins = Robustness(pl, moves, tried);
-    std::printf("robust: %d of %d timings win\n", wins, tried);
+    tail(moves);
     return rc;
   }
 
@@ -582,51 +933,34 @@ int main(int argc, char** argv) {
   }
 
   auto t0 = std::chrono::steady_clock::now();
-  std::priority_queue<Node, std::vector<Node>, Worse> open;
-  std::set<std::string> seen;
-  open.push({{}, 0, 0, 0});
-  long order = 1, expanded = 0;
-  while (!open.empty() && expanded < budget) {
-    Node n = open.top();
-    open.pop();
-    Outcome o = pl.Play(n.moves, true);
-    ++expanded;
-    if (!o.valid) {
-      if (n.moves.empty()) {
-        std::fprintf(stderr, "stage %s: %s\n", stage.c_str(), o.error.c_str());
-        return 2;
-      }
-      continue;
-    }
-    if (o.won) {
-      double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      std::printf("searched %ld states in %.1f s\n", expanded, took);
-      Report(pl, n.moves, o);
-      int tried = 0;
-      int wins = Robustness(pl, n.moves, tried);
-      std::printf("robust: %d of %d timings win\n", wins, tried);
-      if (!out.empty()) {
-        if (!WriteSolution(out, stage, n.moves, o)) {
-          std::fprintf(stderr, "cannot write %s\n", out.string().c_str());
-          return 2;
-        }
-        std::printf("wrote %s\n", out.string().c_str());
-      }
-      return 0;
-    }
-    if (o.lost || !seen.insert(o.sig).second) continue;
-    if (std::getenv("LEVEL_CHECK_TRACE"))
-      std::printf("g %zu h %d fallen %d/%d legal %zu\n", n.moves.size(), o.pinning, o.fallen, o.plates, o.legal.size());
-    for (const Move& m : o.legal) {
-      Node c;
-      c.moves = n.moves;
-      c.moves.push_back(m);
-      c.h = std::max(0, o.pinning - 1);
-      c.f = static_cast<int>(c.moves.size()) + c.h;
-      c.order = order++;
-      open.push(std::move(c));
-    }
+  std::vector<Move> found;
+  Outcome result;
+  std::string why;
+  bool ok = false;
+  if (physics) {
+    long expanded = 0;
+    ok = PhysicsSearch(pl, budget, found, result, why, expanded);
+    if (ok) std::printf("searched %ld states in the real game\n", expanded);
+  } else {
+    ModelStats st;
+    ok = ModelSearch(pl, budget, found, result, why, st);
+    std::printf("model: %ld states in %.2f s, %d round%s in the real game (%.1f s)\n", st.nodes, st.modelSeconds,
+                st.rounds, st.rounds == 1 ? "" : "s", st.physicsSeconds);
   }
-  std::printf("stage %s: no winning sequence found (%ld states searched)\n", stage.c_str(), expanded);
-  return 1;
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!ok) {
+    std::printf("stage %s: %s (%.1f s)\n", stage.c_str(), why.c_str(), took);
+    return 1;
+  }
+  std::printf("found in %.1f s\n", took);
+  Report(pl, found, result);
+  tail(found);
+  if (!out.empty()) {
+    if (!WriteSolution(out, stage, found, result)) {
+      std::fprintf(stderr, "cannot write %s\n", out.string().c_str());
+      return 2;
+    }
+    std::printf("wrote %s\n", out.string().c_str());
+  }
+  return 0;
 }

@@ -221,7 +221,7 @@ def knot(cv, corners, x, y, size):
     ]
 
 
-def plate_svg(name, w, h, corners, seed, rings=False, knots=(), border=None):
+def plate_svg(name, w, h, corners, seed, rings=False, knots=(), border=None, per_half_circle=None):
     cv = Canvas(w, h)
     e = 1.0 / PPU  # one pixel in world units
     body = cv.path(corners)
@@ -250,7 +250,9 @@ def plate_svg(name, w, h, corners, seed, rings=False, knots=(), border=None):
     ]
     with open(os.path.join(ROOT, name + ".svg"), "w") as f:
         f.write("\n".join(parts) + "\n")
-    pts = outline_points(corners, per_half_circle=16 if len(corners) == 1 else 8)
+    if per_half_circle is None:
+        per_half_circle = 16 if len(corners) == 1 else 8
+    pts = outline_points(corners, per_half_circle=per_half_circle)
     meta = {"pixelsPerUnit": PPU, "pivot": [0.5, 0.5]}
     if border:
         meta["border"] = border
@@ -300,10 +302,25 @@ def triangle(w=3.0, h=2.6, rc=0.36):
     return [(-w / 2 + rc, -h / 2 + rc, rc), (w / 2 - rc, -h / 2 + rc, rc), (0.0, h / 2 - rc, rc)], w, h
 
 
+def hexagon(w=3.0, rc=0.3):
+    """A hexagon with two flat sides up and down and corners rounded by rc, whose left and right
+    corners touch the picture's edges. Returns the corners and the picture's height."""
+    r = w / 2 - rc
+    return ([(r * math.cos(math.radians(a)), r * math.sin(math.radians(a)), rc) for a in range(0, 360, 60)],
+            2 * (r * math.sin(math.radians(60)) + rc))
+
+
+def plus(ri=0.0):
+    """A plus of five cells (centre and four arms), ends rounded like a bar's, inner corners
+    sharp (rounding them too would take the outline past 40 points)."""
+    return [(1, 0, 0.5), (0.5 + ri, 0.5 + ri, -ri), (0, 1, 0.5), (-0.5 - ri, 0.5 + ri, -ri),
+            (-1, 0, 0.5), (-0.5 - ri, -0.5 - ri, -ri), (0, -1, 0.5), (0.5 + ri, -0.5 - ri, -ri)]
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
     made = []
-    for n in (2, 3, 4, 5, 6):
+    for n in (2, 3, 4, 5, 6, 7, 8):
         knots = [(0.6 * (n / 2 - 1.2), 0.05, 0.09)] if n >= 4 else []
         made.append((f"bar_{n}", plate_svg(f"bar_{n}", n, 1, bar(n), seed=10 + n, knots=knots), n, 1))
     for n in (2, 3):
@@ -318,6 +335,9 @@ def main():
     made.append(("plank", plate_svg("plank", 3, 1, rectangle(3, 1, 0.06), seed=50, border=[40, 30, 40, 30]), 3, 1))
     tri, side, h = triangle()
     made.append(("triangle_3", plate_svg("triangle_3", side, h, tri, seed=43, knots=[(0.0, -0.25, 0.09)]), side, h))
+    hexa, hh = hexagon(3.0)
+    made.append(("hexagon_3", plate_svg("hexagon_3", 3.0, hh, hexa, seed=44, knots=[(0.45, -0.3, 0.09)]), 3.0, hh))
+    made.append(("plus_3", plate_svg("plus_3", 3, 3, plus(), seed=45), 3, 3))
     for name, npts, w, h in made:
         print(f"{name:12s} {w:.3g} x {h:.3g} units  {npts} outline points")
 

@@ -14,6 +14,7 @@ PANELS = "content/resources/Prefabs/UI/Panels"
 HOME_LEVEL, WIN_TITLE, WIN_CLOSE_POPUP = 19, 41, 42
 LOSE_TITLE, LOSE_WATCH_ADS, LOSE_RETRY = 43, 44, 45
 PAUSE_TITLE, PAUSE_HOME_BUTTON, PAUSE_RETRY_BUTTON, PAUSE_CLOSE_POPUP = 46, 47, 48, 49
+TUT_ROTATE, TUT_TITLE, GAMEPLAY_UNLOCK_HOLE = 7, 8, 52
 
 DARK = "#3B2A1C"
 CREAM = "#FFF6E6"
@@ -117,7 +118,7 @@ def hud():
                comps=[{"type": "SafeAreaUI", "isTop": True}],
                children=[node("Slide", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), children=[
                    button("btnPause", "UI/icon_pause", (95, -90), (120, 120), anchor=(0, 1)),
-                   node("LevelPill", (0.5, 1), (0, -88), (400, 100),
+                   node("LevelPill", (0.5, 1), (-40, -88), (400, 100),
                         comps=[image("UI/label_pill", sliced=True, raycast=False)],
                         children=[
                             node("txtLevel", (0, 0.5), (150, 2), (240, 80), id="txtLevel",
@@ -127,15 +128,15 @@ def hud():
                             icon("index1", "UI/stage_dot_filled", (105, 0), (46, 46), id="index1"),
                             icon("index2", "UI/stage_dot_filled", (155, 0), (46, 46), id="index2"),
                         ]),
-                   node("TimePill", (0.5, 1), (0, -205), (320, 100),
+                   node("TimePill", (0.5, 1), (-40, -205), (320, 100),
                         comps=[image("UI/label_pill", sliced=True, raycast=False)],
                         children=[icon("clock", "UI/icon_clock", (-120, 6), (92, 100)),
                                   node("txtTimeUpdate", pos=(30, 0), size=(220, 84), id="txtTimeUpdate",
                                        comps=[text("00:00", 56), outline()])]),
-                   node("TicketPill", (1, 1), (-165, -90), (270, 100),
+                   node("TicketPill", (1, 1), (-150, -90), (250, 100),
                         comps=[image("UI/label_pill", sliced=True, raycast=False)],
-                        children=[icon("ticket", "Item/Ticket", (-110, 4), (104, 104)),
-                                  node("txtCoins", pos=(30, 0), size=(170, 80), id="txtCoins",
+                        children=[icon("ticket", "Item/Ticket", (-95, 4), (104, 104)),
+                                  node("txtCoins", pos=(35, 0), size=(150, 80), id="txtCoins",
                                        comps=[text("0", 52), outline()])]),
                    button("btnWarring", "UI/icon_warning", (-100, -215), (120, 110), anchor=(1, 1),
                           active=False),
@@ -188,12 +189,16 @@ def hud():
 
 # ------------------------------------------------------------------ popups
 
-def popup_frame(name, comp, size, title_key, title, body, pop_id="frame"):
-    """Dimmed backdrop, a wooden frame with a ribbon title, and a short pop-in."""
+def popup_frame(name, comp, size, title_key, title, body, pop_id="frame", shade_takes_taps=False, ribbon=True):
+    """Dimmed backdrop, a wooden frame with a ribbon title, and a short pop-in.
+
+    With shade_takes_taps the backdrop carries a Button, so a tap anywhere on the popup is the
+    popup's and never reaches the board under it (popups that close on any tap)."""
+    has_ribbon = ribbon
     ribbon = node("Ribbon", (0.5, 1), (0, 10), (760, 170), comps=[image("UI/title_ribbon", sliced=True, raycast=False)],
                   children=[label("Title", title, 64, (520, 110), key=title_key, id="title", pos=(0, 20))])
     frame = node("Frame", size=size, id=pop_id, comps=[image("UI/popup_panel", sliced=True)],
-                 children=[ribbon] + body)
+                 children=([ribbon] if has_ribbon else []) + body)
     pop = {"length": 0.3, "tracks": [
         {"path": "", "property": "alpha", "keys": [[0, 0], [0.15, 1]]},
         {"path": "Frame", "property": "scale", "interp": "smooth", "keys": [[0, 0.7], [0.2, 1.05], [0.3, 1]]}]}
@@ -202,7 +207,8 @@ def popup_frame(name, comp, size, title_key, title, body, pop_id="frame"):
         "sizeDelta": [0, 0],
         "components": [comp, {"type": "CanvasGroup"},
                        {"type": "Animator", "defaultState": "Open", "states": [{"name": "Open", "clip": pop}]}],
-        "children": [stretch("Shade", comps=[image("Preb/Look/white", "#1A0F08B0")]), frame],
+        "children": [stretch("Shade", comps=[image("Preb/Look/white", "#1A0F08B0")] +
+                             ([{"type": "Button"}] if shade_takes_taps else [])), frame],
     }
 
 
@@ -267,11 +273,108 @@ def win():
     return popup_frame("PopUpWinGame", comp, (840, 1080), WIN_TITLE, "Well done!", body)
 
 
+def ticket_price(name, pos, amount="1"):
+    """Orange wide button: the price and the ticket icon."""
+    kids = [node("Price", pos=(-50, 6), size=(120, 90), comps=[text(amount, 64), outline()]),
+            icon("Ticket", "Item/Ticket", (60, 6), (110, 110))]
+    return button(name, "UI/button_wide_orange", pos, (460, 150), kids, sliced=True)
+
+
+def ads_button(name, pos, caption="+1"):
+    """Green wide button: the watch-a-video glyph and what the video gives."""
+    kids = [icon("Glyph", "UI/icon_ads", (-60, 6), (110, 110)),
+            node("Label", pos=(60, 6), size=(140, 90), comps=[text(caption, 60), outline()])]
+    return button(name, "UI/button_wide_green", pos, (460, 150), kids, sliced=True)
+
+
+def ticket_pill(id, pos=(0, -170)):
+    return node("TicketPill", (0.5, 1), pos, (280, 96), comps=[image("UI/label_pill", sliced=True, raycast=False)],
+                children=[icon("Ticket", "Item/Ticket", (-105, 2), (96, 96)),
+                          node(id, pos=(30, 0), size=(170, 80), id=id, comps=[text("0", 50), outline()])])
+
+
+def bonus_item():
+    comp = {"type": "PopupBonusItem", "txtTittle": "@title", "txtAmount": "@txtAmount", "txtTickets": "@txtTickets",
+            "btnClaimAds": "@btnClaimAds", "btnBuyItem": "@btnBuyItem", "btnX": "@btnX", "imgIcon": "@imgIcon"}
+    holder = node("IconHolder", pos=(0, 90), size=(128, 128), children=[
+        node("imgIcon", size=(128, 128), id="imgIcon", comps=[image("Item/ItemUndo", raycast=False, aspect=True)])])
+    holder["scale"] = [2.2, 2.2, 1]
+    body = [
+        button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
+        ticket_pill("txtTickets"),
+        node("Glow", pos=(0, 90), size=(440, 440), comps=[image("UI/win_glow", raycast=False)]),
+        holder,
+        node("txtAmount", pos=(170, -40), size=(160, 100), id="txtAmount",
+             comps=[text("x1", 72, "#E2552E"), outline("#FFFFFFC0", (4, -4))]),
+        ticket_price("btnBuyItem", (0, -190)),
+        ads_button("btnClaimAds", (0, -360)),
+    ]
+    return popup_frame("PopupBonusItem", comp, (840, 1060), None, "Undo", body)
+
+
+def unlock_scew():
+    comp = {"type": "PopupUnlockScew", "btnBuy": "@btnBuy", "btnBuyAds": "@btnBuyAds", "btnX": "@btnX",
+            "txtTickets": "@txtTickets"}
+    body = [
+        button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
+        ticket_pill("txtTickets"),
+        node("Glow", pos=(0, 90), size=(420, 420), comps=[image("UI/win_glow", raycast=False)]),
+        icon("Lock", "UI/hole_locked", (0, 90), (300, 300)),
+        ticket_price("btnBuy", (0, -190)),
+        ads_button("btnBuyAds", (0, -360), "+1"),
+    ]
+    return popup_frame("PopupUnlockScew", comp, (840, 1060), GAMEPLAY_UNLOCK_HOLE, "Unlock hole", body)
+
+
+def tap_hint(y):
+    """A small pulsing hand telling the player that a tap closes the popup."""
+    hint = node("TapHint", pos=(0, y), size=(100, 120), comps=[image("UI/tutorial_hand", raycast=False, aspect=True),
+                                                               {"type": "Animator", "defaultState": "Pulse", "states": [
+                                                                   {"name": "Pulse", "clip": {"length": 0.9, "loop": True, "tracks": [
+                                                                       {"path": "", "property": "scale", "interp": "smooth",
+                                                                        "keys": [[0, 1], [0.45, 0.86], [0.9, 1]]}]}}]}])
+    return hint
+
+
+def unlock_item():
+    comp = {"type": "PopupUnlockItem", "txtTittle": "@title", "txtDescription": "@txtDescription", "imgIcon": "@imgIcon"}
+    holder = node("IconHolder", pos=(0, 120), size=(128, 128), children=[
+        node("imgIcon", size=(128, 128), id="imgIcon", comps=[image("Item/ItemUndo", raycast=False, aspect=True)])])
+    holder["scale"] = [2.4, 2.4, 1]
+    desc = {"type": "Text", "text": "", "fontSize": 52, "bold": True, "color": DARK, "raycastTarget": False,
+            "wrap": True, "bestFit": True, "minFontSize": 30}
+    body = [
+        node("Glow", pos=(0, 120), size=(480, 480), comps=[image("UI/win_glow", raycast=False)]),
+        holder,
+        node("txtDescription", pos=(0, -210), size=(680, 200), id="txtDescription", comps=[desc]),
+        tap_hint(-380),
+    ]
+    return popup_frame("PopupUnlockItem", comp, (840, 1000), TUT_TITLE, "New booster!", body, shade_takes_taps=True)
+
+
+def unlock_feature():
+    comp = {"type": "PopupUnlockFeaureScreen", "txtDes": "@txtDes", "transPhone": "@phone"}
+    desc = {"type": "Text", "text": "", "fontSize": 52, "bold": True, "color": DARK, "raycastTarget": False,
+            "wrap": True, "bestFit": True, "minFontSize": 30}
+    body = [
+        icon("Arrows", "UI/tilt_arrows", (0, 300), (520, 160)),
+        node("Phone", pos=(0, 120), size=(240, 388), id="phone", comps=[image("UI/phone_tilt", raycast=False, aspect=True)]),
+        node("txtDes", pos=(0, -230), size=(680, 200), id="txtDes", comps=[desc]),
+        tap_hint(-390),
+    ]
+    return popup_frame("PopupUnlockFeaureScreen", comp, (840, 1040), None, "", body,
+                       shade_takes_taps=True, ribbon=False)
+
+
 def main():
     write(os.path.join(PANELS, "ScreenGamePlay.json"), hud())
     write(os.path.join(PANELS, "PopUpPause.json"), pause())
     write(os.path.join(PANELS, "PopUpLoseGame.json"), lose())
     write(os.path.join(PANELS, "PopUpWinGame.json"), win())
+    write(os.path.join(PANELS, "PopupBonusItem.json"), bonus_item())
+    write(os.path.join(PANELS, "PopupUnlockScew.json"), unlock_scew())
+    write(os.path.join(PANELS, "PopupUnlockItem.json"), unlock_item())
+    write(os.path.join(PANELS, "PopupUnlockFeaureScreen.json"), unlock_feature())
 
 
 if __name__ == "__main__":

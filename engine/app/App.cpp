@@ -6,17 +6,27 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/app/Runtime.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
+#include "engine/input/DesktopTilt.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UI.h"
+#endif
 
 namespace engine {
 
@@ -29,6 +39,7 @@ SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Surface* g_surface = nullptr;  // headless target
 bool g_quit = false;
+bool g_minimised = false;
 
 Key FromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -77,10 +88,14 @@ void PumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
+        else if (e.button.button == SDL_BUTTON_RIGHT && e.button.which != SDL_TOUCH_MOUSEID)
+          DesktopTilt::FeedRightDown(ToScreen(e.button.x, e.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          DesktopTilt::FeedRightUp();
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y));
@@ -106,6 +121,26 @@ void PumpEvents() {
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
       case SDL_KEYUP: Input::FeedKeyUp(FromSdl(e.key.keysym.sym)); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: Device::onApplicationFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Device::onApplicationFocus(false); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            g_minimised = true;
+            Device::onApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (g_minimised) {
+              g_minimised = false;
+              Device::onApplicationPause(false);
+            }
+            break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: Device::onApplicationPause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: Device::onApplicationPause(false); break;
       default: break;
     }
   }
@@ -120,13 +155,81 @@ bool ParseInt(const std::string& s, long& out) {
 }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// What the page calls (web/index.html): the device facts only the browser knows, and where a
+// named object is on the page (for the page's own browser test and for tools).
+namespace {
+float g_pageX = 0, g_pageY = 0, g_pageTop = 0;
+double g_workMs = 0;  // time spent inside frames, for frame-time measurements
+// Screen pixels (y up) -> page pixels (CSS, y down) of the canvas.
+void ToPage(Vec2 screen) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  if (g_window) SDL_GetWindowSize(g_window, &ww, &wh);
+  OutputSize(ow, oh);
+  g_pageX = screen.x * static_cast<float>(ww) / static_cast<float>(ow);
+  g_pageY = (static_cast<float>(oh) - screen.y) * static_cast<float>(wh) / static_cast<float>(oh);
+}
+}  // namespace
+
+extern "C" {
+// Safe-area insets in canvas pixels, from CSS env(safe-area-inset-*).
+EMSCRIPTEN_KEEPALIVE void pinwood_set_insets(float top, float bottom, float left, float right) {
+  Device::SetInsets({top, bottom, left, right});
+}
+// The accelerometer in units of g, device axes (x right, y up, z out of the screen).
+EMSCRIPTEN_KEEPALIVE void pinwood_tilt(float x, float y, float z) { Input::FeedAcceleration({x, y, z}); }
+// The active scene's name ("" before the first one).
+EMSCRIPTEN_KEEPALIVE const char* pinwood_scene() {
+  Scene* s = SceneManager::ActiveScene();
+  return s ? s->name().c_str() : "";
+}
+// Finds the first active object named `name`; on success pinwood_page_x/y give the centre of
+// its rectangle (UI) or its position (world) in page pixels of the canvas, pinwood_page_top
+// the top edge of the rectangle.
+EMSCRIPTEN_KEEPALIVE int pinwood_locate(const char* name) {
+  GameObject* go = GameObject::Find(name);
+  if (!go || !go->activeInHierarchy()) return 0;
+  if (RectTransform* rt = go->rectTransform()) {
+    Canvas* canvas = go->GetComponentInParent<Canvas>();
+    if (!canvas) return 0;
+    Vec2 c[4];
+    rt->GetWorldCorners(c);
+    Vec2 top = canvas->WorldToScreenPoint(c[0]);
+    for (const Vec2& corner : c)
+      if (Vec2 p = canvas->WorldToScreenPoint(corner); p.y > top.y) top = p;
+    ToPage(top);
+    g_pageTop = g_pageY;
+    ToPage(canvas->WorldToScreenPoint((c[0] + c[2]) * 0.5f));
+    return 1;
+  }
+  Vec2 w = go->transform()->position().xy();
+  ToPage(Input::worldToScreen ? Input::worldToScreen(w) : w);
+  g_pageTop = g_pageY;
+  return 1;
+}
+// A world point of the main camera in page pixels (read with pinwood_page_x/y).
+EMSCRIPTEN_KEEPALIVE void pinwood_world_to_page(float x, float y) {
+  Vec2 w{x, y};
+  ToPage(Input::worldToScreen ? Input::worldToScreen(w) : w);
+}
+// Frames run so far and the milliseconds spent inside them (without the browser's own work).
+EMSCRIPTEN_KEEPALIVE int pinwood_frames() { return static_cast<int>(Time::frameCount); }
+// Game seconds since start (the sum of the frames' times).
+EMSCRIPTEN_KEEPALIVE double pinwood_time() { return Time::time; }
+EMSCRIPTEN_KEEPALIVE double pinwood_work_ms() { return g_workMs; }
+EMSCRIPTEN_KEEPALIVE float pinwood_page_x() { return g_pageX; }
+EMSCRIPTEN_KEEPALIVE float pinwood_page_y() { return g_pageY; }
+EMSCRIPTEN_KEEPALIVE float pinwood_page_top() { return g_pageTop; }
+}
+#endif
+
 SDL_Renderer* App::renderer() { return g_renderer; }
 void App::RequestQuit() { g_quit = true; }
 
 std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
-         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]\n";
+         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -146,6 +249,7 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     if (a == "--headless") c.headless = true;
     else if (a == "--phone") c.phone = true;
     else if (a == "--quiet") c.quiet = true;
+    else if (a == "--gizmos") c.gizmos = true;
     else if (a == "--frames") {
       long n;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number");
@@ -199,6 +303,23 @@ bool App::SaveScreenshot(const std::string& path) {
   return ok;
 }
 
+namespace {
+// What the frame loop carries from one frame to the next.
+struct Loop {
+  AppConfig cfg;
+  std::optional<ScriptedInput> script;
+  std::unique_ptr<InputRecorder> recorder;
+  long frames = -1;  // -1: until quit
+  long f = 0;
+  uint64_t last = 0;
+  int ow = 0, oh = 0;
+  int exitCode = 0;
+  int64_t clockStart = 0;  // local clock at launch; headless frames advance it
+};
+bool Step(Loop& l);
+int Finish(Loop& l);
+}  // namespace
+
 int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   if (cfg.quiet) Log::SetEchoLevel(LogLevel::Warning);
   if (!cfg.contentDir.empty()) Resources::SetContentDir(cfg.contentDir);
@@ -242,6 +363,13 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   Device::SetInsets(cfg.insets);
   Device::SetMobile(cfg.phone);
   Device::SetHeadless(cfg.headless);
+  Device::SetWindowSizeFixed(cfg.width > 0 && cfg.height > 0);
+  if (g_window) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(g_window), &usable) == 0)
+      Device::SetUsableDisplayHeight(usable.h);
+  }
+  Gizmos::SetEnabled(cfg.gizmos);
 
   std::optional<ScriptedInput> script;
   if (!cfg.script.empty()) {
@@ -267,60 +395,118 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     return 3;
   }
 
-  long frames = cfg.frames >= 0 ? cfg.frames : (cfg.headless ? 1 : -1);
-  uint64_t last = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  auto loop = std::make_unique<Loop>();
+  loop->cfg = cfg;
+  loop->script = std::move(script);
+  loop->recorder = std::move(recorder);
+  loop->frames = cfg.frames >= 0 ? cfg.frames : (cfg.headless ? 1 : -1);
+  loop->last = SDL_GetPerformanceCounter();
+  loop->ow = ow;
+  loop->oh = oh;
+  // Headless frames are fixed steps, so the local clock runs with them (from the real time
+  // at launch): timed rules such as advertisement pacing play out the same on every run.
+  loop->clockStart = Device::LocalClockSeconds();
   g_quit = false;
-  for (long f = 0; !g_quit && (frames < 0 || f < frames); ++f) {
-    Input::BeginFrame();
-    float dt = cfg.dt;
-    if (cfg.headless) {
-      // No window events to read, but SIGINT and SIGTERM still arrive as a quit request
-      // (SDL turns them into one): stop as a closed window would.
-      SDL_PumpEvents();
-      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
-        Log::Info("quit requested");
-        g_quit = true;
-      }
-      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    } else {
-      PumpEvents();
-      OutputSize(ow, oh);
-      Device::SetScreenSize(ow, oh);
-      uint64_t now = SDL_GetPerformanceCounter();
-      dt = static_cast<float>(static_cast<double>(now - last) / freq);
-      last = now;
-      if (dt > Time::maxDeltaTime) dt = Time::maxDeltaTime;
-      if (dt <= 0) dt = 1.0f / 60.0f;
-    }
-    if (script) script->Apply(Time::frameCount + 1);
-    Runtime::Frame(dt);
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: one frame per animation-frame callback; control returns to it
+  // between frames. The loop state lives until the last frame ends it.
+  if (!cfg.headless) {
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+          auto* l = static_cast<Loop*>(arg);
+          double t0 = emscripten_get_now();
+          bool more = Step(*l);
+          g_workMs += emscripten_get_now() - t0;
+          if (l->f == 1) EM_ASM({ if (Module['onFirstFrame']) Module['onFirstFrame'](); });
+          if (more) return;
+          emscripten_cancel_main_loop();
+          Finish(*l);
+          delete l;
+        },
+        loop.release(), 0, 0);
+    return 0;
+  }
+#endif
+  while (Step(*loop)) {
+  }
+  return Finish(*loop);
+}
 
-    bool lastFrame = frames >= 0 && f + 1 == frames;
-    // Offscreen, only the frame that is written out needs drawing.
-    if (!cfg.headless || lastFrame || g_quit) {
-      SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-      SDL_RenderClear(g_renderer);
-      if (drawHook) drawHook(g_renderer, ow, oh);
+namespace {
+bool Step(Loop& l) {
+  if (g_quit || (l.frames >= 0 && l.f >= l.frames)) return false;
+  const AppConfig& cfg = l.cfg;
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Input::BeginFrame();
+  float dt = cfg.dt;
+  if (cfg.headless) {
+    // No window events to read, but SIGINT and SIGTERM still arrive as a quit request
+    // (SDL turns them into one): stop as a closed window would.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+      Log::Info("quit requested");
+      g_quit = true;
     }
-    if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
-      if (!SaveScreenshot(cfg.screenshot)) {
-        SDL_Quit();
-        return 4;
-      }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  } else {
+    if (auto size = Device::TakeWindowSizeRequest()) {
+      SDL_SetWindowSize(g_window, size->first, size->second);
+      SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    if (!cfg.headless) {
-      SDL_RenderPresent(g_renderer);
-      // Pace to the target frame rate when vsync does not.
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / freq;
-      double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
-      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+    PumpEvents();
+    OutputSize(l.ow, l.oh);
+    Device::SetScreenSize(l.ow, l.oh);
+    uint64_t now = SDL_GetPerformanceCounter();
+    dt = static_cast<float>(static_cast<double>(now - l.last) / freq);
+    l.last = now;
+    if (dt > Time::maxDeltaTime) dt = Time::maxDeltaTime;
+    if (dt <= 0) dt = 1.0f / 60.0f;
+  }
+  if (cfg.headless) Device::SetClockOverride(l.clockStart + static_cast<int64_t>(Time::time + dt));
+  if (l.script) l.script->Apply(Time::frameCount + 1);
+  // On a desktop run as a phone, the arrow keys and a right-button drag stand in for the
+  // accelerometer (a script's own accelerometer lines win when it has any).
+  if (cfg.phone && !(l.script && l.script->HasAcceleration())) {
+    DesktopTilt::SetHalfSize({static_cast<float>(l.ow) / 2, static_cast<float>(l.oh) / 2});
+    DesktopTilt::Update(dt);
+  }
+  Runtime::Frame(dt);
+
+  bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
+  // Offscreen, only the frame that is written out needs drawing.
+  if (!cfg.headless || lastFrame || g_quit) {
+    SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
+    SDL_RenderClear(g_renderer);
+    if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
+  }
+  if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
+    if (!App::SaveScreenshot(cfg.screenshot)) {
+      l.exitCode = 4;
+      return false;
     }
   }
+  if (!cfg.headless) {
+    SDL_RenderPresent(g_renderer);
+#ifndef __EMSCRIPTEN__
+    // Pace to the target frame rate when vsync does not (the browser paces its callbacks).
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - l.last) / freq;
+    double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
+    if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+#endif
+  }
+  ++l.f;
+  return true;
+}
+
+int Finish(Loop& l) {
+  if (l.exitCode != 0) {
+    SDL_Quit();
+    return l.exitCode;
+  }
   Prefs::Save();
-  if (shutdownHook) shutdownHook();
+  if (App::shutdownHook) App::shutdownHook();
   Audio::Close();
-  recorder.reset();
+  l.recorder.reset();
   SceneManager::Reset();
   Renderer2D::Detach();
   SDL_DestroyRenderer(g_renderer);
@@ -333,6 +519,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   SDL_Quit();
   return 0;
 }
+}  // namespace
 
 int App::Main(int argc, char** argv, const std::string& defaultScene) {
   std::string err;

@@ -3,12 +3,14 @@
 //
 //   pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]
 //           [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]
-//           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]
+//           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]
 //
 // Window mode opens a resizable window (default 540 x 960, portrait) and runs until it is
 // closed (or N frames). Headless mode uses SDL's offscreen video and dummy audio drivers, a
 // software renderer and fixed frames of 1/60 s, runs N frames (default 1) and exits with 0.
-// The screenshot is written after the last frame.
+// The screenshot is written after the last frame. With --phone the arrow keys and a
+// right-button drag tilt the simulated device (DesktopTilt); --gizmos turns on the developer
+// drawings of the authoring aids (Gizmos).
 #pragma once
 
 #include <functional>
@@ -35,6 +37,7 @@ struct AppConfig {
   bool phone = false;
   float dt = 1.0f / 60.0f;  // headless frame time
   bool quiet = false;
+  bool gizmos = false;  // draw the authoring aids over the world
 };
 
 class App {

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/platform/NativeBridge.h"
 #include "engine/scene/Lifecycle.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -11,6 +12,7 @@
 
 namespace engine {
 
+Action<> Runtime::earlyUpdate;
 Action<> Runtime::beforeUpdate;
 Action<> Runtime::afterLateUpdate;
 Action<> Runtime::onReset;
@@ -19,6 +21,7 @@ void Runtime::Frame(float dt) {
   Time::deltaTime = dt;
   Time::time += dt;
   ++Time::frameCount;
+  earlyUpdate();
   beforeUpdate();
   Lifecycle::RunStartAndUpdate();
   Lifecycle::RunLateUpdate();
@@ -36,6 +39,7 @@ void Runtime::ResetAll() {
   Input::Reset();
   Device::Reset();
   Prefs::Reload();
+  NativeBridge::Reset();
   onReset();
 }
 

@@ -1,6 +1,7 @@
 // One frame of the engine, without the platform: the order every frame follows.
 //
 //   Input::BeginFrame and input feeding (done by the caller: the window, a script, a test)
+//   Runtime::earlyUpdate         what must see input first (a full-screen overlay that takes it)
 //   Runtime::beforeUpdate        engine modules that must run before components (UI events)
 //   Start (pending), Update      surviving objects first, then the active scene, hierarchy order
 //   LateUpdate
@@ -19,6 +20,7 @@ namespace engine {
 
 class Runtime {
  public:
+  static Action<> earlyUpdate;
   static Action<> beforeUpdate;
   static Action<> afterLateUpdate;
   // Hooks that engine modules register to reset their own state (tests, restarts).

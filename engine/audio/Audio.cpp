@@ -62,7 +62,8 @@ std::set<std::string>& FailedClips() {
 
 std::string FileKey(const std::string& path, const std::filesystem::path& file) {
   std::error_code ec;
-  auto stamp = std::filesystem::last_write_time(file, ec).time_since_epoch().count();
+  // The tick count is __int128 in some standard libraries (wasm): narrow it for to_string.
+  auto stamp = static_cast<long long>(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
   auto size = std::filesystem::file_size(file, ec);
   return path + "|" + file.string() + "|" + std::to_string(stamp) + "|" + std::to_string(size);
 }

@@ -17,6 +17,9 @@ struct State {
   bool mobile = false;
   bool headless = false;
   std::optional<int64_t> clock;
+  int usableHeight = 0;
+  bool sizeFixed = false;
+  std::optional<std::pair<int, int>> sizeRequest;
 } g;
 
 std::string LocaleString() {
@@ -29,6 +32,19 @@ std::string LocaleString() {
 }  // namespace
 
 int Device::sleepTimeout = -1;
+Action<bool> Device::onApplicationFocus;
+Action<bool> Device::onApplicationPause;
+
+int Device::usableDisplayHeight() { return g.usableHeight; }
+void Device::SetUsableDisplayHeight(int h) { g.usableHeight = h; }
+bool Device::windowSizeFixed() { return g.sizeFixed; }
+void Device::SetWindowSizeFixed(bool fixed) { g.sizeFixed = fixed; }
+void Device::RequestWindowSize(int w, int h) { g.sizeRequest = std::make_pair(w, h); }
+std::optional<std::pair<int, int>> Device::TakeWindowSizeRequest() {
+  auto r = g.sizeRequest;
+  g.sizeRequest.reset();
+  return r;
+}
 
 int Device::screenWidth() { return g.w; }
 int Device::screenHeight() { return g.h; }
@@ -99,6 +115,8 @@ void Device::Vibrate() { Log::Info("Vibrate"); }
 void Device::Reset() {
   g = State{};
   sleepTimeout = -1;
+  onApplicationFocus.Clear();
+  onApplicationPause.Clear();
 }
 
 }  // namespace engine

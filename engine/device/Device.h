@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "engine/core/Action.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -38,11 +40,26 @@ class Device {
   static int64_t LocalClockSeconds();
   static void SetClockOverride(std::optional<int64_t> seconds);
 
-  // Opens an http or https link with the desktop's handler, without a shell. Other schemes
-  // are refused. In headless runs the link is only logged.
+  // Opens an http or https link with the desktop's handler, without a shell (in a browser:
+  // a new tab). Other schemes are refused. In headless runs the link is only logged.
   static bool OpenURL(const std::string& url);
   static void SetHeadless(bool headless);
   static bool headless();
+
+  // Desktop window: the height of the display's usable area in pixels (0: unknown), whether
+  // the window size was given on the command line, and a resize request that the app runner
+  // applies before the next frame.
+  static int usableDisplayHeight();
+  static void SetUsableDisplayHeight(int h);
+  static bool windowSizeFixed();
+  static void SetWindowSizeFixed(bool fixed);
+  static void RequestWindowSize(int w, int h);
+  static std::optional<std::pair<int, int>> TakeWindowSizeRequest();
+
+  // The application's focus (true: gained) and pause (true: sent to the background or
+  // minimised, false: back), raised by the app runner from the window's events.
+  static Action<bool> onApplicationFocus;
+  static Action<bool> onApplicationPause;
 
   static int sleepTimeout;  // seconds, or -1 for never (stored for the phone build)
   static void Vibrate();

@@ -56,6 +56,11 @@ void Input::FeedScroll(float notches) {
   }
 }
 
+void Input::Swallow() {
+  g.down = g.up = false;
+  g.keyDown.fill(false);
+}
+
 void Input::FeedPointerDown(Vec2 p) {
   g.pos = p;
   if (!g.held) g.down = true;

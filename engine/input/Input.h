@@ -37,6 +37,10 @@ class Input {
   static float mouseScrollDelta();
   static bool touchSupported();
 
+  // Takes this frame's pointer presses and releases and key presses away from everything
+  // that reads input after the caller (a full-screen overlay on top of the game).
+  static void Swallow();
+
   // Back ends.
   static void BeginFrame();  // clears the "this frame" flags
   static void FeedPointerDown(Vec2 screen);

@@ -52,6 +52,12 @@ class ScriptedInput {
   // Feeds the events of `frame` into Input.
   void Apply(long frame) const;
   long LastFrame() const;
+  // Whether the script gives accelerometer readings of its own.
+  bool HasAcceleration() const {
+    for (const Event& e : events_)
+      if (e.kind == "accel") return true;
+    return false;
+  }
   const std::vector<Event>& events() const { return events_; }
 
  private:

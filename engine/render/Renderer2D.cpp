@@ -28,6 +28,12 @@ bool g_grey = false;
 bool g_software = false;
 int g_rasters = 0;
 std::map<std::string, Texture2D> g_textures;
+// The draw frame each texture was last asked for: rasters unused for a while are let go (a
+// full-screen picture of a scene left behind holds 8 MB at 1080x1920), and made again if they
+// come back.
+std::map<std::string, long> g_lastUse;
+long g_drawFrame = 0;
+constexpr long kTextureIdleFrames = 180;
 std::set<std::string> g_reported;
 
 std::vector<std::function<void()>>& Passes() {
@@ -223,6 +229,7 @@ void Renderer2D::PurgeTextures() {
   for (auto& [k, t] : g_textures)
     if (t.tex) SDL_DestroyTexture(t.tex);
   g_textures.clear();
+  g_lastUse.clear();
 }
 
 void Renderer2D::Detach() {
@@ -265,6 +272,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     h = std::max(1, static_cast<int>(std::lround(px.y * b)));
   }
   std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "|g" : "");
+  g_lastUse[key] = g_drawFrame;
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
@@ -349,6 +357,29 @@ void Renderer2D::SetClip(const Rect* r) {
   SDL_RenderSetClipRect(g_r, &q);
 }
 
+namespace {
+void PruneIdleTextures() {
+  auto ph = g_textures.find("#placeholder");
+  SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
+  for (auto it = g_lastUse.begin(); it != g_lastUse.end();) {
+    if (g_drawFrame - it->second <= kTextureIdleFrames) {
+      ++it;
+      continue;
+    }
+    if (auto t = g_textures.find(it->first); t != g_textures.end()) {
+      // The placeholder is shared by every key that failed; it stays.
+      if (t->first == "#placeholder") {
+        ++it;
+        continue;
+      }
+      if (t->second.tex && t->second.tex != placeholder) SDL_DestroyTexture(t->second.tex);
+      g_textures.erase(t);
+    }
+    it = g_lastUse.erase(it);
+  }
+}
+}  // namespace
+
 void Renderer2D::DrawFrame(int w, int h) {
   if (!g_r) return;
   g_w = w;
@@ -368,6 +399,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
+  if (++g_drawFrame % 60 == 0) PruneIdleTextures();
 }
 
 }  // namespace engine

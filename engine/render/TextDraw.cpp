@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
@@ -25,6 +28,42 @@ std::map<std::string, std::string> g_files;  // family|bold -> file
 std::map<std::pair<std::string, int>, TTF_Font*> g_fonts;
 std::set<std::string> g_reported;
 int g_renders = 0;
+#ifdef PINWOOD_FONT_DIR
+std::filesystem::path g_fontDir = PINWOOD_FONT_DIR;
+#else
+std::filesystem::path g_fontDir;
+#endif
+
+// The shipped file of a family from the content's fonts.json, in the font folder; empty when
+// there is no folder, the table does not name the family, or the file is missing.
+std::filesystem::path g_tableFrom;  // the fonts.json read into g_table
+nlohmann::json g_table;
+
+std::string ShippedFontFile(const std::string& family, bool bold) {
+  if (g_fontDir.empty()) return "";
+  nlohmann::json& table = g_table;
+  std::filesystem::path file = Resources::ContentDir() / "fonts.json";
+  if (file != g_tableFrom) {
+    g_tableFrom = file;
+    table = nlohmann::json::object();
+    std::error_code ec;
+    nlohmann::json j;
+    if (std::filesystem::exists(file, ec) && ReadJsonFile(file, j)) {
+      if (j.is_object() && j.contains("families") && j["families"].is_object())
+        table = j["families"];
+      else
+        Log::Error(file.string() + ": expected {\"families\": {FAMILY: {\"regular\": FILE, \"bold\": FILE}}}");
+    }
+  }
+  auto it = table.find(family);
+  if (it == table.end() || !it->is_object()) return "";
+  const char* style = bold ? "bold" : "regular";
+  std::string name = it->value(style, it->value("regular", std::string()));
+  if (name.empty()) return "";
+  std::error_code ec;
+  std::filesystem::path p = g_fontDir / name;
+  return std::filesystem::exists(p, ec) ? p.string() : "";
+}
 
 struct Cached {
   std::weak_ptr<bool> alive;
@@ -89,6 +128,14 @@ int TextLayout::maxWidth() const {
   return m;
 }
 
+void TextDraw::SetFontFolder(const std::filesystem::path& dir) {
+  g_fontDir = dir;
+  g_files.clear();
+  g_tableFrom.clear();
+  g_reported.clear();
+}
+const std::filesystem::path& TextDraw::fontFolder() { return g_fontDir; }
+
 void TextDraw::SetDefaultFont(const std::string& f) { g_default = f.empty() ? "DejaVu Sans" : f; }
 const std::string& TextDraw::defaultFont() { return g_default; }
 int TextDraw::renderCount() { return g_renders; }
@@ -106,7 +153,11 @@ std::string TextDraw::FindFontFile(const std::string& name, bool bold) {
     fs::path p = name;
     if (p.is_relative()) p = Resources::ResourcesDir() / p;
     if (fs::exists(p, ec)) found = p.string();
-  } else if (FcInit()) {
+  } else if (std::string shipped = ShippedFontFile(name, bold); !shipped.empty()) {
+    found = shipped;
+  }
+#ifndef __EMSCRIPTEN__
+  else if (FcInit()) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (pat) {
       if (bold) FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -122,8 +173,9 @@ std::string TextDraw::FindFontFile(const std::string& name, bool bold) {
       FcPatternDestroy(pat);
     }
   }
+#endif
   if (found.empty() && g_reported.insert(key).second)
-    Log::Error("text: no font found for '" + name + "'" + (isFile ? "" : " (fontconfig)") + "; text is not drawn");
+    Log::Error("text: no font found for '" + name + "'" + (isFile ? "" : " (fonts.json, fontconfig)") + "; text is not drawn");
   g_files[key] = found;
   return found;
 }

@@ -1,8 +1,10 @@
-// Text for the drawing layer: fonts through fontconfig (DejaVu Sans unless a setting says
-// otherwise) opened with SDL_ttf, UTF-8 line breaking and line textures cached per owner,
+// Text for the drawing layer: fonts (DejaVu Sans unless a setting says otherwise) found in the
+// font folder through the content's family -> file table fonts.json, else through fontconfig
+// (desktop builds; the web build ships its fonts and has no fontconfig), opened with SDL_ttf, UTF-8 line breaking and line textures cached per owner,
 // so a label that does not change costs no text rendering per frame.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +28,15 @@ class TextDraw {
   // environment setting (a family or a font file).
   static void SetDefaultFont(const std::string& familyOrFile);
   static const std::string& defaultFont();
+  // The folder of shipped font files (the web package's /fonts); empty: none (desktop).
+  static void SetFontFolder(const std::filesystem::path& dir);
+  static const std::filesystem::path& fontFolder();
   // A font file for a family name or a file path (absolute, or under the resources folder).
-  // Empty with one diagnostic when nothing is found.
+  // A family is first looked up in content/fonts.json
+  //   {"families": {"DejaVu Sans": {"regular": "DejaVuSans.ttf", "bold": "DejaVuSans-Bold.ttf"}},
+  //    "glyphs": "U+0020-007E,..."}   (the characters a shipped cut of the fonts keeps)
+  // and taken from the font folder when that holds the file. Empty with one diagnostic when
+  // nothing is found.
   static std::string FindFontFile(const std::string& familyOrFile, bool bold);
 
   // Breaks `text` into lines at '\n' and, when wrapWidth > 0, at spaces so no line is wider

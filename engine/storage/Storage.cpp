@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fstream>
 #include <unistd.h>
 
@@ -47,6 +51,16 @@ FileProbe ProbeFile(const std::filesystem::path& file) {
     return FileProbe::Unreadable;
   }
   return FileProbe::Regular;
+}
+}  // namespace
+
+namespace {
+void PersistDataDir() {
+#ifdef __EMSCRIPTEN__
+  // The browser's data folder is a copy in memory of IndexedDB: write it back (the page
+  // coalesces overlapping requests).
+  EM_ASM({ if (Module['pinwoodPersist']) Module['pinwoodPersist'](); });
+#endif
 }
 }  // namespace
 
@@ -106,6 +120,7 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
     std::remove(tmp.c_str());
     return false;
   }
+  PersistDataDir();
   return true;
 }
 
@@ -125,6 +140,7 @@ std::filesystem::path QuarantineFile(const std::filesystem::path& file, const st
     Log::Error(file.string() + ": " + why + "; it could not be moved aside (" + ec.message() + ")");
   else
     Log::Error(file.string() + ": " + why + "; kept as " + aside.filename().string() + ", defaults used");
+  PersistDataDir();
   return aside;
 }
 

@@ -8,6 +8,8 @@
 // treated as missing, so one damaged file never takes the others with it. A file that exists
 // but cannot be opened or read (no permission, a folder or a pipe in its place, an I/O error)
 // is not damaged: it is reported and left where it is, and it is never written over.
+// In the web build the folder (/data) is kept in the browser's IndexedDB: each write is
+// copied back there.
 //
 // Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
 // Save store files: NAME (as given, e.g. "DataPlayer.txt"), a JSON object {KEY: VALUE}.

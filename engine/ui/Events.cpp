@@ -13,6 +13,7 @@ float EventSystem::dragThreshold = 10;
 namespace {
 bool g_enabled = true;
 bool g_installed = false;
+bool g_lastPressTaken = false;  // the latest press went to a UI handler (kept past its release)
 
 struct Press {
   bool active = false;
@@ -67,7 +68,7 @@ void Release(Vec2 pos) {
 
 void EventSystem::SetEnabled(bool on) {
   g_enabled = on;
-  if (!on) g_press = {};
+  if (!on) g_press = {}, g_lastPressTaken = false;
 }
 bool EventSystem::IsEnabled() { return g_enabled; }
 
@@ -81,6 +82,7 @@ void EventSystem::Install() {
 void EventSystem::Reset() {
   g_enabled = true;
   g_press = {};
+  g_lastPressTaken = false;
   dragThreshold = 10;
 }
 
@@ -106,6 +108,8 @@ GameObject* EventSystem::Raycast(Vec2 screen) {
   return top;
 }
 
+bool EventSystem::PressTaken() { return g_enabled && g_lastPressTaken; }
+
 bool EventSystem::IsPointerOverGameObject() { return Raycast(Input::mousePosition()) != nullptr; }
 
 void EventSystem::Process() {
@@ -116,6 +120,7 @@ void EventSystem::Process() {
     if (g_press.active) Release(pos);
     GameObject* hit = Raycast(pos);
     g_press = {};
+    g_lastPressTaken = false;
     g_press.active = true;
     g_press.pressPos = g_press.lastPos = pos;
     if (hit) {
@@ -126,6 +131,7 @@ void EventSystem::Process() {
       // Without a down handler, the up goes to the click handler (as the pressed object).
       if (!g_press.down) g_press.down = g_press.click.Get();
       g_press.eligibleForClick = true;
+      g_lastPressTaken = g_press.down || g_press.click || g_press.drag;
       PointerEventData e = Data(pos);
       if (GameObject* d = HandlerAbove<IPointerDownHandler>(hit))
         Send<IPointerDownHandler>(d, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });

@@ -69,6 +69,10 @@ class EventSystem {
   static GameObject* Raycast(Vec2 screen);
   // Whether the pointer is over a raycast target now (world taps can ignore such presses).
   static bool IsPointerOverGameObject();
+  // Whether the latest press went to a UI element that handles it (a down, click or drag
+  // handler), even when it was released in the same frame: such a press is the UI's, not a
+  // tap on the world.
+  static bool PressTaken();
   // Sends this frame's pointer events (runs at the start of every frame, before updates).
   static void Process();
   // Makes the per-frame hook run; idempotent. Canvases call it when they wake.

@@ -13,6 +13,7 @@
 #include "game/platform/GameHelper.h"
 #include "game/screens/BoardPopups.h"
 #include "game/screens/ScreenGamePlay.h"
+#include "game/screens/TutorialPopups.h"
 #include "game/ui/Menu.h"
 
 namespace game {
@@ -93,6 +94,20 @@ class AppBoardShell final : public BoardShell {
     PopupBonusItem* p = nullptr;
     if (PopupUI* menu = PopupUI::Instance()) menu->Show(p, {}, ShowType::NotHide);
     if (p) p->Init(typeItem);
+  }
+  void ShowUnlockItemPopup(TypeItem typeItem) override {
+    PopupUnlockItem* p = nullptr;
+    if (PopupUI* menu = PopupUI::Instance()) menu->Show(p, {}, ShowType::NotHide);
+    if (p) p->Init(typeItem);
+  }
+  void ShowUnlockFeaturePopup() override {
+    PopupUnlockFeaureScreen* p = nullptr;
+    if (PopupUI* menu = PopupUI::Instance()) menu->Show(p, {}, ShowType::NotHide);
+    if (p) p->Init();
+  }
+  void SetHudContainerShown(GameController& gc, bool shown) override {
+    if (ScreenGamePlay* hud = gc.screenGamePlay)
+      if (hud->transform()->childCount() > 0) hud->transform()->GetChild(0)->gameObject()->SetActive(shown);
   }
   void HideAllPopups() override {
     if (PopupUI* menu = PopupUI::Instance()) menu->HideAll();

@@ -25,6 +25,9 @@ class MissingShell final : public BoardShell {
   void ShowWinPopup(int) override { Missing("ShowWinPopup"); }
   void ShowUnlockScewPopup(std::function<void()>) override { Missing("ShowUnlockScewPopup"); }
   void ShowBonusItemPopup(TypeItem) override { Missing("ShowBonusItemPopup"); }
+  void ShowUnlockItemPopup(TypeItem) override { Missing("ShowUnlockItemPopup"); }
+  void ShowUnlockFeaturePopup() override { Missing("ShowUnlockFeaturePopup"); }
+  void SetHudContainerShown(GameController&, bool) override {}
   void HideAllPopups() override {}
   engine::Transform* PopupRoot() override { return nullptr; }
   int GetHeightBanner() override { return 0; }

@@ -42,6 +42,11 @@ class BoardShell {
   virtual void ShowWinPopup(int level) = 0;
   virtual void ShowUnlockScewPopup(std::function<void()> done) = 0;
   virtual void ShowBonusItemPopup(TypeItem typeItem) = 0;
+  // The tutorial's introductions: a booster met for the first time, the tilt feature.
+  virtual void ShowUnlockItemPopup(TypeItem typeItem) = 0;
+  virtual void ShowUnlockFeaturePopup() = 0;
+  // The HUD's first child (its bars and buttons), which the first-move walk-through hides.
+  virtual void SetHudContainerShown(GameController& gc, bool shown) = 0;
   virtual void HideAllPopups() = 0;
   // The transform the popups hang under, or null without a popup layer.
   virtual engine::Transform* PopupRoot() = 0;

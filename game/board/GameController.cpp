@@ -15,6 +15,7 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
@@ -281,6 +282,7 @@ Vec2 GameController::GetMousePosition() const {
 
 void GameController::DoUpdateDrag() {
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  if (engine::EventSystem::PressTaken()) return;  // a HUD or popup control took the tap
   if (CheckHoleAds()) return;
   auto* s = dynamic_cast<ElementScrew*>(GetScew(GetMousePosition(), GameCfg::radiusCheckDefault));
   if (!s) return;
@@ -321,6 +323,7 @@ void GameController::HoldingHandler() {
   }
   Log::Info("Check");
   if (!engine::Input::GetMouseButtonDown(0)) return;
+  if (engine::EventSystem::PressTaken()) return;
   if (CheckHoleAds()) return;
   if (!holdScrew) {  // the lifted screw is gone: back to idle
     actionUpdateDrag = nullptr;
@@ -524,14 +527,16 @@ engine::RectTransform* GameController::ShowEff(const std::string& name, float ti
   return eff->rectTransform();
 }
 
-void GameController::ShowWarningMoves(float time) {
+void GameController::ShowWarningMoves(float time) { ShowWarning(TypeText::GAMEPLAY_WARNING_MOVES, time); }
+
+void GameController::ShowWarning(TypeText key, float time) {
   engine::RectTransform* eff = ShowEff("EffWaringOutHole", time);
   if (!eff) return;
   engine::Text* label = nullptr;
   if (eff->childCount() > 0 && eff->GetChild(0)->childCount() > 0)
     label = eff->GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
   if (label)
-    label->SetText(GameText::GetText(TypeText::GAMEPLAY_WARNING_MOVES));
+    label->SetText(GameText::GetText(key));
   else
     Log::Error("[GameController] EffWaringOutHole has no label at its first child's first child");
 }

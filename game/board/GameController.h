@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "game/board/BoardTypes.h"
 #include "game/core/TypeItem.h"
+#include "game/ui/GameText.h"
 
 namespace engine {
 class RectTransform;
@@ -77,6 +78,8 @@ class GameController : public engine::Component {
   engine::RectTransform* ShowEff(const std::string& name, float timeDelay);
   // The effect "EffWaringOutHole" with the no-moves warning text.
   void ShowWarningMoves(float time);
+  // The effect "EffWaringOutHole" for `time` seconds with the text of `key`.
+  void ShowWarning(TypeText key, float time);
 
   // ---- physics, win and loss
   void UpdatePhysics2D();

@@ -1,22 +1,22 @@
 #include "game/platform/GameHelper.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/platform/NativeBridge.h"
 #include "engine/storage/Storage.h"
 #include "game/data/Config.h"
 
 namespace game {
 
 namespace {
-void Record(const std::string& line, const nlohmann::json& entry) {
+using engine::NativeBridge;
+using engine::NativeValue;
+
+// Every call to the phone side is also kept as a line of this run's list.
+void Native(const std::string& line, const char* method, std::vector<NativeValue> args) {
   GameHelper::Events().push_back(line);
-  // The desktop stand-in of the analytics service: one JSON line per call. A failure to
-  // write must not disturb the game.
-  std::ofstream out(engine::DataDir::Get() / "analytics.jsonl", std::ios::app);
-  if (out) out << entry.dump() << '\n';
+  NativeBridge::Call(GameHelper::FILE_HELPER, method, args);
 }
 }  // namespace
 
@@ -26,20 +26,19 @@ std::vector<std::string>& GameHelper::Events() {
 }
 
 void GameHelper::LogFirEventWithParam(const std::string& evtName, const std::string& prName, const std::string& prValue) {
-  Record("event " + evtName + " " + prName + "=" + prValue,
-         {{"event", evtName}, {"params", prName + "=" + prValue}});
+  Native("event " + evtName + " " + prName + "=" + prValue, "logFirEventWithParam", {evtName, prName, prValue});
 }
 
 void GameHelper::LogFirEventWithParams(const std::string& evtName, const std::string& text) {
-  Record("event " + evtName + " " + text, {{"event", evtName}, {"params", text}});
+  Native("event " + evtName + " " + text, "logFirEventWithParams", {evtName, text});
 }
 
 void GameHelper::LogFirEventNotParam(const std::string& evtName) {
-  Record("event " + evtName, {{"event", evtName}});
+  Native("event " + evtName, "logFirEventNotParam", {evtName});
 }
 
 void GameHelper::SetFirUserProperty(const std::string& prName, const std::string& prValue) {
-  Record("property " + prName + " " + prValue, {{"property", prName}, {"value", prValue}});
+  Native("property " + prName + " " + prValue, "setFirUserProperty", {prName, prValue});
 }
 
 void GameHelper::LogViewAds(const std::string& typeAds, const std::string& location, const std::string& position) {
@@ -83,19 +82,16 @@ std::string GameHelper::GetLanguage() { return engine::Device::systemLanguage() 
 
 void GameHelper::Vibration(bool isShort) {
   if (engine::Prefs::GetInt(Config::KEY_VIBRATION, 1) == 0) return;
-  Record(std::string("native vibrationShort ") + (isShort ? "true" : "false"),
-         {{"native", "vibrationShort"}, {"isShort", isShort}});
-  engine::Device::Vibrate();
+  Native(std::string("native vibrationShort ") + (isShort ? "true" : "false"), "vibrationShort", {isShort});
 }
 
-void GameHelper::ShareApp(const std::string&) { Record("native shareApp", {{"native", "shareApp"}}); }
-void GameHelper::RateApp() { Record("native rate", {{"native", "rate"}}); }
+void GameHelper::ShareApp(const std::string&) { Native("native shareApp", "shareApp", {}); }
+void GameHelper::RateApp() { Native("native rate", "rate", {}); }
 void GameHelper::ShowLeardBoard(int idLd) {
-  Record("native showLeaderBoard " + std::to_string(idLd), {{"native", "showLeaderBoard"}, {"id", idLd}});
+  Native("native showLeaderBoard " + std::to_string(idLd), "showLeaderBoard", {idLd});
 }
 void GameHelper::SumitScore(int score, int idLd) {
-  Record("native submitScore " + std::to_string(score) + " " + std::to_string(idLd),
-         {{"native", "submitScore"}, {"score", score}, {"id", idLd}});
+  Native("native submitScore " + std::to_string(score) + " " + std::to_string(idLd), "submitScore", {score, idLd});
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
-// The analytics and device-services facade. On the desktop every analytics event and user
-// property is kept as a line in memory and appended as a JSON line to "analytics.jsonl" in the
-// data folder.
+// The analytics and device-services facade over the phone side's service class FILE_HELPER
+// (reached through engine::NativeBridge; every call fire-and-forget) and a few device
+// queries. Each call to the phone side is also kept as a line of this run's list (Events).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ namespace game {
 
 class GameHelper {
  public:
+  static constexpr const char* FILE_HELPER = "com.games.helper.game.GameHelper";
+
   static void LogFirEventWithParam(const std::string& evtName, const std::string& prName, const std::string& prValue);
   static void LogFirEventWithParams(const std::string& evtName, const std::string& text);
   static void LogFirEventNotParam(const std::string& evtName);
@@ -34,7 +36,7 @@ class GameHelper {
   static std::string GetLanguage();
   // A short or long vibration, unless "key_vibration_x" is 0.
   static void Vibration(bool isShort);
-  // Phone-side services without a desktop counterpart: recorded as "native NAME".
+  // Phone-side services, kept in Events as "native NAME ARGS".
   static void ShareApp(const std::string& url);
   static void RateApp();
   static void ShowLeardBoard(int idLd);

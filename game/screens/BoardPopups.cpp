@@ -98,6 +98,19 @@ void PopUpPause::Init() {
     });
 }
 
+namespace {
+// The analytics position of a booster watched for free.
+const char* AdPositionOf(TypeItem t) {
+  switch (t) {
+    case TypeItem::ItemUnScew: return "AddUnscrew";
+    case TypeItem::ItemReplay: return "AddReplay";
+    case TypeItem::ItemUndo: return "AddUndo";
+    case TypeItem::ItemDrillMachine: return "AddDrillMachine";
+    default: return "AddItem";
+  }
+}
+}  // namespace
+
 // ---------------------------------------------------------------- PopUpLoseGame
 
 void PopUpLoseGame::Fields(engine::FieldIO& f) {
@@ -247,6 +260,7 @@ void PopupBonusItem::Fields(engine::FieldIO& f) {
   f("btnClaimAds", btnClaimAds);
   f("btnBuyItem", btnBuyItem);
   f("btnX", btnX);
+  f("imgIcon", imgIcon);
 }
 
 void PopupBonusItem::Init(TypeItem type) {
@@ -275,6 +289,7 @@ void PopupBonusItem::Init(TypeItem type) {
             [gc, t]() {
               engine::Log::Info("Add Item : " + ToString(t));
               AddBooster(t, 1);
+              GameHelper::LogViewAds("Reward", "Gameplay", AdPositionOf(t));
               if (gc) gc->ResumeGame();
               RaisePlayer();
             },
@@ -287,6 +302,10 @@ void PopupBonusItem::Init(TypeItem type) {
     sub_ = GameAction::ActionUpdateDataPlayer.Subscribe([this](DataPlayer& p) { UpdateItem(p); });
   }
   if (gameController) gameController->PauseGame(1);
+  if (engine::Image* img = imgIcon.Get()) {
+    img->sprite = engine::Sprite::LoadAsset("Item/" + ToString(type));
+    if (img->sprite) img->SetNativeSize();
+  }
   if (txtAmount) txtAmount->SetText("x1");
   RaisePlayer();
   if (txtTittle) {

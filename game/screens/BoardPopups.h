@@ -106,6 +106,7 @@ class PopupBonusItem : public Panel {
 
   engine::Ref<engine::Text> txtTittle, txtAmount, txtTickets;
   engine::Ref<engine::Button> btnClaimAds, btnBuyItem, btnX;
+  engine::Ref<engine::Image> imgIcon;
   bool init = false;
   GameController* gameController = nullptr;
   TypeItem typeItem = TypeItem::ItemUnScew;

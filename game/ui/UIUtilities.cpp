@@ -31,6 +31,21 @@ SafeInsets SafeInsets::Current() {
   return in;
 }
 
+SafeInsets SafeInsets::InCanvasUnits(const engine::Component* ui) {
+  SafeInsets in = Current();
+  engine::Canvas* canvas = ui->gameObject()->GetComponentInParent<engine::Canvas>();
+  while (canvas && !canvas->isRoot()) {
+    engine::Transform* up = canvas->transform()->parent();
+    canvas = up ? up->gameObject()->GetComponentInParent<engine::Canvas>() : nullptr;
+  }
+  float k = canvas ? canvas->ScaleFactor() : 1.0f;
+  if (k > 0) {
+    in.top /= k;
+    in.bottom /= k;
+  }
+  return in;
+}
+
 // ---------------------------------------------------------------- SafeAreaUI
 
 void SafeAreaUI::Fields(engine::FieldIO& f) {
@@ -39,7 +54,7 @@ void SafeAreaUI::Fields(engine::FieldIO& f) {
   f("isTwoSide", isTwoSide);
 }
 
-void SafeAreaUI::Start() { Fit(SafeInsets::Current()); }
+void SafeAreaUI::Start() { Fit(SafeInsets::InCanvasUnits(this)); }
 
 void SafeAreaUI::Fit(const SafeInsets& in) {
   engine::RectTransform* r = gameObject()->rectTransform();
@@ -68,7 +83,7 @@ void PanelsSafeArea::Fields(engine::FieldIO& f) {
   f("Down", Down);
 }
 
-void PanelsSafeArea::Start() { Fit(SafeInsets::Current()); }
+void PanelsSafeArea::Start() { Fit(SafeInsets::InCanvasUnits(this)); }
 
 void PanelsSafeArea::Fit(const SafeInsets& in) {
   if (auto* t = Top.Get()) t->SetSize({t->rect().width, in.top});

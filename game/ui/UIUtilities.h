@@ -8,6 +8,7 @@
 #include "engine/scene/Object.h"
 
 namespace engine {
+class GameObject;
 class RectTransform;
 class Canvas;
 class Camera;
@@ -20,7 +21,10 @@ namespace game {
 // advertisement banner's height (the screen pixels are used as they are).
 struct SafeInsets {
   float top = 0, bottom = 0;
+  // Screen pixels: the unsafe edges, the bottom one raised by the banner's height.
   static SafeInsets Current();
+  // In units of the root canvas above `ui` (pixels / its scale factor); pixels without one.
+  static SafeInsets InCanvasUnits(const engine::Component* ui);
 };
 
 // Keeps a UI element clear of the unsafe edges, once at start: moves it (or resizes it with

@@ -12,11 +12,13 @@ import random
 
 from stagekit import CELLS, P, outline, signed_distance
 
-ROTS = {"bar_2": [0, 90], "bar_3": [0, 90], "bar_4": [0, 90], "bar_5": [0, 90], "bar_6": [0],
+ROTS = {"bar_2": [0, 90], "bar_3": [0, 90], "bar_4": [0, 90], "bar_5": [0, 90], "bar_6": [0], "bar_7": [0, 90], "bar_8": [0, 90],
+        "hexagon_3": [0, 90], "plus_3": [0, 45],
         "square_2": [0], "square_3": [0], "disc_2": [0], "disc_3": [0],
         "shape_l": [0, 90, 180, 270], "shape_t": [0, 90, 180, 270], "triangle_3": [0]}
 # Plates that may hang from a single screw (they swing).
-SWINGERS = {"bar_3", "bar_4", "bar_5", "shape_l", "shape_t", "disc_2", "disc_3", "square_2"}
+SWINGERS = {"bar_3", "bar_4", "bar_5", "shape_l", "shape_t", "disc_2", "disc_3", "square_2", "hexagon_3",
+            "plus_3"}
 
 XMIN, XMAX, YMIN, YMAX = -4.35, 4.35, -5.85, 5.85
 

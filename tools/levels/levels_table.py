@@ -1,15 +1,30 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/LEVELS.md: one row per stage from its scene and its recorded solution.
+"""Writes content/scenes/LEVELS.md: one row per stage from its scene, its recorded solution and
+the level checker's random playouts (build/level_check STAGE --playouts N).
 
     python3 tools/levels/levels_table.py
 """
 import json
 import os
+import re
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
 
 from stagekit import ROOT
 
 SCENES = os.path.join(ROOT, "content", "scenes")
 SOLUTIONS = os.path.join(ROOT, "content", "solutions")
+CHECK = os.path.join(ROOT, "build", "level_check")
+PLAYOUTS = 300
+
+
+def stuck_share(name):
+    """Percent of random playouts that end with no free hole, or None without a checker."""
+    if not os.path.exists(CHECK):
+        return None
+    out = subprocess.run([CHECK, name, "--playouts", str(PLAYOUTS)], capture_output=True, text=True).stdout
+    m = re.search(r"stuck with no free hole \((\d+)%\)", out)
+    return int(m.group(1)) if m else None
 
 
 def walk(objs):
@@ -18,7 +33,7 @@ def walk(objs):
         yield from walk(o.get("children", []))
 
 
-def row(name):
+def row(name, stuck):
     objs = json.load(open(os.path.join(SCENES, name + ".json")))["objects"]
     plates = layers = screws = keys = locked = 0
     time, hard = 0, False
@@ -39,13 +54,15 @@ def row(name):
             time = comps["GameController"].get("timeUpdate", 0)
             hard = comps["GameController"].get("hardLevel", False)
     sol = os.path.join(SOLUTIONS, name + ".json")
-    moves = secs = "-"
+    moves = secs = slack = "-"
     if os.path.exists(sol):
         s = json.load(open(sol))
         moves = str(len(s["moves"]))
         secs = "%.1f" % s["seconds"]
-    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s |" % (name, plates, layers, screws, keys, locked, time,
-                                                            " (hard)" if hard else "", moves, secs)
+        slack = "%.1f" % (time / s["seconds"]) if s["seconds"] > 0 else "-"
+    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s | %s | %s |" % (
+        name, plates, layers, screws, keys, locked, time, " (hard)" if hard else "", moves, secs, slack,
+        "-" if stuck is None else "%d%%" % stuck)
 
 
 def main():
@@ -58,19 +75,32 @@ def main():
              "How the stages are made and checked:", "",
              "- `tools/levels/make_levels.py` writes every scene. Levels 1-3 are laid out by hand (1.1 is",
              "  the walk-through: its first screw and its third hole are the tutorial's targets); levels",
-             "  4-10 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
+             "  4-16 and several of 17-23 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
              "  grid, each new plate pinned where it crosses plates of other layers, free holes, holes",
              "  hidden under plates (they open when the plates above fall), locked holes, keys below a",
-             "  plate in its fall path.",
-             "- `build/level_check STAGE --out content/solutions/STAGE.json` searches a winning sequence",
-             "  through the real controller and physics and replays it at 54 timings (quicker and slower",
-             "  taps and waits, both the direct and the start-scene road); every stage here wins at all.",
+             "  plate in its fall path. From level 11 the boards grow (`make_levels.grown_plan`): 10",
+             "  plates on 8 layers at 11.1, about 20 on 11-12 layers by level 20, 25-28 on all 15 layers",
+             "  at level 30, with the long bars, hexagons and plus plates. The other stages of 17-25 are",
+             "  woven walls (`make_levels.woven`): rows or upright columns of bars, each overlapping the",
+             "  next by one cell on another layer, so that every screw pins two bars.",
+             "- `build/level_check STAGE --shell --out content/solutions/STAGE.json` searches a winning",
+             "  sequence over a rule-level model of the board and confirms it in the real controller and",
+             "  physics, reading the model again wherever the real board parts from it; levels 1-10 were",
+             "  also replayed at 54 timings (quicker and slower taps and waits, both roads).",
              "- The replay test (`game_levels_tests`) opens each stage through `GameMananger.LoadLevel`",
-             "  and plays its solution with scripted taps.",
-             "- No stage needs a locked hole to be unlocked. Hard levels: 5.2 and 10.2.", "",
-             "| Stage | Plates | Layers | Screws | Keys | Locked holes | Countdown | Solution moves | Solution s |",
-             "|---|---|---|---|---|---|---|---|---|"]
-    lines += [row(n) for n in names]
+             "  and plays its solution with scripted taps, with no warning allowed in the log.",
+             "- No stage needs a locked hole to be unlocked. Hard levels: every fifth level's second stage.",
+             "",
+             "Difficulty figures: *Solution moves* (the checker's solution, not always the shortest);",
+             "*Slack*, the countdown over the solution's play time (lower is tighter); *Stuck*, the share of",
+             "%d random playouts of the board model (any screw that holds a plate into any hole it fits)" % PLAYOUTS,
+             "that end with no free hole for any screw: how punishing careless play is.", "",
+             "| Stage | Plates | Layers | Screws | Keys | Locked holes | Countdown | Solution moves | Solution s"
+             " | Slack | Stuck |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    with ThreadPoolExecutor(4) as pool:
+        stuck = list(pool.map(stuck_share, names))
+    lines += [row(n, k) for n, k in zip(names, stuck)]
     with open(os.path.join(SCENES, "LEVELS.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
 

@@ -11,7 +11,7 @@ import sys
 
 import layout
 from layout import StagePlan
-from stagekit import P, stage
+from stagekit import CELLS, P, stage
 
 STAGES = {}
 
@@ -107,8 +107,96 @@ PLANS = {
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 81, "10.2": 25, "9.2": 71}
 
 
+BIG = ALL + ["bar_7", "bar_8", "hexagon_3", "plus_3"]
+
+
+def grown_plan(level, index):
+    """Levels 11-30: boards grow from 10 plates on 8 layers to 25-28 plates on all 15.
+    Keys and locked holes take turns, holes hidden under plates grow with the board."""
+    t = (level - 11) / 19.0
+    if level < 22:
+        plates = round(10 + 20 * t) + (index - 1) * (1 + level // 15)
+    else:  # the board is full: 21 plates at level 22 to 25 at level 30
+        plates = round(21 + 4 * (level - 22) / 8) + (index - 1) * (1 + level // 15)
+    layers = min(15, round(8 + 7 * t) + (index - 1))
+    shapes = ALL if level < 14 else BIG
+    keys = 1 if (level + index) % 2 == 0 else 0
+    locked = 1 if (level + index) % 2 == 1 or level >= 25 else 0
+    free = 3 if level < 20 else 4
+    hidden = 2 + plates // 10
+    return StagePlan(plates, layers, shapes, free=free, hidden=hidden, locked=locked, keys=keys,
+                     extra_pins=(1, 2), salt=level * 10 + index)
+
+
+for _level in range(11, 31):
+    for _index in (1, 2):
+        # Hard levels: every fifth level's second stage, with a tighter countdown.
+        PLANS["%d.%d" % (_level, _index)] = (grown_plan(_level, _index), 0, _level % 5 == 0 and _index == 2)
+
+# Countdowns of the grown stages (s), from the solution's play time: about four times it early
+# on, a little over three times it late and on hard stages.
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 315, "20.2": 275, "19.2": 185, "18.1": 225, "18.2": 260, "20.1": 370, "22.1": 225, "22.2": 185, "21.2": 370, "23.1": 175, "23.2": 410, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105}
+SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
+
+
+def woven(name, time, hard=False, rows=(4.5, 2.5, 0.5, -1.5, -3.5), xs=range(-3, 4), layers=15, holes=(),
+          locked=(), shape="bar_2", upright=False):
+    """A woven wall: rows of short bars, each overlapping the next by one cell on another layer,
+    so that every screw pins two bars; the layers cycle, so the colours run in diagonal bands.
+    A bar left on one screw hangs down to the gap above the next row. Upright, the rows are
+    columns and the bars stand: one left on its lower screw turns over and hangs below it."""
+    plates = []
+    for r, y in enumerate(rows):
+        for k, x in enumerate(xs):
+            pins = [0, len(CELLS[shape]) - 1]  # the end cells, each shared with a neighbour
+            layer = 1 + (r * len(xs) + k) % layers
+            plates.append(P(layer, shape, y, x, r=90, pins=pins) if upright else P(layer, shape, x, y, pins=pins))
+    return stage(name, time, plates, holes=list(holes), locked=list(locked), hard=hard)
+
+
+# The hard levels 20.2, 25.2 and 30.2 are woven walls, growing to the full board.
+BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
+STAGES["20.2"] = lambda: woven("20.2", TIMES.get("20.2", 300), hard=True, rows=(4.5, 2, -0.5, -3),
+                               xs=[x - 2.5 for x in range(6)], layers=12, holes=BOTTOM[1:3])
+STAGES["25.2"] = lambda: woven("25.2", TIMES.get("25.2", 300), hard=True, holes=BOTTOM)
+STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
+                               holes=BOTTOM)
+# Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
+STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
+                               layers=10, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
+STAGES["18.1"] = lambda: woven("18.1", TIMES.get("18.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3, -1, 1, 3),
+                               layers=11, holes=[(-2.25, -5.3), (2.25, -5.3), (0, 5.3)], shape="bar_3",
+                               upright=True)
+STAGES["18.2"] = lambda: woven("18.2", TIMES.get("18.2", 300), rows=(4.5, 2, -0.5, -3), xs=range(-2, 3),
+                               layers=11, holes=[(-1, -5), (1, -5)], locked=[(-3.5, -5)])
+STAGES["19.1"] = lambda: woven("19.1", TIMES.get("19.1", 300), rows=(4.5, 2, -0.5, -3),
+                               xs=[x - 2.5 for x in range(6)], layers=12, holes=[(-3, -5), (3, -5)],
+                               locked=[(0, -5)])
+STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.75, -2.25, -0.75, 0.75, 2.25, 3.75),
+                               xs=(-3, -1, 1, 3), layers=12, holes=[(-3, -5.3), (0, -5.3), (3, -5.3), (0, 5.3)],
+                               shape="bar_3", upright=True)
+STAGES["20.1"] = lambda: woven("20.1", TIMES.get("20.1", 300), rows=(4.5, 2, -0.5, -3), xs=range(-3, 4),
+                               layers=12, holes=BOTTOM)
+STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
+                               layers=13, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
+STAGES["21.2"] = lambda: woven("21.2", TIMES.get("21.2", 300), rows=(4.5, 2, -0.5, -3), xs=range(-3, 4),
+                               layers=13, holes=BOTTOM[:3], locked=[(3, -5)])
+STAGES["23.2"] = lambda: woven("23.2", TIMES.get("23.2", 300), rows=(4.5, 2, -0.5, -3), xs=[x - 3.5 for x in range(8)],
+                               layers=14, holes=BOTTOM[1:], locked=[(-3, -5)])
+STAGES["24.1"] = lambda: woven("24.1", TIMES.get("24.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
+                               layers=14, holes=[(-1, -5), (1, -5)], locked=[(-3, -5), (3, -5)], shape="bar_3")
+STAGES["24.2"] = lambda: woven("24.2", TIMES.get("24.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
+                               layers=14, holes=[(-3, -5), (-1, -5), (3, -5)], locked=[(1, -5)], shape="bar_3")
+STAGES["25.1"] = lambda: woven("25.1", TIMES.get("25.1", 300), rows=(4.5, 2, -0.5, -3),
+                               xs=[x - 3.5 for x in range(8)], layers=15, holes=BOTTOM)
+for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "21.2", "23.2", "24.1", "24.2", "25.1",
+              "25.2", "30.2"):
+    del PLANS[_name]
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
+    time = TIMES.get(name, time) or 300
     lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))

@@ -20,6 +20,11 @@ CELLS = {
     "bar_4": [(-1.5, 0), (-0.5, 0), (0.5, 0), (1.5, 0)],
     "bar_5": [(-2, 0), (-1, 0), (0, 0), (1, 0), (2, 0)],
     "bar_6": [(-2.5, 0), (-1.5, 0), (-0.5, 0), (0.5, 0), (1.5, 0), (2.5, 0)],
+    "bar_7": [(-3, 0), (-2, 0), (-1, 0), (0, 0), (1, 0), (2, 0), (3, 0)],
+    "bar_8": [(-3.5, 0), (-2.5, 0), (-1.5, 0), (-0.5, 0), (0.5, 0), (1.5, 0), (2.5, 0), (3.5, 0)],
+    "hexagon_3": [(0, 0)] + [(round(0.85 * math.cos(math.radians(a)), 3), round(0.85 * math.sin(math.radians(a)), 3))
+                             for a in range(0, 360, 60)],
+    "plus_3": [(0, 0), (1, 0), (0, 1), (-1, 0), (0, -1)],
     "square_2": [(-0.5, 0.5), (0.5, 0.5), (0.5, -0.5), (-0.5, -0.5)],
     "square_3": [(-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1), (-1, -1), (-1, 0), (0, 0)],
     "disc_2": [(0, 0), (0, 0.45), (0, -0.45)],
@@ -32,6 +37,17 @@ CELLS = {
 # One tint per plate layer, so layers read apart.
 TINTS = ["#F2A65A", "#7FB8E8", "#9CCF7A", "#F4D35E", "#C39BD3", "#EE8E8E", "#76CCC4", "#D8B48A",
          "#A3A8F0", "#F0A3C8", "#B5D86A", "#E8C07A", "#8EC9E8", "#D9A3A3", "#A8D8B8"]
+
+
+def obj_base():
+    """Layout guides shown by pinwood --gizmos (hidden in play): 9 x 13 one-unit cells centred
+    on whole units inside the board and a coordinate grid at whole units; between them every
+    half unit, where screws and holes go, is a line crossing."""
+    return {"name": "Obj Base",
+            "components": [{"type": "GameEdior", "xy": [9, 13], "size": [1, 1], "offset": [0, 0],
+                            "pointCheck": "@guide"},
+                           {"type": "GridDraw", "minX": 5, "maxX": 5, "minY": 7, "maxY": 7}],
+            "children": [{"name": "Guide", "id": "guide"}]}
 
 
 def rot(p, deg):
@@ -187,7 +203,7 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
     objs = [_camera(), _canvas(),
             {"name": "GameController", "components": [{"type": "GameController", "timeUpdate": time,
                                                        "hardLevel": hard}]},
-            {"name": "Obj Base", "children": [{"name": "Guide"}]},
+            obj_base(),
             board, *groups, {"name": "Screws", "children": screw_objs}]
     if key_objs:
         objs.append({"name": "Keys", "children": key_objs})

@@ -317,6 +317,23 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
 }
 
+TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturns) {
+  MakeCamera(1);
+  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
+  Draw();
+  int base = Renderer2D::rasterCount();
+  for (int i = 0; i < 300; ++i) Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), base) << "a picture drawn every frame keeps its raster";
+  r->gameObject()->SetActive(false);
+  for (int i = 0; i < 300; ++i) Draw();
+  r->gameObject()->SetActive(true);
+  Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1) << "made again after five idle seconds";
+  EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
+}
+
 TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {
   MakeCamera(1);
   // 20 x 10 px, red left half, green right half; 10 px per unit: 2 x 1 units, pivot lower-left.

@@ -10,6 +10,7 @@
 #include "engine/render/TextDraw.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
+#include "support/TestSupport.h"
 
 namespace engine::testing {
 namespace {
@@ -215,6 +216,54 @@ TEST_F(TextTest, FontComesFromFontconfigAndCoversVietnamese) {
   EXPECT_TRUE(log.ContainsPrefix("text: no font found for 'fonts/none.ttf'"));
 }
 
+// A family named in the content's fonts.json comes from the font folder (where the web
+// package ships its fonts; it has no fontconfig). Bold falls back to the regular file; a
+// family or a file the table cannot give, and a damaged table, leave fontconfig to answer.
+TEST_F(TextTest, ShippedFontTableGivesFilesFromTheFontFolder) {
+  const std::filesystem::path dir = std::filesystem::path(TextDraw::FindFontFile("DejaVu Sans", false)).parent_path();
+  ASSERT_TRUE(std::filesystem::exists(dir / "DejaVuSans-Bold.ttf")) << dir;
+  testsupport::TempDir content;
+  struct Restore {
+    std::filesystem::path was = Resources::ContentDir();
+    ~Restore() {
+      TextDraw::SetFontFolder({});
+      Resources::SetContentDir(was);
+    }
+  } restore;
+  Resources::SetContentDir(content.path());
+  content.Write("fonts.json", R"({"families": {
+      "Board Face": {"regular": "DejaVuSans-Bold.ttf"},
+      "Plain": {"regular": "DejaVuSans.ttf", "bold": "DejaVuSans-Bold.ttf"},
+      "Gone": {"regular": "missing.ttf"}}})");
+  TextDraw::SetFontFolder(dir);
+  struct Case {
+    const char* family;
+    bool bold;
+    std::filesystem::path want;  // empty: any file fontconfig finds
+  } cases[] = {{"Board Face", false, dir / "DejaVuSans-Bold.ttf"},
+               {"Board Face", true, dir / "DejaVuSans-Bold.ttf"},
+               {"Plain", false, dir / "DejaVuSans.ttf"},
+               {"Plain", true, dir / "DejaVuSans-Bold.ttf"},
+               {"Gone", false, {}},
+               {"DejaVu Sans", false, {}}};
+  for (const Case& c : cases) {
+    std::string got = TextDraw::FindFontFile(c.family, c.bold);
+    if (c.want.empty())
+      EXPECT_FALSE(got.empty()) << c.family;
+    else
+      EXPECT_EQ(got, c.want.string()) << c.family << (c.bold ? " bold" : "");
+  }
+  // Without a font folder the table is not used: "Board Face" is whatever fontconfig matches.
+  TextDraw::SetFontFolder({});
+  EXPECT_NE(TextDraw::FindFontFile("Board Face", false), (dir / "DejaVuSans-Bold.ttf").string());
+
+  content.Write("fonts.json", R"({"families": ["DejaVuSans.ttf"]})");
+  TextDraw::SetFontFolder(dir);
+  LogCapture log;
+  EXPECT_FALSE(TextDraw::FindFontFile("Plain", false).empty());
+  EXPECT_TRUE(log.ContainsPrefix((content.path() / "fonts.json").string() + ": expected")) << log.Lines().size();
+}
+
 TEST_F(TextTest, DrawsAlignedAndReusesItsLines) {
   StartRenderer(540, 960);
   Text* t = Label("Chơi ngay", {1000, 300}, 120);
@@ -418,6 +467,25 @@ TEST_F(EventTest, ButtonClicksOnlyWhenInteractable) {
   Tap({540, 960});
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(clicks, 1);
+}
+
+// A press is the UI's when a handler took it, even when it was released in the same frame; a
+// plain picture or empty screen leaves it to the world, and so does a switched-off system.
+TEST_F(EventTest, PressTakenOnlyByHandlers) {
+  Box("picture", {-300, 0}, {200, 200}, Color::White());
+  Box("button", {300, 0}, {200, 200}, Color::White())->gameObject()->AddComponent<Button>();
+  struct Case {
+    Vec2 at;
+    bool taken;
+  };
+  for (Case c : {Case{{840, 960}, true}, Case{{240, 960}, false}, Case{{540, 200}, false}}) {
+    Tap(c.at);  // down and up in one frame
+    EXPECT_EQ(EventSystem::PressTaken(), c.taken) << c.at.x << "," << c.at.y;
+  }
+  Tap({840, 960});
+  EventSystem::SetEnabled(false);
+  EXPECT_FALSE(EventSystem::PressTaken());
+  EventSystem::SetEnabled(true);
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
 // The shipped start and home scenes and the shell's templates build without diagnostics and
 // hold what the start-up needs.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+#include <set>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextDraw.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -174,6 +183,61 @@ TEST_F(ShippedContent, HomeFramePlaysThePlayersLevelOrTellsThatAllAreDone) {
   Frames(300);
   EXPECT_TRUE(log.Contains("Load Sence : 5.1"));
   EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "5.1");
+}
+
+// The web package cuts its fonts to the characters fonts.json lists: every character that
+// the shipped texts use and the full font can draw must be in that list, or it would vanish
+// in the browser only.
+TEST(ShippedFonts, CutKeepsEveryCharacterTheTextsUse) {
+  nlohmann::json table;
+  ASSERT_TRUE(engine::ReadJsonFile(shelltest::RealContent() / "fonts.json", table));
+  std::vector<std::pair<unsigned, unsigned>> kept;
+  std::string list = table.at("glyphs").get<std::string>();
+  for (size_t at = 0; at < list.size();) {
+    size_t comma = std::min(list.find(',', at), list.size());
+    unsigned lo = 0, hi = 0;
+    int n = std::sscanf(list.substr(at, comma - at).c_str(), "U+%x-%x", &lo, &hi);
+    ASSERT_GE(n, 1) << list.substr(at, comma - at);
+    kept.push_back({lo, n == 2 ? hi : lo});
+    at = comma + 1;
+  }
+  // Every character of every string in the content's JSON files.
+  std::set<unsigned> used;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_string()) {
+      const std::string& t = j.get_ref<const std::string&>();
+      for (size_t i = 0; i < t.size();) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        unsigned cp = len == 1 ? c : c & (0x7f >> len);
+        for (int k = 1; k < len && i + k < t.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3f);
+        if (cp >= 0x20) used.insert(cp);
+        i += static_cast<size_t>(len);
+      }
+    } else if (j.is_structured()) {
+      for (const auto& v : j) walk(v);
+    }
+  };
+  for (auto& e : std::filesystem::recursive_directory_iterator(shelltest::RealContent()))
+    if (e.path().extension() == ".json") {
+      nlohmann::json j;
+      if (engine::ReadJsonFile(e.path(), j)) walk(j);
+    }
+  ASSERT_GT(used.count(0x1EC7), 0u) << "the Vietnamese texts were not read";
+  ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
+  std::string missing;
+  for (bool bold : {false, true}) {
+    TTF_Font* f = TTF_OpenFont(engine::TextDraw::FindFontFile("DejaVu Sans", bold).c_str(), 16);
+    ASSERT_NE(f, nullptr);
+    for (unsigned cp : used) {
+      bool inCut = std::any_of(kept.begin(), kept.end(), [&](auto r) { return cp >= r.first && cp <= r.second; });
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "U+%04X ", cp);
+      if (!inCut && TTF_GlyphIsProvided32(f, cp) && missing.find(buf) == std::string::npos) missing += buf;
+    }
+    TTF_CloseFont(f);
+  }
+  EXPECT_EQ(missing, "") << "add these to \"glyphs\" in content/fonts.json";
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "game/platform/AdsManager.h"
 #include "game/platform/GameHelper.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
+#include "engine/platform/DesktopPhoneSide.h"
+#include "game/platform/FakePhone.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
@@ -156,7 +158,7 @@ TEST_F(Startup, RewardedAdvertisement) {
   EXPECT_EQ(notices(), before + 1);
   EXPECT_EQ(gm->notification->txtNotif->text(), GameText::GetText(TypeText::NOTI_NO_ADS));
 
-  ads->fillGift = true;
+  engine::NativeBridge::Install(std::make_shared<platformtest::FakePhone>());
   ASSERT_TRUE(gm->ShowAds([&] { ++granted; }, 2));
   DelegateShowAdsCb cb = ads->PendingGift();
   ASSERT_TRUE(cb);
@@ -183,6 +185,47 @@ TEST_F(Startup, RewardedAdvertisement) {
   // Notices go away one second after they appeared.
   Frames(61);
   EXPECT_EQ(notices(), before);
+}
+
+TEST_F(Startup, AdvertisementsThroughTheDesktopPhoneSideAndItsThread) {
+  Consent();
+  auto side = engine::DesktopPhoneSide::InstallDesktop({});
+  Boot();
+  GameMananger* gm = GameMananger::Instance();
+  AdsManager* ads = AdsManager::Instance();
+  EXPECT_TRUE(side->bannerVisible()) << "the banner shows once advertising has started";
+  EXPECT_GT(ads->GetHeightBanner(), 0);
+  // Each frame lets the sender thread finish, so what it sent is delivered on the next pass.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      side->Flush();
+    }
+  };
+  int granted = 0;
+  ASSERT_TRUE(gm->ShowAds([&] { ++granted; }, 3));
+  EXPECT_EQ(side->showing(), engine::DesktopPhoneSide::Ad::Gift);
+  frames(290);  // 4.83 s
+  EXPECT_EQ(granted, 0);
+  frames(20);
+  EXPECT_EQ(granted, 1);
+  EXPECT_FALSE(ads->mIsShowingAds);
+  EXPECT_FALSE(ads->PendingGift());
+
+  // The interstitial waits for the close; a tap on the close button releases the caller.
+  int closed = 0;
+  ASSERT_TRUE(ads->ShowFull([&](int state, int, int) { closed += state == ADS_S_DID_DIS_C; }, nullptr, true, 0));
+  frames(190);
+  engine::Rect b = side->closeButton();
+  engine::Input::BeginFrame();
+  engine::Input::FeedPointerDown(b.center());
+  engine::Runtime::Frame(1.0f / 60.0f);
+  side->Flush();
+  engine::Input::FeedPointerUp(b.center());
+  EXPECT_EQ(side->showing(), engine::DesktopPhoneSide::Ad::None);
+  frames(2);
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(ads->ShowFull(nullptr, nullptr, false, 0)) << "the gap counts from the close";
 }
 
 TEST_F(Startup, DeveloperAids) {

@@ -28,6 +28,11 @@ class FakeShell final : public game::BoardShell {
   void ShowWinPopup(int level) override { Add("ShowWinPopup " + std::to_string(level)); }
   void ShowUnlockScewPopup(std::function<void()>) override { Add("ShowUnlockScewPopup"); }
   void ShowBonusItemPopup(game::TypeItem t) override { Add("ShowBonusItemPopup " + game::ToString(t)); }
+  void ShowUnlockItemPopup(game::TypeItem t) override { Add("ShowUnlockItemPopup " + game::ToString(t)); }
+  void ShowUnlockFeaturePopup() override { Add("ShowUnlockFeaturePopup"); }
+  void SetHudContainerShown(game::GameController&, bool shown) override {
+    Add(std::string("SetHudContainerShown ") + (shown ? "1" : "0"));
+  }
   void HideAllPopups() override {}
   engine::Transform* PopupRoot() override { return nullptr; }
   int GetHeightBanner() override { return 0; }

@@ -32,6 +32,9 @@
 #include "game/data/Config.h"
 #include "game/data/Data.h"
 #include "game/data/DataTutorial.h"
+#include "game/board/TutorialCtrl.h"
+#include "game/screens/TutorialPopups.h"
+#include "game/ui/Menu.h"
 
 namespace levelstest {
 
@@ -130,12 +133,7 @@ class StageReplay : public ::testing::Test {
       return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
     };
     engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);  // consent given earlier
-    // A player who has seen the booster and tilt introductions (their popups hold the stage
-    // until closed). The walk-through of 1.1 is not behind a flag and still runs.
-    auto& t = game::GameData::GetData<game::DataTutorial>();
-    for (game::Tutorial k : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo,
-                             game::Tutorial::Drilling, game::Tutorial::FeatureScreen})
-      t.DoneTutorial(k);
+    // Otherwise a fresh profile: every introduction shows and is closed as a player would.
   }
   void TearDown() override {
     engine::Runtime::ResetAll();
@@ -190,6 +188,31 @@ class StageReplay : public ::testing::Test {
     return gc;
   }
 
+  static bool IntroductionOpen() {
+    game::PopupUI* menu = game::PopupUI::Instance();
+    return menu && (menu->GetActivingPanelByName<game::PopupUnlockItem>() ||
+                    menu->GetActivingPanelByName<game::PopupUnlockFeaureScreen>());
+  }
+  static bool HandPoints() {
+    auto* tut = game::TutorialCtrl::Instance();
+    return tut && tut->actionUpdateBtn != nullptr;
+  }
+
+  // A fresh player meets the stage's introduction first: a booster or tilt popup opens on
+  // the tutorial's first frame and is closed by a tap once its first second is over.
+  bool CloseIntroduction(float dt, std::string& error) {
+    for (int i = 0; i < 3; ++i) Frame(dt);
+    if (!IntroductionOpen()) return true;
+    for (int i = 0; i * dt < 1.05f; ++i) Frame(dt);
+    script.TapWorld(frame, {0, 8});
+    Frame(dt);
+    if (IntroductionOpen()) {
+      error = "the introduction did not close on a tap after its first second";
+      return false;
+    }
+    return true;
+  }
+
   // Opens the stage and plays the solution; the state is read right after its last step.
   Result Replay(const std::string& stage, const Solution& sol) {
     Result r;
@@ -202,10 +225,15 @@ class StageReplay : public ::testing::Test {
     if (!gc) return r;
     r.countdown = gc->timeUpdate;
     script = engine::ScriptedInput();
+    if (!CloseIntroduction(sol.frameTime, r.error)) return r;
+    // On 1.1 the hand makes the first move: its two taps wait until the hand points.
+    const bool walkThrough = level == 1 && index == 1;
     long start = frame;
     int taps = 0;
     for (const Step& st : sol.steps) {
       if (st.tap) {
+        if (walkThrough && taps < 2)
+          for (int i = 0; i < 240 && !HandPoints(); ++i) Frame(sol.frameTime);
         game::ElementScrew* held = gc->holdScrew;
         engine::LogCapture log;
         script.TapWorld(frame, st.p);

@@ -2,6 +2,9 @@
 // player would: the start scene, GameMananger.LoadLevel, the board controller, physics and
 // scripted taps. Also: level 1 stage 1 is laid out for the walk-through, a solution that
 // stops short does not win, and bad solution files are reported with the stage's name.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "StageReplay.h"
@@ -11,11 +14,34 @@ using namespace levelstest;
 
 namespace {
 
-// The stages with a recorded solution, in play order.
-const char* const kStages[] = {"1.1", "1.2", "2.1", "2.2", "3.1", "3.2", "4.1", "4.2", "5.1", "5.2",
-                               "6.1", "6.2", "7.1", "7.2", "8.1", "8.2", "9.1", "9.2", "10.1", "10.2"};
+// Every stage scene in the content folder ("LEVEL.STAGE.json"), in play order: each must have
+// a recorded solution.
+std::vector<std::string> Stages() {
+  std::vector<std::pair<std::pair<int, int>, std::string>> found;
+  for (const auto& e : std::filesystem::directory_iterator(Content() / "scenes")) {
+    std::string name = e.path().stem().string();
+    int level = 0, index = 0;
+    char tail = 0;
+    if (e.path().extension() == ".json" && std::sscanf(name.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
+      found.push_back({{level, index}, name});
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& f : found) names.push_back(f.second);
+  return names;
+}
 
-class StageSolution : public StageReplay, public ::testing::WithParamInterface<const char*> {};
+// Levels come with both their stages, from level 1 on without a gap (a missing scene would
+// stop a player at that level).
+TEST(level_list, LevelsOfTwoStagesWithoutGaps) {
+  std::vector<std::string> got = Stages(), want;
+  ASSERT_GE(got.size(), 20u);
+  for (size_t l = 1; l <= (got.size() + 1) / 2; ++l)
+    for (int i = 1; i <= 2; ++i) want.push_back(std::to_string(l) + "." + std::to_string(i));
+  EXPECT_EQ(got, want);
+}
+
+class StageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
 // Test names carry "level" so that `ctest -R level` picks them all.
 using level_replay = StageReplay;
 
@@ -28,10 +54,10 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   Result r = Replay(stage, *sol);
   ASSERT_EQ(r.error, "") << "stage " << stage;
   // The stage builds and plays without warnings (missing pictures, unresolved references...).
-  // Lines of the machine (no audio device) and of the tutorial are not about the stage.
+  // Lines of the machine (no audio device) are not about the stage.
   std::string problems;
   for (auto& l : log.Lines())
-    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0 && l.text.rfind("[TutorialCtrl]", 0) != 0)
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0)
       problems += l.text + "\n";
   EXPECT_EQ(problems, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
@@ -43,8 +69,8 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   EXPECT_GE(r.countdown, 3 * r.frames * sol->frameTime) << "stage " << stage;
 }
 
-INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(kStages),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(Stages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string n = std::string("Stage_") + info.param;
                            for (char& c : n)
                              if (c == '.') c = '_';

@@ -324,4 +324,25 @@ TEST_F(RippleTest, SafeAreaFittersScalerRuleAndFullScreenSprite) {
   EXPECT_TRUE(log.ContainsPrefix("[FullScreenSprite] Bare"));
 }
 
+// The device's insets are screen pixels; the fitters move UI in canvas units. On a screen
+// narrower than the reference (a 390-pixel-wide phone page: 0.36 pixels per unit) the
+// pixels are converted, so a 47-pixel notch moves the top bar by 47 pixels, not 17.
+TEST_F(RippleTest, SafeAreaInsetsAreConvertedToCanvasUnits) {
+  struct Restore {
+    ~Restore() { engine::Device::SetInsets({}); }
+  } restore;
+  engine::Device::SetScreenSize(390, 844);
+  engine::Device::SetInsets({47, 34, 0, 0});
+  auto* cgo = engine::GameObject::Create("Phone", nullptr, true);
+  auto* canvas = cgo->AddComponent<engine::Canvas>();
+  canvas->matchWidthOrHeight = 0;  // width: 390 / 1080 pixels per unit
+  auto* bar = engine::GameObject::Create("Bar", cgo->transform(), true);
+  SafeInsets units = SafeInsets::InCanvasUnits(bar->AddComponent<SafeAreaUI>());
+  EXPECT_NEAR(units.top, 47 * 1080.f / 390, 0.01f);
+  EXPECT_NEAR(units.bottom, 34 * 1080.f / 390, 0.01f);
+  // Outside any canvas the pixels stand.
+  SafeInsets bare = SafeInsets::InCanvasUnits(engine::GameObject::Create("Loose")->AddComponent<SafeAreaUI>());
+  EXPECT_FLOAT_EQ(bare.top, 47);
+}
+
 }  // namespace
