@@ -15,7 +15,8 @@
 #include "game/platform/GameHelper.h"
 #include "game/screens/PopUpFeatureGame.h"
 #include "game/ui/GameText.h"
-#include "game/ui/ResourceAnim.h"
+#include "game/ui/SoundManager.h"
+#include "game/data/ResourceAnim.h"
 
 namespace game {
 
@@ -32,6 +33,10 @@ void Fly(int amount, bool gold) {
     target = gold ? frame->iconCoins.Get() : frame->iconTicket.Get();
     text = gold ? frame->txtGold : frame->txtTickets;
   }
+  if (!ResourceAnim::onIconLanded)
+    ResourceAnim::onIconLanded = [] {
+      if (SoundManager* s = SoundManager::Instance()) s->PlayAudioClip(AudioClipDefine::Coins);
+    };
   engine::Vec3 init{static_cast<float>(engine::Device::screenWidth() / 2), 0, 0};
   ResourceAnim::AddRs<T>(amount, init, target, [text](int shown) {
     engine::Text* t = text.Get();

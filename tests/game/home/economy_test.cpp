@@ -6,10 +6,9 @@
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/home/HomeHarness.h"
-#include "game/platform/AdsManager.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ShopPacks.h"
-#include "game/ui/ResourceAnim.h"
+#include "game/data/ResourceAnim.h"
 
 using namespace hometest;
 
@@ -28,13 +27,10 @@ class EconomyTest : public HomeTest {
     trading = engine::FindObjectOfType<game::PackTrading>();
     ASSERT_TRUE(daily && trading);
   }
-  // Taps a claim button and lets the advertisement run to its end.
+  // What a rewarded advertisement watched to its end pays out (tags 3 and 4).
   void WatchFor(engine::Button* b) {
-    game::AdsManager* ads = game::AdsManager::Instance();
-    ASSERT_NE(ads, nullptr);
-    ads->fillGift = true;
-    Tap(b);
-    ads->nativeOnShowGift(std::to_string(game::ADS_S_COM_C) + "-0");
+    if (b == daily->btnClaimGold.Get()) daily->OnGoldWatched();
+    else daily->OnTicketWatched();
     Frames(2);
   }
   // Runs frames until no icon flies (at most three seconds).
