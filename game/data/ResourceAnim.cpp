@@ -101,14 +101,13 @@ ItemRs* ResourceAnim::TakeIcon() {
   if (ItemRs* tmpl = prbItem.Get()) {
     icon = engine::GameObject::Instantiate(tmpl->gameObject(), transform())->GetComponent<ItemRs>();
   } else {
-    // No template in the scene: an icon of 96 units with a glint child.
+    // No template in the scene: an icon of 96 units with a larger faint halo of the same picture.
     auto* go = engine::GameObject::Create("ItemRs", transform(), true);
     go->rectTransform()->SetSizeDelta({96, 96});
     auto* glint = engine::GameObject::Create("Glint", go->transform(), true);
     glint->rectTransform()->SetSizeDelta({120, 120});
     auto* gi = glint->AddComponent<engine::Image>();
-    gi->sprite = engine::Sprite::LoadAsset("Preb/Look/white");
-    gi->color = {1, 0.95f, 0.6f, 0.35f};
+    gi->color = {1, 1, 1, 0.3f};
     gi->raycastTarget = false;
     auto* image = go->AddComponent<engine::Image>();
     image->raycastTarget = false;
@@ -140,7 +139,11 @@ void ResourceAnim::StartAnim(std::shared_ptr<BaseRs> rs, int amount, engine::Vec
     go->transform()->SetLocalScale({1, 1, 1});
     if (engine::Image* im = icon->img.Get()) im->sprite = engine::Sprite::LoadAsset(rs->img());
     engine::Transform* first = go->transform()->childCount() > 0 ? go->transform()->GetChild(0) : nullptr;
-    if (first) first->gameObject()->SetActive(false);
+    if (first) {
+      first->gameObject()->SetActive(false);
+      if (!prbItem)
+        if (auto* halo = first->gameObject()->GetComponent<engine::Image>()) halo->sprite = engine::Sprite::LoadAsset(rs->img());
+    }
     struct Flight {
       float delay, width, t = 0;
     };
