@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #ifdef __EMSCRIPTEN__
@@ -12,6 +15,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
@@ -19,8 +23,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Gizmos.h"
+#include "engine/input/Monkey.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneActivity.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #ifdef __EMSCRIPTEN__
@@ -146,12 +152,35 @@ void PumpEvents() {
   }
 }
 
+// Processor time of this thread in milliseconds: a frame's own cost, whatever else the machine runs.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 bool ParseInt(const std::string& s, long& out) {
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end) return false;
+  if (s.empty() || *end || errno == ERANGE) return false;
   out = v;
   return true;
+}
+// A finite number and nothing else.
+bool ParseFloat(const std::string& s, float& out) {
+  char* end = nullptr;
+  errno = 0;
+  float v = std::strtof(s.c_str(), &end);
+  if (s.empty() || *end || errno == ERANGE || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+// "A<sep>B" with two parts that each parse.
+template <class T, class F>
+bool ParsePair(const std::string& s, char sep, T& a, T& b, F parse) {
+  size_t at = s.find(sep);
+  return at != std::string::npos && parse(s.substr(0, at), a) && parse(s.substr(at + 1), b);
 }
 }  // namespace
 
@@ -229,7 +258,8 @@ void App::RequestQuit() { g_quit = true; }
 std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
-         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n";
+         "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n"
+         "               [--monkey SEED] [--frame-budget MS]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -267,13 +297,28 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     } else if (a == "--content") {
       if (!value(c.contentDir)) return fail("--content needs a folder");
     } else if (a == "--size") {
-      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &c.width, &c.height) != 2 || c.width < 16 || c.height < 16)
-        return fail("--size needs WIDTHxHEIGHT");
+      long w = 0, h = 0;
+      if (!value(v) || !ParsePair(v, 'x', w, h, ParseInt) || w < 16 || h < 16 || w > limits::kMaxScreenSide ||
+          h > limits::kMaxScreenSide)
+        return fail("--size needs WIDTHxHEIGHT, each from 16 to " + std::to_string(limits::kMaxScreenSide));
+      c.width = static_cast<int>(w);
+      c.height = static_cast<int>(h);
     } else if (a == "--safe-area") {
-      if (!value(v) || std::sscanf(v.c_str(), "%f,%f", &c.insets.top, &c.insets.bottom) != 2)
-        return fail("--safe-area needs TOP,BOTTOM in pixels");
+      float top = 0, bottom = 0;
+      if (!value(v) || !ParsePair(v, ',', top, bottom, ParseFloat) || top < 0 || bottom < 0 ||
+          top > limits::kMaxScreenSide || bottom > limits::kMaxScreenSide)
+        return fail("--safe-area needs TOP,BOTTOM in pixels (0 or more)");
+      c.insets.top = top;
+      c.insets.bottom = bottom;
     } else if (a == "--dt") {
-      if (!value(v) || (c.dt = std::strtof(v.c_str(), nullptr)) <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
+      if (!value(v) || !ParseFloat(v, c.dt) || c.dt <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
+    } else if (a == "--monkey") {
+      long seed;
+      if (!value(v) || !ParseInt(v, seed) || seed < 0 || seed > 0xffffffffL) return fail("--monkey needs a seed (a whole number)");
+      c.monkeySeed = seed;
+    } else if (a == "--frame-budget") {
+      if (!value(v) || !ParseFloat(v, c.frameBudgetMs) || c.frameBudgetMs <= 0)
+        return fail("--frame-budget needs milliseconds (more than 0)");
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -315,6 +360,8 @@ struct Loop {
   int ow = 0, oh = 0;
   int exitCode = 0;
   int64_t clockStart = 0;  // local clock at launch; headless frames advance it
+  std::optional<MonkeyInput> monkey;
+  long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
@@ -381,6 +428,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
       return 2;
     }
   }
+  std::optional<MonkeyInput> monkey;
+  if (cfg.monkeySeed >= 0) monkey.emplace(static_cast<uint32_t>(cfg.monkeySeed), ow, oh);
   std::unique_ptr<InputRecorder> recorder;
   if (!cfg.record.empty()) {
     recorder = std::make_unique<InputRecorder>(cfg.record);
@@ -406,6 +455,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   // Headless frames are fixed steps, so the local clock runs with them (from the real time
   // at launch): timed rules such as advertisement pacing play out the same on every run.
   loop->clockStart = Device::LocalClockSeconds();
+  loop->monkey = std::move(monkey);
+  loop->activationsBefore = loop->activationsBeforeLast = SceneActivationCount();
   g_quit = false;
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: one frame per animation-frame callback; control returns to it
@@ -470,6 +521,8 @@ bool Step(Loop& l) {
     DesktopTilt::SetHalfSize({static_cast<float>(l.ow) / 2, static_cast<float>(l.oh) / 2});
     DesktopTilt::Update(dt);
   }
+  if (l.monkey) l.monkey->Apply();
+  const double cpu0 = cfg.frameBudgetMs > 0 ? ThreadCpuMs() : 0;
   Runtime::Frame(dt);
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
@@ -478,6 +531,22 @@ bool Step(Loop& l) {
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
     SDL_RenderClear(g_renderer);
     if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
+  }
+  if (cfg.frameBudgetMs > 0) {
+    // A frame that activates a scene, and the one after it (where the new scene is set up),
+    // run behind the loading overlay: they have a load budget of ten frames' budgets.
+    double spentMs = ThreadCpuMs() - cpu0;
+    long activations = SceneActivationCount();
+    bool loadFrame = l.f == 0 || activations != l.activationsBefore || activations != l.activationsBeforeLast;
+    l.activationsBeforeLast = l.activationsBefore;
+    l.activationsBefore = activations;
+    double budget = loadFrame ? cfg.frameBudgetMs * 10 : cfg.frameBudgetMs;
+    if (loadFrame && spentMs > cfg.frameBudgetMs)
+      Log::Info("frame " + std::to_string(Time::frameCount) + " (a scene load) took " +
+                std::to_string(static_cast<int>(spentMs)) + " ms of processor time");
+    if (spentMs > budget)
+      Log::Error("frame " + std::to_string(Time::frameCount) + " took " + std::to_string(static_cast<int>(spentMs)) +
+                 " ms of processor time, over the budget of " + std::to_string(static_cast<int>(budget)) + " ms");
   }
   if ((lastFrame || g_quit) && !cfg.screenshot.empty()) {
     if (!App::SaveScreenshot(cfg.screenshot)) {

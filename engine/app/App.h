@@ -3,7 +3,8 @@
 //
 //   pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]
 //           [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]
-//           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]
+//           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]
+//           [--monkey SEED] [--frame-budget MS] [--gizmos]
 //
 // Window mode opens a resizable window (default 540 x 960, portrait) and runs until it is
 // closed (or N frames). Headless mode uses SDL's offscreen video and dummy audio drivers, a
@@ -38,6 +39,8 @@ struct AppConfig {
   float dt = 1.0f / 60.0f;  // headless frame time
   bool quiet = false;
   bool gizmos = false;  // draw the authoring aids over the world
+  long monkeySeed = -1;       // >= 0: seeded random taps, drags and keys every frame
+  float frameBudgetMs = 0;    // > 0: an error line for each frame over this much processor time
 };
 
 class App {

@@ -1,9 +1,11 @@
 #include "engine/input/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Json.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
@@ -30,6 +32,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
       continue;  // blank line
     }
     if (frame < 1) return fail("frames count from 1");
+    if (frame > limits::kMaxScriptFrame) return fail("frame numbers go up to " + std::to_string(limits::kMaxScriptFrame));
     if (!(ls >> kind)) return fail("expected an event after the frame number");
     Event e;
     e.frame = frame;
@@ -48,6 +51,9 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
     } else {
       return fail("unknown event '" + kind + "'");
     }
+    if (!std::isfinite(e.v.x) || !std::isfinite(e.v.y) || !std::isfinite(e.v.z) || std::fabs(e.v.x) > 1e6f ||
+        std::fabs(e.v.y) > 1e6f || std::fabs(e.v.z) > 1e6f)
+      return fail("coordinates must be numbers within a million");
     std::string extra;
     if (ls >> extra) return fail("unexpected '" + extra + "'");
     if (kind == "tap") {
@@ -71,9 +77,9 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
 }
 
 std::optional<ScriptedInput> ScriptedInput::LoadFile(const std::filesystem::path& file, std::string* error) {
-  std::string text;
-  if (!ReadTextFile(file, text)) {
-    if (error) *error = "cannot read " + file.string();
+  std::string text, why;
+  if (!ReadTextFile(file, text, limits::kMaxFileBytes, &why)) {
+    if (error) *error = file.string() + ": " + why;
     return std::nullopt;
   }
   std::string err;

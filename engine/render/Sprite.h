@@ -8,12 +8,18 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace engine {
+
+// The size a picture file declares in its header (PNG) or root element (SVG), in pixels,
+// without decoding it; nothing (and `error` says why) when it declares none, is not the
+// format its name says, or is larger than limits::kMaxPictureSide / kMaxPicturePixels.
+std::optional<Vec2> DeclaredPictureSize(const std::string& file, std::string* error);
 
 class Sprite {
  public:

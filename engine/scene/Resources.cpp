@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -60,6 +61,21 @@ bool Resources::Exists(const std::string& path, std::initializer_list<const char
 GameObject* Resources::Load(const std::string& path) {
   auto& t = Templates();
   if (auto it = t.find(path); it != t.end()) return it->second.get();
+  // Templates being built, outermost first: a template that starts from itself, directly or
+  // through others, is a cycle and is refused (it would never finish).
+  static std::vector<std::string> building;
+  for (size_t i = 0; i < building.size(); ++i) {
+    if (building[i] != path) continue;
+    std::string chain;
+    for (size_t k = i; k < building.size(); ++k) chain += building[k] + " -> ";
+    Log::Error("Resources: template cycle " + chain + path + "; '" + path + "' is not loaded again");
+    return nullptr;
+  }
+  if (building.size() >= static_cast<size_t>(limits::kMaxTemplateDepth)) {
+    Log::Error("Resources: template '" + path + "' is inside more than " + std::to_string(limits::kMaxTemplateDepth) +
+               " templates; it is left out");
+    return nullptr;
+  }
   auto file = FindFile(path, {".json"});
   if (!file) {
     if (Reported().insert(path).second)
@@ -68,7 +84,9 @@ GameObject* Resources::Load(const std::string& path) {
   }
   nlohmann::json j;
   if (!ReadJsonFile(*file, j)) return nullptr;
+  building.push_back(path);
   auto root = SceneBuilder::BuildTree(j, file->string());
+  building.pop_back();
   GameObject* raw = root.get();
   t.emplace(path, std::move(root));
   return raw;
@@ -85,9 +103,9 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
     Log::Error("Resources: no text asset '" + path + "'");
     return std::nullopt;
   }
-  std::string s;
-  if (!ReadTextFile(*file, s)) {
-    Log::Error(file->string() + ": cannot read");
+  std::string s, why;
+  if (!ReadTextFile(*file, s, limits::kMaxFileBytes, &why)) {
+    Log::Error(file->string() + ": " + why);
     return std::nullopt;
   }
   return s;

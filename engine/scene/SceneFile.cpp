@@ -1,8 +1,10 @@
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/scene/Clone.h"
@@ -18,6 +20,8 @@ namespace {
 
 struct BuildCtx {
   std::string file;
+  size_t objects = 0;       // objects built so far, template copies included
+  bool overCount = false;   // the object bound was reported
   std::unordered_map<std::string, GameObject*> ids;
   std::vector<std::function<void()>> fixups;
   std::function<Object*(const nlohmann::json&)> resolve;
@@ -42,25 +46,67 @@ class SceneBuilderImpl {
     for (auto& ch : g->children_) SetScene(ch.get(), s);
   }
 
+  static size_t CountTree(const GameObject& g) {
+    size_t n = 1;
+    for (auto& ch : g.children_) n += CountTree(*ch);
+    return n;
+  }
+  static int TreeDepth(const GameObject& g) {
+    int d = 0;
+    for (auto& ch : g.children_) d = std::max(d, TreeDepth(*ch));
+    return d + 1;
+  }
+
+  // Counts `n` more objects; false (reported once per file) when that passes the bound.
+  static bool Admit(BuildCtx& ctx, size_t n, const std::string& where) {
+    if (ctx.objects + n <= limits::kMaxObjectsPerFile) {
+      ctx.objects += n;
+      return true;
+    }
+    if (!ctx.overCount)
+      Log::Error(where + ": more than " + std::to_string(limits::kMaxObjectsPerFile) +
+                 " objects in this file; the rest is left out");
+    ctx.overCount = true;
+    return false;
+  }
+
   static std::unique_ptr<GameObject> BuildNode(const nlohmann::json& j, GameObject* parent, Scene* scene,
-                                               BuildCtx& ctx, const std::string& where) {
+                                               BuildCtx& ctx, const std::string& where, int depth) {
     if (!j.is_object()) {
       Log::Error(where + ": expected an object");
       return nullptr;
     }
-    std::string name = j.value("name", std::string("GameObject"));
-    bool ui = j.value("ui", false);
+    if (depth > limits::kMaxObjectDepth) {
+      Log::Error(where + ": objects nested deeper than " + std::to_string(limits::kMaxObjectDepth) +
+                 " levels; this one and its children are left out");
+      return nullptr;
+    }
+    if (!Admit(ctx, 1, where)) return nullptr;
+    std::string name = "GameObject";
+    if (auto it = j.find("name"); it != j.end()) {
+      if (it->is_string()) name = it->get<std::string>();
+      else Log::Error(where + "/name: expected a string");
+    }
+    bool ui = false;
+    if (auto it = j.find("ui"); it != j.end()) {
+      if (it->is_boolean()) ui = it->get<bool>();
+      else Log::Error(where + "/ui: expected true or false");
+    }
     std::unique_ptr<GameObject> go;
     bool fromTemplate = false;
     if (j.contains("template")) {
       std::string path = j["template"].is_string() ? j["template"].get<std::string>() : "";
+      if (!j["template"].is_string()) Log::Error(where + "/template: expected a template path");
       GameObject* proto = path.empty() ? nullptr : Resources::Load(path);
-      if (!proto) {
+      if (proto && depth + TreeDepth(*proto) - 1 > limits::kMaxObjectDepth) {
+        Log::Error(where + "/template: template '" + path + "' would nest objects deeper than " +
+                   std::to_string(limits::kMaxObjectDepth) + " levels; an empty object stands in");
+      } else if (!proto) {
         Log::Error(where + "/template: template '" + path + "' could not be loaded; an empty object stands in");
-      } else {
+      } else if (Admit(ctx, CountTree(*proto) - 1, where)) {
         go = CloneTree(*proto);
         fromTemplate = true;
-        if (!j.contains("name")) name = go->name();
+        if (!j.contains("name") || !j["name"].is_string()) name = go->name();
       }
     }
     if (!go) go = std::unique_ptr<GameObject>(new GameObject(name, ui));
@@ -76,7 +122,9 @@ class SceneBuilderImpl {
     if (j.contains("layer")) {
       const auto& l = j["layer"];
       if (l.is_number_integer()) {
-        go->layer_ = l.get<int>();
+        long long idx = l.is_number_unsigned() ? 32 : l.get<long long>();
+        if (idx >= 0 && idx < 32) go->layer_ = static_cast<int>(idx);
+        else Log::Error(where + "/layer: expected a layer index from 0 to 31");
       } else if (l.is_string()) {
         int idx = Project::LayerIndex(l.get<std::string>());
         if (idx >= 0) go->layer_ = idx;
@@ -122,7 +170,8 @@ class SceneBuilderImpl {
       const auto& ch = j["children"];
       if (!ch.is_array()) Log::Error(where + "/children: expected an array");
       for (size_t i = 0; ch.is_array() && i < ch.size(); ++i) {
-        auto child = BuildNode(ch[i], go.get(), scene, ctx, where + "/children/" + std::to_string(i));
+        if (ctx.overCount) break;
+        auto child = BuildNode(ch[i], go.get(), scene, ctx, where + "/children/" + std::to_string(i), depth + 1);
         if (child) go->children_.push_back(std::move(child));
       }
     }
@@ -163,11 +212,17 @@ std::unique_ptr<Scene> SceneBuilder::BuildScene(const std::string& name, const n
     return scene;
   }
   const auto& objs = j["objects"];
-  for (size_t i = 0; i < objs.size(); ++i) {
-    auto go = SceneBuilderImpl::BuildNode(objs[i], nullptr, scene.get(), ctx, file + "#/objects/" + std::to_string(i));
-    if (go) scene->roots_.push_back(std::move(go));
+  try {
+    for (size_t i = 0; i < objs.size() && !ctx.overCount; ++i) {
+      auto go = SceneBuilderImpl::BuildNode(objs[i], nullptr, scene.get(), ctx, file + "#/objects/" + std::to_string(i), 1);
+      if (go) scene->roots_.push_back(std::move(go));
+    }
+    for (auto& f : ctx.fixups) f();
+  } catch (const std::exception& e) {
+    // A backstop: every field reader reports and goes on, so this means a fault in a reader.
+    Log::Error(file + "#: " + e.what() + "; the scene is left empty");
+    return std::make_unique<Scene>(name);
   }
-  for (auto& f : ctx.fixups) f();
   return scene;
 }
 
@@ -175,9 +230,14 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTree(const nlohmann::json& j, con
   BuildCtx ctx;
   ctx.file = file;
   SceneBuilderImpl::MakeResolver(ctx);
-  auto go = SceneBuilderImpl::BuildNode(j, nullptr, nullptr, ctx, file + "#");
-  for (auto& f : ctx.fixups) f();
-  return go;
+  try {
+    auto go = SceneBuilderImpl::BuildNode(j, nullptr, nullptr, ctx, file + "#", 1);
+    for (auto& f : ctx.fixups) f();
+    return go;
+  } catch (const std::exception& e) {
+    Log::Error(file + "#: " + e.what() + "; the template is left out");
+    return nullptr;
+  }
 }
 
 }  // namespace engine

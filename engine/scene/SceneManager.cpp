@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Lifecycle.h"
 #include "engine/scene/Resources.h"
+#include "engine/scene/SceneActivity.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -96,7 +97,14 @@ bool SceneManager::LoadScene(const std::string& name) {
   return true;
 }
 
+namespace {
+long g_activations = 0;
+}  // namespace
+
+long SceneActivationCount() { return g_activations; }
+
 void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+  ++g_activations;
   std::unique_ptr<Scene> old = std::move(Active());
   if (old) {
     std::vector<Ref<GameObject>> roots;

@@ -1,6 +1,7 @@
 #include "engine/storage/Storage.h"
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <cstdio>
@@ -96,6 +97,20 @@ void DataDir::Reset() {
   Prefs::Reload();
 }
 
+namespace {
+// Crash tests: with PINWOOD_KILL_AT_WRITE=N the process kills itself (SIGKILL, as a power cut
+// or the system would) inside its Nth atomic write, after the temporary file is complete and
+// before it replaces the target: the one moment a non-atomic save would lose the file.
+void CrashPointAfterTemporaryFile() {
+  static const long killAt = [] {
+    const char* v = std::getenv("PINWOOD_KILL_AT_WRITE");
+    return v ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static long writes = 0;
+  if (killAt > 0 && ++writes == killAt) std::raise(SIGKILL);
+}
+}  // namespace
+
 bool AtomicWriteFile(const std::filesystem::path& file, const std::string& content) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
@@ -114,6 +129,7 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
     return false;
   }
   std::error_code ec;
+  CrashPointAfterTemporaryFile();
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
     Log::Error(file.string() + ": cannot replace: " + ec.message());
@@ -188,17 +204,20 @@ void EnsureLoaded() {
     case FileProbe::Unreadable: s.unreadable = true; return;
     case FileProbe::Regular: break;
   }
-  std::string text;
-  if (!ReadTextFile(file, text)) {
-    ReportUnreadable(file, "cannot be opened");
-    s.unreadable = true;
+  std::string text, why;
+  if (!ReadTextFile(file, text, limits::kMaxSaveFileBytes, &why)) {
+    if (why == "cannot read") {
+      ReportUnreadable(file, "cannot be opened");
+      s.unreadable = true;
+    } else {
+      QuarantineFile(file, "holds " + why);
+    }
     return;
   }
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const std::exception& e) {
-    QuarantineFile(file, "is not valid JSON");
+  std::string error;
+  if (!ParseJson(text, j, &error)) {
+    QuarantineFile(file, "is not valid JSON (" + error + ")");
     return;
   }
   if (!j.is_object()) {
@@ -239,7 +258,7 @@ void Write() {
     Log::Error(PrefsFile().string() + ": preferences not written, since the file cannot be read");
     return;
   }
-  AtomicWriteFile(PrefsFile(), P().data.dump(2));
+  AtomicWriteFile(PrefsFile(), DumpJson(P().data, 2));
 }
 
 template <class T>
@@ -318,26 +337,31 @@ FileRead ReadSaveFile(const std::filesystem::path& path) {
       return r;
     case FileProbe::Regular: break;
   }
-  std::string text;
-  if (!ReadTextFile(path, text)) {
-    ReportUnreadable(path, "cannot be opened");
-    r.status = SaveStore::Status::Unreadable;
+  std::string text, why;
+  if (!ReadTextFile(path, text, limits::kMaxSaveFileBytes, &why)) {
+    if (why == "cannot read") {
+      ReportUnreadable(path, "cannot be opened");
+      r.status = SaveStore::Status::Unreadable;
+    } else {
+      // Read, and longer than any record: content, and malformed.
+      QuarantineFile(path, "holds " + why);
+      r.status = SaveStore::Status::Damaged;
+    }
     return r;
   }
-  try {
-    r.object = nlohmann::json::parse(text);
-    if (!r.object.is_object()) {
-      QuarantineFile(path, "does not hold a JSON object");
-      r.status = SaveStore::Status::Damaged;
-      return r;
-    }
-    r.status = SaveStore::Status::Ok;
-    return r;
-  } catch (const std::exception&) {
-    QuarantineFile(path, "is not valid JSON");
+  std::string error;
+  if (!ParseJson(text, r.object, &error)) {
+    QuarantineFile(path, "is not valid JSON (" + error + ")");
     r.status = SaveStore::Status::Damaged;
     return r;
   }
+  if (!r.object.is_object()) {
+    QuarantineFile(path, "does not hold a JSON object");
+    r.status = SaveStore::Status::Damaged;
+    return r;
+  }
+  r.status = SaveStore::Status::Ok;
+  return r;
 }
 }  // namespace
 
@@ -356,7 +380,7 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
   // A record that is already stored as it stands is not written again (each write is fsync'd).
   if (auto it = j.find(key); it != j.end() && *it == value) return true;
   j[key] = value;
-  return AtomicWriteFile(path, j.dump(1));
+  return AtomicWriteFile(path, DumpJson(j, 1));
 }
 
 SaveStore::ReadResult SaveStore::Read(const std::string& key, const std::string& file) {

@@ -183,17 +183,29 @@ void GameMananger::CallAfterPolicy() {
 
 // ---------------------------------------------------------------- navigation
 
+bool GameMananger::LevelShipped(int lv, int index) {
+  if (engine::SceneManager::SceneExists(LevelSceneName(lv, index))) return true;
+  // Past the last stage this build ships (the level table runs ahead of the content): the
+  // player has finished every level there is, which is what the notice says.
+  engine::Log::Info("[GameMananger] no stage " + LevelSceneName(lv, index) + " in this build");
+  Notif(GameText::MAXLEVEL);
+  return false;
+}
+
 void GameMananger::LoadLevel(int lv, int index) {
+  if (!LevelShipped(lv, index)) return;
   GameAction::ActionStartScenePlay.Invoke();
   LoadScence(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
 }
 
 void GameMananger::LoadLevelBlank(int lv, int index) {
+  if (!LevelShipped(lv, index)) return;
   GameAction::ActionStartScenePlay.Invoke();
   LoadScenceBlank(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
 }
 
 void GameMananger::LoadLevelNow(int lv, int index) {
+  if (!LevelShipped(lv, index)) return;
   LoadScenceNow(LevelSceneName(lv, index), [this, lv, index] {
     GameAction::ActionStartScenePlay.Invoke();
     InitLevelAfterLoad(lv, index);

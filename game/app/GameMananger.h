@@ -57,6 +57,7 @@ class GameMananger : public engine::Component {
 
   void Intialize();
   void CallAfterPolicy();
+  // Level loads of a stage this build does not ship show the finished-all-levels notice.
   void LoadLevel(int lv, int index);
   void LoadLevelBlank(int lv, int index);
   void LoadLevelNow(int lv, int index);
@@ -75,6 +76,7 @@ class GameMananger : public engine::Component {
   void LoadScenceBlank(const std::string& name, std::function<void()> actionDoneLoad);
   void LoadScenceNow(const std::string& name, std::function<void()> actionDoneLoad);
 
+  bool LevelShipped(int lv, int index);
   static std::string LevelSceneName(int lv, int index) { return std::to_string(lv) + "." + std::to_string(index); }
   // Time limit handed to the board controller of a level.
   static constexpr float kLevelTimeMax = 360.0f;

@@ -30,6 +30,12 @@ struct GameCfg {
   static constexpr float radiusDefault = 0.45f;
   static constexpr float speedRecord = 0.9f;
   static constexpr float speedUpdatePhysics2D = 0.03f;
+  // Most board elements one stage may hold. Shipped stages hold at most 10 plates and 13
+  // screws; a stage over a bound plays with the elements beyond it left out (reported), so a
+  // broken or hostile scene cannot make the set-up or a physics step take minutes.
+  static constexpr size_t maxPlates = 100;
+  static constexpr size_t maxScrews = 300;
+  static constexpr size_t maxHoles = 600;
 };
 
 // Names of the enumeration members (layer names, diagnostics, files).

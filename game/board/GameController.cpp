@@ -186,8 +186,23 @@ void GameController::InitUI() {
   }
 }
 
+namespace {
+// Leaves out (deactivates) the elements of one kind beyond `most`, with one diagnostic.
+template <class T>
+void LeaveOutBeyond(size_t most, const char* what) {
+  auto all = engine::FindObjectsOfType<T>();
+  if (all.size() <= most) return;
+  Log::Error("[GameController] the stage holds " + std::to_string(all.size()) + " " + what + ", more than the " +
+             std::to_string(most) + " a stage may hold; the rest are left out");
+  for (size_t i = most; i < all.size(); ++i) all[i]->gameObject()->SetActive(false);
+}
+}  // namespace
+
 void GameController::InitLevel() {
   if (engine::GameObject* base = engine::GameObject::Find("Obj Base")) base->SetActive(false);
+  LeaveOutBeyond<ElementPlate>(GameCfg::maxPlates, "plates");
+  LeaveOutBeyond<ElementScrew>(GameCfg::maxScrews, "screws");
+  LeaveOutBeyond<ElementHoleMask>(GameCfg::maxHoles, "holes");
 
   AllElementKey = engine::FindObjectsOfType<ElementKey>();
   for (ElementKey* key : AllElementKey) {
