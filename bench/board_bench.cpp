@@ -18,9 +18,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
-#include "game/core/GameAction.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 
 namespace {

@@ -50,8 +50,6 @@ constexpr int kPlatesPerLayer = 6;
 constexpr int kScrews = 60;
 constexpr int kReleased = 45;
 
-
-
 struct PlateLayout {
   int layer = 1;
   Vec2 pos{};
@@ -315,9 +313,11 @@ class Bare : public Scenario {
   int Awake() const override {
     int n = 0;
     for (auto& w : worlds_)
-      for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) n += b->GetType() == b2_dynamicBody && b->IsAwake() && b->IsEnabled();
+      for (b2Body* b = w->GetBodyList(); b; b = b->GetNext())
+        n += b->GetType() == b2_dynamicBody && b->IsAwake() && b->IsEnabled();
     return n;
   }
+
  private:
   std::vector<std::unique_ptr<b2World>> worlds_;
   std::vector<std::vector<b2Body*>> screws_;
@@ -352,7 +352,9 @@ void StepCost(benchmark::State& state, Make make, Phase phase) {
   }
   s.reset();
   std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())))]; };
+  auto at = [&](double q) {
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())))];
+  };
   state.counters["median_us"] = at(0.5);
   state.counters["p95_us"] = at(0.95);
   state.counters["max_us"] = samples.back();
@@ -400,7 +402,6 @@ BENCHMARK(ClearanceQueries)->Unit(benchmark::kMicrosecond);
 
 // ----- decomposition per plate shape (uncached)
 
-
 void Decompose(benchmark::State& state, std::vector<std::vector<Vec2>> paths) {
   Log::SetEchoToStderr(false);
   size_t pieces = 0;
@@ -437,8 +438,9 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("Decompose/SymmetricSquare4Holes", Decompose,
                                withHoles(RectPath(3, 3), {{-0.8f, -0.8f}, {0.8f, -0.8f}, {0.8f, 0.8f}, {-0.8f, 0.8f}}))
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Decompose/LWith3Holes", Decompose,
-                               withHoles({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, {{0.5f, 2.4f}, {2.4f, 0.5f}, {0.5f, 0.5f}}))
+  benchmark::RegisterBenchmark(
+      "Decompose/LWith3Holes", Decompose,
+      withHoles({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, {{0.5f, 2.4f}, {2.4f, 0.5f}, {0.5f, 0.5f}}))
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Decompose/RoundedBar40Points3Holes", Decompose,
                                withHoles(RoundedBar(5, 0.6f, 19), {{-2.2f, 0}, {2.2f, 0}, {0, 0}}))

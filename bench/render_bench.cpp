@@ -47,8 +47,7 @@ struct Screen {
 
 std::vector<Vec2> Circle(Vec2 c, float r, int n) {
   std::vector<Vec2> out;
-  for (int i = 0; i < n; ++i)
-    out.push_back({c.x + r * std::cos(2 * kPi * i / n), c.y + r * std::sin(2 * kPi * i / n)});
+  for (int i = 0; i < n; ++i) out.push_back({c.x + r * std::cos(2 * kPi * i / n), c.y + r * std::sin(2 * kPi * i / n)});
   return out;
 }
 
@@ -63,7 +62,9 @@ void BuildBoard(int plates) {
     r->sprite = sprite;
     r->sortingLayerName = "Plates";
     r->sortingOrder = i;
-    r->outline = {{{-2, -1}, {2, -1}, {2, 1}, {-2, 1}}, Circle({-1.4f, 0.4f}, 0.3f, 16), Circle({1.4f, 0.4f}, 0.3f, 16),
+    r->outline = {{{-2, -1}, {2, -1}, {2, 1}, {-2, 1}},
+                  Circle({-1.4f, 0.4f}, 0.3f, 16),
+                  Circle({1.4f, 0.4f}, 0.3f, 16),
                   Circle({0, -0.4f}, 0.3f, 16)};
     GameObject* s = GameObject::Create("screw", go->transform());
     auto* sr = s->AddComponent<SpriteRenderer>();

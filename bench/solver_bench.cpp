@@ -105,9 +105,9 @@ const bool kRegistered = [] {
   std::sort(stages.rbegin(), stages.rend());
   for (size_t i = 0; i < stages.size() && i < 5; ++i) {
     std::string name = stages[i].second;
-    benchmark::RegisterBenchmark(("BM_ModelSearch/" + name).c_str(),
-                                 [name](benchmark::State& st) { BM_ModelSearch(st, name.c_str()); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_ModelSearch/" + name).c_str(), [name](benchmark::State& st) {
+      BM_ModelSearch(st, name.c_str());
+    })->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
-#include "game/audio/SoundBank.h"
 #include "game/audio/Effects.h"
 #include "game/audio/Music.h"
 #include "game/audio/Score.h"
+#include "game/audio/SoundBank.h"
 
 using namespace game;
 

@@ -19,7 +19,8 @@ const std::filesystem::path& Scratch() {
     std::filesystem::create_directories(d);
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("pinwood-fuzz-" + std::to_string(::getpid())), ec);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("pinwood-fuzz-" + std::to_string(::getpid())), ec);
     });
     return d;
   }();
@@ -38,8 +39,8 @@ void Init() {
 std::filesystem::path WriteScratch(const std::string& rel, const uint8_t* data, size_t size) {
   auto f = Scratch() / rel;
   std::filesystem::create_directories(f.parent_path());
-  std::ofstream(f, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                             static_cast<std::streamsize>(size));
+  std::ofstream(f, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return f;
 }
 

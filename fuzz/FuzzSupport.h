@@ -16,6 +16,8 @@ void Init();
 const std::filesystem::path& Scratch();
 // Writes bytes to a file under Scratch(); returns its path.
 std::filesystem::path WriteScratch(const std::string& rel, const uint8_t* data, size_t size);
-inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace fuzzsupport

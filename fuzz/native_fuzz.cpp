@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return go->AddComponent<game::AdsManager>();
   }();
   std::string text = fuzzsupport::Text(data, size);
-  ads->fillGift = true;
   ads->ShowGift([](int, int, int) {}, nullptr, 2);
   ads->nativeOnShowGift(text);
   engine::MainThread::RunPending();

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir, ec);
-  for (const char* f : {"DataPlayer.txt", "DataShop.txt", "DataTutorial.txt", "DataIAP.txt", "DataLeaderBoard.txt",
-                        "Time.txt"})
+  for (const char* f :
+       {"DataPlayer.txt", "DataShop.txt", "DataTutorial.txt", "DataIAP.txt", "DataLeaderBoard.txt", "Time.txt"})
     fuzzsupport::WriteScratch(std::string("data/") + f, data, size);
   game::GameData::Clear();
   game::GameTimer::ALL_TIMER = game::GameTimer::Load();

@@ -18,14 +18,14 @@
 
 #include <charconv>
 #include <chrono>
-#include <random>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <queue>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,16 +48,16 @@
 #include "engine/storage/Storage.h"
 #include "game/app/GameMananger.h"
 #include "game/app/GameReset.h"
-#include "game/data/Config.h"
-#include "game/data/Data.h"
-#include "game/data/DataTutorial.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
 #include "game/board/TutorialCtrl.h"
 #include "game/core/GameAction.h"
-#include "game/ui/GameText.h"
+#include "game/data/Config.h"
+#include "game/data/Data.h"
+#include "game/data/DataTutorial.h"
 #include "game/screens/TutorialPopups.h"
+#include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SoundManager.h"
 #include "tools/solver/BoardFromGame.h"
@@ -104,9 +104,9 @@ struct Outcome {
 struct Options {
   fs::path content;
   bool allScrews = false;
-  int tapGap = kTapGap;  // frames between the two taps of a move
-  int extraWait = 0;     // frames added after each settle (a slower player)
-  int startWait = 0;     // frames before the first move, beyond the start settle
+  int tapGap = kTapGap;   // frames between the two taps of a move
+  int extraWait = 0;      // frames added after each settle (a slower player)
+  int startWait = 0;      // frames before the first move, beyond the start settle
   bool viaShell = false;  // open the stage as a player does: start scene, then LoadLevel
   float tilt = 0;         // sideways tilt of a phone in g (gravity follows it); 0: a desktop
 };
@@ -130,6 +130,12 @@ class Player {
     ParseStage(stage_, level_, index_);
     dataDir_ = fs::temp_directory_path() / ("pinwood-level-check-" + std::to_string(::getpid()));
   }
+  ~Player() {
+    std::error_code ec;
+    fs::remove_all(dataDir_, ec);
+  }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   // Plays `moves` from the start of the stage; `extra` frames are run after the last settle
   // when the stage is not yet won (the final fall).
@@ -487,8 +493,7 @@ void PrintMoves(const std::vector<Move>& moves) {
     std::printf("  %2zu. screw (%s) -> hole (%s)\n", i + 1, Pt(moves[i].from).c_str(), Pt(moves[i].to).c_str());
 }
 
-bool WriteSolution(const fs::path& file, const std::string& stage, const std::vector<Move>& moves,
-                   const Outcome& o) {
+bool WriteSolution(const fs::path& file, const std::string& stage, const std::vector<Move>& moves, const Outcome& o) {
   nlohmann::json steps = nlohmann::json::array();
   for (const Step& s : o.steps) {
     if (s.tap)
@@ -498,7 +503,7 @@ bool WriteSolution(const fs::path& file, const std::string& stage, const std::ve
   }
   nlohmann::json mv = nlohmann::json::array();
   for (const Move& m : moves) mv.push_back({{"screw", {m.from.x, m.from.y}}, {"hole", {m.to.x, m.to.y}}});
-  nlohmann::json j = {{"stage", stage},     {"frameTime", kFrame},      {"moves", mv},
+  nlohmann::json j = {{"stage", stage},     {"frameTime", kFrame},          {"moves", mv},
                       {"frames", o.frames}, {"seconds", o.frames * kFrame}, {"steps", steps}};
   std::ofstream f(file);
   if (!f) return false;
@@ -604,7 +609,8 @@ void DumpModel(const solver::Board& b) {
     std::printf("plate %zu layer %d%s holes", q, b.plates[q].layer, b.fallen[q] ? " fallen" : "");
     for (Vec2 h : b.plates[q].holes) std::printf(" (%s)", Pt(h).c_str());
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (Vec2 p : b.plates[q].outline) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    for (Vec2 p : b.plates[q].outline)
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     std::printf(" outline %zu pts, x %.2f..%.2f y %.2f..%.2f\n", b.plates[q].outline.size(), x0, x1, y0, y1);
   }
   for (const auto& k : b.keys) std::printf("key (%s) -> screw %d\n", Pt(k.at).c_str(), k.screw);
@@ -620,8 +626,7 @@ struct ModelStats {
 // game, and where the real board parts from the model, reads the model again there and goes
 // on. A real board the model cannot win from sends the search back one step, with the move that
 // led there ruled out. Returns true with the winning moves and their outcome.
-bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& result, std::string& why,
-                 ModelStats& st) {
+bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& result, std::string& why, ModelStats& st) {
   using clock = std::chrono::steady_clock;
   struct Frame {
     std::vector<Move> prefix;
@@ -660,7 +665,8 @@ bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& res
     auto t1 = clock::now();
     st.physicsSeconds += std::chrono::duration<double>(t1 - t0).count();
     solver::SolveOptions so{budget, 2.0f, {}};
-    for (const Move& m : stack.back().banned) so.bannedFirst.push_back({spotOf(live.board, m.from), spotOf(live.board, m.to)});
+    for (const Move& m : stack.back().banned)
+      so.bannedFirst.push_back({spotOf(live.board, m.from), spotOf(live.board, m.to)});
     solver::SolveResult r = solver::Solve(live.board, so);
     st.modelSeconds += std::chrono::duration<double>(clock::now() - t1).count();
     st.nodes += r.expanded;
@@ -701,7 +707,8 @@ bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& res
         refused = false;
         break;
       }
-    if (split > prefix.size()) stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split)), {}});
+    if (split > prefix.size())
+      stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split)), {}});
     if (refused) {
       // The real board refused move split + 1: rule it out there.
       stack.back().banned.push_back(full[split]);
@@ -828,19 +835,32 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Usage((a + " needs a value").c_str());
       return argv[++i];
     };
-    if (a == "--out") out = next();
-    else if (a == "--nodes") budget = Number(a, next(), 1, 100000000), budgetSet = true;
-    else if (a == "--all-screws") opt.allScrews = true;
-    else if (a == "--shell") opt.viaShell = true;
-    else if (a == "--tap-gap") opt.tapGap = static_cast<int>(Number(a, next(), 1, 600));
-    else if (a == "--tilt") opt.tilt = Decimal(a, next(), -1, 1);
-    else if (a == "--playouts") playouts = static_cast<int>(Number(a, next(), 0, 1000000));
-    else if (a == "--no-timings") timings = false;
-    else if (a == "--physics") physics = true;
-    else if (a == "--verify") verify = next();
-    else if (a == "--moves") movesText = next(), haveMoves = true;
-    else if (a == "--content") opt.content = next();
-    else Usage(("unknown option " + a).c_str());
+    if (a == "--out")
+      out = next();
+    else if (a == "--nodes")
+      budget = Number(a, next(), 1, 100000000), budgetSet = true;
+    else if (a == "--all-screws")
+      opt.allScrews = true;
+    else if (a == "--shell")
+      opt.viaShell = true;
+    else if (a == "--tap-gap")
+      opt.tapGap = static_cast<int>(Number(a, next(), 1, 600));
+    else if (a == "--tilt")
+      opt.tilt = Decimal(a, next(), -1, 1);
+    else if (a == "--playouts")
+      playouts = static_cast<int>(Number(a, next(), 0, 1000000));
+    else if (a == "--no-timings")
+      timings = false;
+    else if (a == "--physics")
+      physics = true;
+    else if (a == "--verify")
+      verify = next();
+    else if (a == "--moves")
+      movesText = next(), haveMoves = true;
+    else if (a == "--content")
+      opt.content = next();
+    else
+      Usage(("unknown option " + a).c_str());
   }
   int lv, ix;
   if (!ParseStage(stage, lv, ix)) {

@@ -23,11 +23,15 @@ std::map<std::string, std::shared_ptr<AnimationClip>>& Cache() {
 int ChannelCount(AnimProperty p) {
   switch (p) {
     case AnimProperty::Position:
-    case AnimProperty::Scale: return 3;
+    case AnimProperty::Scale:
+      return 3;
     case AnimProperty::AnchoredPosition:
-    case AnimProperty::SizeDelta: return 2;
-    case AnimProperty::Color: return 4;
-    default: return 1;
+    case AnimProperty::SizeDelta:
+      return 2;
+    case AnimProperty::Color:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -36,8 +40,10 @@ bool KeyValues(const nlohmann::json& v, AnimProperty prop, int single, std::vect
                std::string& err) {
   out.clear();
   if (single >= 0) {
-    if (v.is_number()) out.push_back({single, v.get<float>()});
-    else if (v.is_boolean()) out.push_back({single, v.get<bool>() ? 1.0f : 0.0f});
+    if (v.is_number())
+      out.push_back({single, v.get<float>()});
+    else if (v.is_boolean())
+      out.push_back({single, v.get<bool>() ? 1.0f : 0.0f});
     else {
       err = "a number";
       return false;
@@ -64,8 +70,10 @@ bool KeyValues(const nlohmann::json& v, AnimProperty prop, int single, std::vect
   }
   if (v.is_number()) {
     float x = v.get<float>();
-    if (prop == AnimProperty::Scale) out = {{0, x}, {1, x}};
-    else if (ChannelCount(prop) == 1) out.push_back({0, x});
+    if (prop == AnimProperty::Scale)
+      out = {{0, x}, {1, x}};
+    else if (ChannelCount(prop) == 1)
+      out.push_back({0, x});
     else {
       err = "an array of numbers";
       return false;
@@ -193,8 +201,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
   auto clip = std::make_shared<AnimationClip>();
   if (j.contains("name") && j["name"].is_string()) clip->name = j["name"].get<std::string>();
   if (j.contains("loop")) {
-    if (j["loop"].is_boolean()) clip->loop = j["loop"].get<bool>();
-    else Log::Error(where + "/loop: expected true or false");
+    if (j["loop"].is_boolean())
+      clip->loop = j["loop"].get<bool>();
+    else
+      Log::Error(where + "/loop: expected true or false");
   }
   float last = 0;
   if (j.contains("tracks")) {
@@ -227,8 +237,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
   }
   clip->length = last;
   if (j.contains("length")) {
-    if (j["length"].is_number() && j["length"].get<float>() >= 0) clip->length = j["length"].get<float>();
-    else Log::Error(where + "/length: expected a number of seconds");
+    if (j["length"].is_number() && j["length"].get<float>() >= 0)
+      clip->length = j["length"].get<float>();
+    else
+      Log::Error(where + "/length: expected a number of seconds");
   }
   return clip;
 }
@@ -296,8 +308,10 @@ void AnimationClip::ApplyTrack(const ClipTrack& track, Transform* tr, float time
       Vec2 a = track.property == AnimProperty::AnchoredPosition ? rt->anchoredPosition() : rt->sizeDelta();
       v[0] = a.x, v[1] = a.y;
       fill(v);
-      if (track.property == AnimProperty::AnchoredPosition) rt->SetAnchoredPosition({v[0], v[1]});
-      else rt->SetSizeDelta({v[0], v[1]});
+      if (track.property == AnimProperty::AnchoredPosition)
+        rt->SetAnchoredPosition({v[0], v[1]});
+      else
+        rt->SetSizeDelta({v[0], v[1]});
       break;
     }
     case AnimProperty::Color:

@@ -49,7 +49,7 @@ struct ClipEvent {
 struct ClipTrack {
   std::string path;
   AnimProperty property = AnimProperty::Position;
-  std::vector<int> channels;          // which components of the property are animated
+  std::vector<int> channels;           // which components of the property are animated
   std::vector<AnimationCurve> curves;  // one per channel
 };
 

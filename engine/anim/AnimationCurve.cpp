@@ -99,8 +99,12 @@ void AnimationCurve::SetTangents(TangentMode mode) {
   for (size_t i = 0; i < n; ++i) {
     Keyframe& k = keys_[i];
     switch (mode) {
-      case TangentMode::Step: k.inTangent = k.outTangent = kInf; break;
-      case TangentMode::Flat: k.inTangent = k.outTangent = 0; break;
+      case TangentMode::Step:
+        k.inTangent = k.outTangent = kInf;
+        break;
+      case TangentMode::Flat:
+        k.inTangent = k.outTangent = 0;
+        break;
       case TangentMode::Linear: {
         float in = 0, out = 0;
         if (i > 0) {
@@ -146,11 +150,16 @@ float AnimationCurve::Evaluate(float t) const {
 }
 
 bool ParseTangentMode(const std::string& name, TangentMode& out) {
-  if (name == "linear") out = TangentMode::Linear;
-  else if (name == "smooth") out = TangentMode::Smooth;
-  else if (name == "flat") out = TangentMode::Flat;
-  else if (name == "step") out = TangentMode::Step;
-  else return false;
+  if (name == "linear")
+    out = TangentMode::Linear;
+  else if (name == "smooth")
+    out = TangentMode::Smooth;
+  else if (name == "flat")
+    out = TangentMode::Flat;
+  else if (name == "step")
+    out = TangentMode::Step;
+  else
+    return false;
   return true;
 }
 
@@ -165,12 +174,18 @@ void to_json(nlohmann::json& j, const AnimationCurve& c) {
 void from_json(const nlohmann::json& j, AnimationCurve& c) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if (s == "linear") c = AnimationCurve::Linear(0, 0, 1, 1);
-    else if (s == "easeInOut") c = AnimationCurve::EaseInOut(0, 0, 1, 1);
-    else if (s == "easeIn") c = AnimationCurve({{0, 0, 0, 0}, {1, 1, 2, 2}});
-    else if (s == "easeOut") c = AnimationCurve({{0, 0, 2, 2}, {1, 1, 0, 0}});
-    else if (s == "constant") c = AnimationCurve::Constant(0, 1, 1);
-    else throw std::runtime_error("unknown curve preset '" + s + "'");
+    if (s == "linear")
+      c = AnimationCurve::Linear(0, 0, 1, 1);
+    else if (s == "easeInOut")
+      c = AnimationCurve::EaseInOut(0, 0, 1, 1);
+    else if (s == "easeIn")
+      c = AnimationCurve({{0, 0, 0, 0}, {1, 1, 2, 2}});
+    else if (s == "easeOut")
+      c = AnimationCurve({{0, 0, 2, 2}, {1, 1, 0, 0}});
+    else if (s == "constant")
+      c = AnimationCurve::Constant(0, 1, 1);
+    else
+      throw std::runtime_error("unknown curve preset '" + s + "'");
     return;
   }
   if (j.is_array()) {

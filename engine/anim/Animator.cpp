@@ -44,7 +44,6 @@ void Animator::Fields(FieldIO& f) {
   if (f.reading()) resolved_ = false;
 }
 
-
 void Animator::Resolve() {
   if (resolved_) return;
   resolved_ = true;
@@ -72,8 +71,10 @@ void Animator::Resolve() {
   }
   for (auto& s : states) {
     auto it = std::find_if(all.begin(), all.end(), [&](const AnimatorState& a) { return a.name == s.name; });
-    if (it != all.end()) *it = s;
-    else all.push_back(s);
+    if (it != all.end())
+      *it = s;
+    else
+      all.push_back(s);
   }
   for (size_t i = 0; i < all.size(); ++i) {
     const AnimatorState& s = all[i];
@@ -90,8 +91,10 @@ void Animator::Resolve() {
       Log::Error(where + ": \"clip\" is a clip path or a clip object");
     }
     r.loop = r.clip ? r.clip->loop : false;
-    if (s.loop.is_boolean()) r.loop = s.loop.get<bool>();
-    else if (!s.loop.is_null()) Log::Error(where + ": \"loop\" is true or false");
+    if (s.loop.is_boolean())
+      r.loop = s.loop.get<bool>();
+    else if (!s.loop.is_null())
+      Log::Error(where + ": \"loop\" is true or false");
     resolvedStates_.push_back(std::move(r));
   }
 }
@@ -128,7 +131,8 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
   Resolve();
   if (layer < 0) layer = 0;
   if (layer >= kMaxLayers) {
-    Log::Error("Animator: layer " + std::to_string(layer) + " is out of range (0.." + std::to_string(kMaxLayers - 1) + ")");
+    Log::Error("Animator: layer " + std::to_string(layer) + " is out of range (0.." + std::to_string(kMaxLayers - 1) +
+               ")");
     return;
   }
   int idx = Find(state);

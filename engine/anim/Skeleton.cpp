@@ -113,8 +113,10 @@ std::shared_ptr<const SkeletonData> Parse(const nlohmann::json& j, const std::st
       }
       Get(b, "position", bone.position, at);
       Get(b, "rotation", bone.rotation, at);
-      if (b.contains("scale") && b["scale"].is_number()) bone.scale = {b["scale"].get<float>(), b["scale"].get<float>()};
-      else Get(b, "scale", bone.scale, at);
+      if (b.contains("scale") && b["scale"].is_number())
+        bone.scale = {b["scale"].get<float>(), b["scale"].get<float>()};
+      else
+        Get(b, "scale", bone.scale, at);
       d->bones.push_back(bone);
     }
   }
@@ -166,8 +168,10 @@ std::shared_ptr<const SkeletonData> Parse(const nlohmann::json& j, const std::st
           Get(a, "color", att.color, aat);
           Get(a, "position", att.position, aat);
           Get(a, "rotation", att.rotation, aat);
-          if (a.contains("scale") && a["scale"].is_number()) att.scale = {a["scale"].get<float>(), a["scale"].get<float>()};
-          else Get(a, "scale", att.scale, aat);
+          if (a.contains("scale") && a["scale"].is_number())
+            att.scale = {a["scale"].get<float>(), a["scale"].get<float>()};
+          else
+            Get(a, "scale", att.scale, aat);
         } else {
           Log::Error(aat + ": an attachment is {\"sprite\": ...}, a sprite path or null");
           continue;
@@ -209,8 +213,8 @@ std::shared_ptr<const SkeletonData> Parse(const nlohmann::json& j, const std::st
           bool ok = isBone ? (p == AnimProperty::Position || p == AnimProperty::Rotation || p == AnimProperty::Scale)
                            : (p == AnimProperty::Color || p == AnimProperty::Alpha);
           if (!ok) {
-            Log::Error(tat + "/property: " + (isBone ? "bones take position, rotation or scale"
-                                                     : "slots take color or alpha"));
+            Log::Error(tat + "/property: " +
+                       (isBone ? "bones take position, rotation or scale" : "slots take color or alpha"));
             continue;
           }
           for (auto& c : tr.track.curves) last = std::max(last, c.endTime());
@@ -330,8 +334,10 @@ void SkeletonAnimation::ApplySkin() {
   for (size_t i = 0; i < data_->slots.size(); ++i) {
     const std::string& slot = data_->slots[i].name;
     const SkeletonData::Attachment* a = nullptr;
-    if (skin && skin->count(slot)) a = &skin->at(slot);
-    else if (base && base->count(slot)) a = &base->at(slot);
+    if (skin && skin->count(slot))
+      a = &skin->at(slot);
+    else if (base && base->count(slot))
+      a = &base->at(slot);
     Part& p = parts_[i];
     p.visible = a && !a->hidden && !a->sprite.empty();
     p.attachColor = a ? a->color : Color::White();
@@ -501,24 +507,38 @@ void SkeletonAnimation::Pose() {
     if (it == d.animations.end()) continue;
     const auto& anim = it->second;
     float t = e.trackTime;
-    if (anim.length > 0) t = e.loop ? std::fmod(std::max(0.0f, t), anim.length) : std::clamp(t, 0.0f, anim.length);
-    else t = 0;
+    if (anim.length > 0)
+      t = e.loop ? std::fmod(std::max(0.0f, t), anim.length) : std::clamp(t, 0.0f, anim.length);
+    else
+      t = 0;
     for (const auto& at : anim.tracks) {
       const ClipTrack& ct = at.track;
       float v[4];
       if (!at.slot) {
         BonePose& b = bones_[static_cast<size_t>(at.index)];
         switch (ct.property) {
-          case AnimProperty::Position: v[0] = b.position.x, v[1] = b.position.y; break;
-          case AnimProperty::Scale: v[0] = b.scale.x, v[1] = b.scale.y; break;
-          default: v[0] = b.rotation; break;
+          case AnimProperty::Position:
+            v[0] = b.position.x, v[1] = b.position.y;
+            break;
+          case AnimProperty::Scale:
+            v[0] = b.scale.x, v[1] = b.scale.y;
+            break;
+          default:
+            v[0] = b.rotation;
+            break;
         }
         v[2] = v[3] = 0;
         for (size_t c = 0; c < ct.channels.size(); ++c) v[ct.channels[c]] = ct.curves[c].Evaluate(t);
         switch (ct.property) {
-          case AnimProperty::Position: b.position = {v[0], v[1]}; break;
-          case AnimProperty::Scale: b.scale = {v[0], v[1]}; break;
-          default: b.rotation = v[0]; break;
+          case AnimProperty::Position:
+            b.position = {v[0], v[1]};
+            break;
+          case AnimProperty::Scale:
+            b.scale = {v[0], v[1]};
+            break;
+          default:
+            b.rotation = v[0];
+            break;
         }
       } else {
         Color& c = parts_[static_cast<size_t>(at.index)].color;
@@ -543,7 +563,8 @@ void SkeletonAnimation::Pose() {
     if (!go) continue;
     if (go->activeSelf() != part.visible) go->SetActive(part.visible);
     if (!part.visible) continue;
-    Mat2x3 m = world_[static_cast<size_t>(d.slots[i].bone)] * Mat2x3::TRS(part.offset.position, part.offset.rotation, part.offset.scale);
+    Mat2x3 m = world_[static_cast<size_t>(d.slots[i].bone)] *
+               Mat2x3::TRS(part.offset.position, part.offset.rotation, part.offset.scale);
     float sx = std::sqrt(m.a * m.a + m.b * m.b);
     float rot = std::atan2(m.b, m.a) * kRad2Deg;
     float sy = sx > 0 ? (m.a * m.d - m.b * m.c) / sx : 0;

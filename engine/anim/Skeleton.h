@@ -44,7 +44,7 @@ struct SkeletonData;
 struct TrackEntry {
   std::string animation;
   bool loop = false;
-  float trackTime = 0;   // seconds since the animation started on its track (settable)
+  float trackTime = 0;  // seconds since the animation started on its track (settable)
   float timeScale = 1;
   float animationEnd = 0;  // the animation's length
   // A non-looping animation that reached its end (it holds its last pose).
@@ -59,9 +59,9 @@ class SkeletonAnimation : public Component {
   PW_COMPONENT(SkeletonAnimation)
  public:
   void Fields(FieldIO& f) override;
-  std::string skeleton;        // description resource path
-  std::string initialSkin;     // empty: the description's default skin
-  std::string animationName;   // played on track 0 at start, if set
+  std::string skeleton;       // description resource path
+  std::string initialSkin;    // empty: the description's default skin
+  std::string animationName;  // played on track 0 at start, if set
   bool loop = true;
   float timeScale = 1;
   std::string sortingLayerName = "Default";
@@ -89,7 +89,7 @@ class SkeletonAnimation : public Component {
   bool HasAnimation(const std::string& name) const;
   bool HasSkin(const std::string& name) const;
   float AnimationLength(const std::string& name) const;  // 0 when unknown
-  std::vector<std::string> SkinNames() const;  // sorted by name
+  std::vector<std::string> SkinNames() const;            // sorted by name
   std::vector<std::string> AnimationNames() const;
 
   // The part object of a slot (null when unknown or not built yet).
@@ -111,7 +111,7 @@ class SkeletonAnimation : public Component {
   };
   struct Part {
     Ref<GameObject> go;
-    Color color = Color::White();    // the slot's colour this frame
+    Color color = Color::White();  // the slot's colour this frame
     Color attachColor = Color::White();
     BonePose offset;
     std::shared_ptr<Sprite> sprite;

@@ -32,8 +32,8 @@ struct TweenState {
   Ease ease = Ease::OutQuad;
   bool useCurve = false;
   AnimationCurve curve;
-  std::function<void()> begin;            // takes the start value
-  std::function<void(float)> apply;       // eased progress, 0..1 (may overshoot)
+  std::function<void()> begin;       // takes the start value
+  std::function<void(float)> apply;  // eased progress, 0..1 (may overshoot)
   std::function<void()> onComplete, onUpdate;
 
   bool Alive() const {
@@ -163,32 +163,55 @@ float EaseValue(Ease e, float t) {
   auto outBounce = [](float x) {
     constexpr float n1 = 7.5625f, d1 = 2.75f;
     if (x < 1 / d1) return n1 * x * x;
-    if (x < 2 / d1) { x -= 1.5f / d1; return n1 * x * x + 0.75f; }
-    if (x < 2.5f / d1) { x -= 2.25f / d1; return n1 * x * x + 0.9375f; }
+    if (x < 2 / d1) {
+      x -= 1.5f / d1;
+      return n1 * x * x + 0.75f;
+    }
+    if (x < 2.5f / d1) {
+      x -= 2.25f / d1;
+      return n1 * x * x + 0.9375f;
+    }
     x -= 2.625f / d1;
     return n1 * x * x + 0.984375f;
   };
   switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-    case Ease::InExpo: return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1 - std::pow(1 - t, 4.0f);
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InExpo:
+      return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+    case Ease::OutExpo:
+      return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
       if (t <= 0 || t >= 1) return t;
       return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
     case Ease::InOutBack:
       return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (std::pow(2 * t - 2, 2.0f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
@@ -202,19 +225,22 @@ float EaseValue(Ease e, float t) {
       if (t <= 0 || t >= 1) return t;
       return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c5)) / 2
                       : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c5)) / 2 + 1;
-    case Ease::InBounce: return 1 - outBounce(1 - t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
+    case Ease::InBounce:
+      return 1 - outBounce(1 - t);
+    case Ease::OutBounce:
+      return outBounce(t);
+    case Ease::InOutBounce:
+      return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
   }
   return t;
 }
 
 bool ParseEase(const std::string& name, Ease& out) {
-  static const char* names[] = {"Linear",    "InQuad",    "OutQuad",     "InOutQuad", "InCubic",    "OutCubic",
-                                "InOutCubic", "InQuart",  "OutQuart",    "InOutQuart", "InSine",    "OutSine",
-                                "InOutSine", "InExpo",    "OutExpo",     "InOutExpo", "InBack",     "OutBack",
-                                "InOutBack", "InElastic", "OutElastic",  "InOutElastic", "InBounce", "OutBounce",
-                                "InOutBounce"};
+  static const char* names[] = {"Linear",     "InQuad",       "OutQuad",   "InOutQuad", "InCubic",
+                                "OutCubic",   "InOutCubic",   "InQuart",   "OutQuart",  "InOutQuart",
+                                "InSine",     "OutSine",      "InOutSine", "InExpo",    "OutExpo",
+                                "InOutExpo",  "InBack",       "OutBack",   "InOutBack", "InElastic",
+                                "OutElastic", "InOutElastic", "InBounce",  "OutBounce", "InOutBounce"};
   for (size_t i = 0; i < std::size(names); ++i)
     if (name == names[i]) {
       out = static_cast<Ease>(i);
@@ -232,68 +258,79 @@ Tween Tween::Make(std::shared_ptr<TweenState> s) {
   return Tween(s);
 }
 
-#define PW_TWEEN(T, target, to, dur, get, set)                   \
-  std::shared_ptr<TweenState> s;                                 \
-  MakeValueTween<T>(target, to, dur, get, set, s);               \
+#define PW_TWEEN(T, target, to, dur, get, set)     \
+  std::shared_ptr<TweenState> s;                   \
+  MakeValueTween<T>(target, to, dur, get, set, s); \
   return Make(s)
 
 Tween Tween::Move(Transform* t, Vec3 to, float d) {
   if (NullTarget(t, "Move")) return {};
-  PW_TWEEN(Transform, t, to, d, [](Transform* x) { return x->position(); },
-           [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetPosition(LerpU(a, b, k)); });
+  PW_TWEEN(
+      Transform, t, to, d, [](Transform* x) { return x->position(); },
+      [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetPosition(LerpU(a, b, k)); });
 }
 Tween Tween::MoveLocal(Transform* t, Vec3 to, float d) {
   if (NullTarget(t, "MoveLocal")) return {};
-  PW_TWEEN(Transform, t, to, d, [](Transform* x) { return x->localPosition(); },
-           [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetLocalPosition(LerpU(a, b, k)); });
+  PW_TWEEN(
+      Transform, t, to, d, [](Transform* x) { return x->localPosition(); },
+      [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetLocalPosition(LerpU(a, b, k)); });
 }
 Tween Tween::MoveAnchored(RectTransform* t, Vec2 to, float d) {
   if (NullTarget(t, "MoveAnchored")) return {};
-  PW_TWEEN(RectTransform, t, to, d, [](RectTransform* x) { return x->anchoredPosition(); },
-           [](RectTransform* x, Vec2 a, Vec2 b, float k) { x->SetAnchoredPosition(LerpU(a, b, k)); });
+  PW_TWEEN(
+      RectTransform, t, to, d, [](RectTransform* x) { return x->anchoredPosition(); },
+      [](RectTransform* x, Vec2 a, Vec2 b, float k) { x->SetAnchoredPosition(LerpU(a, b, k)); });
 }
 Tween Tween::Scale(Transform* t, Vec3 to, float d) {
   if (NullTarget(t, "Scale")) return {};
-  PW_TWEEN(Transform, t, to, d, [](Transform* x) { return x->localScale(); },
-           [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetLocalScale(LerpU(a, b, k)); });
+  PW_TWEEN(
+      Transform, t, to, d, [](Transform* x) { return x->localScale(); },
+      [](Transform* x, Vec3 a, Vec3 b, float k) { x->SetLocalScale(LerpU(a, b, k)); });
 }
 Tween Tween::Scale(Transform* t, float to, float d) {
   if (NullTarget(t, "Scale")) return {};
-  PW_TWEEN(Transform, t, to, d, [](Transform* x) { return x->localScale().x; },
-           [](Transform* x, float a, float b, float k) {
-             float v = LerpU(a, b, k);
-             x->SetLocalScale({v, v, x->localScale().z});
-           });
+  PW_TWEEN(
+      Transform, t, to, d, [](Transform* x) { return x->localScale().x; },
+      [](Transform* x, float a, float b, float k) {
+        float v = LerpU(a, b, k);
+        x->SetLocalScale({v, v, x->localScale().z});
+      });
 }
 Tween Tween::Rotate(Transform* t, float to, float d) {
   if (NullTarget(t, "Rotate")) return {};
-  PW_TWEEN(Transform, t, to, d, [](Transform* x) { return x->localRotation(); },
-           [](Transform* x, float a, float b, float k) { x->SetLocalRotation(LerpU(a, b, k)); });
+  PW_TWEEN(
+      Transform, t, to, d, [](Transform* x) { return x->localRotation(); },
+      [](Transform* x, float a, float b, float k) { x->SetLocalRotation(LerpU(a, b, k)); });
 }
 Tween Tween::Fade(SpriteRenderer* r, float to, float d) {
   if (NullTarget(r, "Fade")) return {};
-  PW_TWEEN(SpriteRenderer, r, to, d, [](SpriteRenderer* x) { return x->color.a; },
-           [](SpriteRenderer* x, float a, float b, float k) { x->color.a = LerpU(a, b, k); });
+  PW_TWEEN(
+      SpriteRenderer, r, to, d, [](SpriteRenderer* x) { return x->color.a; },
+      [](SpriteRenderer* x, float a, float b, float k) { x->color.a = LerpU(a, b, k); });
 }
 Tween Tween::Fade(Graphic* g, float to, float d) {
   if (NullTarget(g, "Fade")) return {};
-  PW_TWEEN(Graphic, g, to, d, [](Graphic* x) { return x->color.a; },
-           [](Graphic* x, float a, float b, float k) { x->color.a = LerpU(a, b, k); });
+  PW_TWEEN(
+      Graphic, g, to, d, [](Graphic* x) { return x->color.a; },
+      [](Graphic* x, float a, float b, float k) { x->color.a = LerpU(a, b, k); });
 }
 Tween Tween::Fade(CanvasGroup* g, float to, float d) {
   if (NullTarget(g, "Fade")) return {};
-  PW_TWEEN(CanvasGroup, g, to, d, [](CanvasGroup* x) { return x->alpha; },
-           [](CanvasGroup* x, float a, float b, float k) { x->alpha = LerpU(a, b, k); });
+  PW_TWEEN(
+      CanvasGroup, g, to, d, [](CanvasGroup* x) { return x->alpha; },
+      [](CanvasGroup* x, float a, float b, float k) { x->alpha = LerpU(a, b, k); });
 }
 Tween Tween::ColorTo(SpriteRenderer* r, Color to, float d) {
   if (NullTarget(r, "ColorTo")) return {};
-  PW_TWEEN(SpriteRenderer, r, to, d, [](SpriteRenderer* x) { return x->color; },
-           [](SpriteRenderer* x, Color a, Color b, float k) { x->color = LerpU(a, b, k); });
+  PW_TWEEN(
+      SpriteRenderer, r, to, d, [](SpriteRenderer* x) { return x->color; },
+      [](SpriteRenderer* x, Color a, Color b, float k) { x->color = LerpU(a, b, k); });
 }
 Tween Tween::ColorTo(Graphic* g, Color to, float d) {
   if (NullTarget(g, "ColorTo")) return {};
-  PW_TWEEN(Graphic, g, to, d, [](Graphic* x) { return x->color; },
-           [](Graphic* x, Color a, Color b, float k) { x->color = LerpU(a, b, k); });
+  PW_TWEEN(
+      Graphic, g, to, d, [](Graphic* x) { return x->color; },
+      [](Graphic* x, Color a, Color b, float k) { x->color = LerpU(a, b, k); });
 }
 #undef PW_TWEEN
 

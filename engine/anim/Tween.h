@@ -33,14 +33,30 @@ class CanvasGroup;
 
 enum class Ease {
   Linear,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InSine, OutSine, InOutSine,
-  InExpo, OutExpo, InOutExpo,
-  InBack, OutBack, InOutBack,
-  InElastic, OutElastic, InOutElastic,
-  InBounce, OutBounce, InOutBounce,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InSine,
+  OutSine,
+  InOutSine,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  InBounce,
+  OutBounce,
+  InOutBounce,
 };
 
 // Eased progress for t in 0..1 (Back and Elastic overshoot; every ease maps 0 to 0 and 1 to 1).
@@ -59,11 +75,11 @@ class Tween {
   Tween() = default;
 
   // ---- making tweens (the target must be non-null; a null target gives an inactive handle)
-  static Tween Move(Transform* t, Vec3 to, float duration);        // world position
-  static Tween MoveLocal(Transform* t, Vec3 to, float duration);   // local position
+  static Tween Move(Transform* t, Vec3 to, float duration);       // world position
+  static Tween MoveLocal(Transform* t, Vec3 to, float duration);  // local position
   static Tween MoveAnchored(RectTransform* t, Vec2 to, float duration);
   static Tween Scale(Transform* t, Vec3 to, float duration);
-  static Tween Scale(Transform* t, float to, float duration);      // x and y; z stays
+  static Tween Scale(Transform* t, float to, float duration);          // x and y; z stays
   static Tween Rotate(Transform* t, float toDegrees, float duration);  // local, no wrapping
   static Tween Fade(SpriteRenderer* r, float toAlpha, float duration);
   static Tween Fade(Graphic* g, float toAlpha, float duration);

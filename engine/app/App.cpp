@@ -22,8 +22,8 @@
 #include "engine/input/DesktopTilt.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/render/Gizmos.h"
 #include "engine/input/Monkey.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneActivity.h"
@@ -51,20 +51,34 @@ Key FromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
   switch (k) {
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_F1: return Key::F1;
-    case SDLK_F2: return Key::F2;
-    case SDLK_F12: return Key::F12;
-    default: return Key::None;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_AC_BACK:
+      return Key::Escape;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_F1:
+      return Key::F1;
+    case SDLK_F2:
+      return Key::F2;
+    case SDLK_F12:
+      return Key::F12;
+    default:
+      return Key::None;
   }
 }
 
@@ -90,7 +104,9 @@ void PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: g_quit = true; break;
+      case SDL_QUIT:
+        g_quit = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
           Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
@@ -112,9 +128,12 @@ void PumpEvents() {
         int ow, oh;
         OutputSize(ow, oh);
         Vec2 p{e.tfinger.x * static_cast<float>(ow), (1.0f - e.tfinger.y) * static_cast<float>(oh)};
-        if (e.type == SDL_FINGERDOWN) Input::FeedPointerDown(p);
-        else if (e.type == SDL_FINGERUP) Input::FeedPointerUp(p);
-        else Input::FeedPointerMove(p);
+        if (e.type == SDL_FINGERDOWN)
+          Input::FeedPointerDown(p);
+        else if (e.type == SDL_FINGERUP)
+          Input::FeedPointerUp(p);
+        else
+          Input::FeedPointerMove(p);
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -126,11 +145,17 @@ void PumpEvents() {
       case SDL_KEYDOWN:
         if (!e.key.repeat) Input::FeedKeyDown(FromSdl(e.key.keysym.sym));
         break;
-      case SDL_KEYUP: Input::FeedKeyUp(FromSdl(e.key.keysym.sym)); break;
+      case SDL_KEYUP:
+        Input::FeedKeyUp(FromSdl(e.key.keysym.sym));
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: Device::onApplicationFocus(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: Device::onApplicationFocus(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Device::onApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            Device::onApplicationFocus(false);
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             g_minimised = true;
             Device::onApplicationPause(true);
@@ -142,12 +167,18 @@ void PumpEvents() {
               Device::onApplicationPause(false);
             }
             break;
-          default: break;
+          default:
+            break;
         }
         break;
-      case SDL_APP_WILLENTERBACKGROUND: Device::onApplicationPause(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: Device::onApplicationPause(false); break;
-      default: break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        Device::onApplicationPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        Device::onApplicationPause(false);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -276,10 +307,14 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
       return true;
     };
     std::string v;
-    if (a == "--headless") c.headless = true;
-    else if (a == "--phone") c.phone = true;
-    else if (a == "--quiet") c.quiet = true;
-    else if (a == "--gizmos") c.gizmos = true;
+    if (a == "--headless")
+      c.headless = true;
+    else if (a == "--phone")
+      c.phone = true;
+    else if (a == "--quiet")
+      c.quiet = true;
+    else if (a == "--gizmos")
+      c.gizmos = true;
     else if (a == "--frames") {
       long n;
       if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number");
@@ -314,7 +349,8 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
       if (!value(v) || !ParseFloat(v, c.dt) || c.dt <= 0 || c.dt > 1) return fail("--dt needs seconds (0..1]");
     } else if (a == "--monkey") {
       long seed;
-      if (!value(v) || !ParseInt(v, seed) || seed < 0 || seed > 0xffffffffL) return fail("--monkey needs a seed (a whole number)");
+      if (!value(v) || !ParseInt(v, seed) || seed < 0 || seed > 0xffffffffL)
+        return fail("--monkey needs a seed (a whole number)");
       c.monkeySeed = seed;
     } else if (a == "--frame-budget") {
       if (!value(v) || !ParseFloat(v, c.frameBudgetMs) || c.frameBudgetMs <= 0)
@@ -468,7 +504,10 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
           double t0 = emscripten_get_now();
           bool more = Step(*l);
           g_workMs += emscripten_get_now() - t0;
-          if (l->f == 1) EM_ASM({ if (Module['onFirstFrame']) Module['onFirstFrame'](); });
+          if (l->f == 1)
+            EM_ASM({
+              if (Module['onFirstFrame']) Module['onFirstFrame']();
+            });
           if (more) return;
           emscripten_cancel_main_loop();
           Finish(*l);

@@ -38,9 +38,9 @@ struct AppConfig {
   bool phone = false;
   float dt = 1.0f / 60.0f;  // headless frame time
   bool quiet = false;
-  bool gizmos = false;  // draw the authoring aids over the world
-  long monkeySeed = -1;       // >= 0: seeded random taps, drags and keys every frame
-  float frameBudgetMs = 0;    // > 0: an error line for each frame over this much processor time
+  bool gizmos = false;      // draw the authoring aids over the world
+  long monkeySeed = -1;     // >= 0: seeded random taps, drags and keys every frame
+  float frameBudgetMs = 0;  // > 0: an error line for each frame over this much processor time
 };
 
 class App {

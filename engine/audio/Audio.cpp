@@ -29,8 +29,8 @@ bool g_weInitAudio = false;
 int g_freq = 44100, g_channels = 2;
 Uint16 g_format = AUDIO_S16SYS;
 
-int g_allocated = 0;          // mixer channels allocated (index 0 is the music channel)
-std::vector<int> g_free;      // free channel indexes above the music channel
+int g_allocated = 0;      // mixer channels allocated (index 0 is the music channel)
+std::vector<int> g_free;  // free channel indexes above the music channel
 int g_nextChannel = 1;
 Ref<AudioSource> g_musicOwner;
 
@@ -412,8 +412,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
   auto file = Resources::FindFile(path, {".wav", ".ogg"});
   if (!file) {
     if (FailedClips().insert(path + "|" + Resources::ResourcesDir().string()).second)
-      Log::Error("audio clip '" + path + "': no " + path + ".wav or .ogg under " +
-                 Resources::ResourcesDir().string());
+      Log::Error("audio clip '" + path + "': no " + path + ".wav or .ogg under " + Resources::ResourcesDir().string());
     return nullptr;
   }
   std::string key = FileKey(path, *file);
@@ -435,7 +434,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadAsset(const std::string& path) {
       Uint32 len = 0;
       if (SDL_LoadWAV(clip->file_.c_str(), &wav, &buf, &len)) {
         int bytes = (SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
-        if (bytes > 0 && wav.freq > 0) clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(wav.freq);
+        if (bytes > 0 && wav.freq > 0)
+          clip->length_ = static_cast<float>(len) / static_cast<float>(bytes) / static_cast<float>(wav.freq);
         SDL_FreeWAV(buf);
       } else {
         Log::Error(clip->file_ + ": cannot read the WAV file: " + SDL_GetError());
@@ -487,8 +487,8 @@ bool AudioSource::CanPlay(const char* what) {
   if (isActiveAndEnabled()) return true;
   if (!warnedInactive_) {
     warnedInactive_ = true;
-    Log::Warning(std::string("AudioSource on '") + (gameObject() ? gameObject()->name() : std::string("?")) + "': " +
-                 what + " ignored: the source is disabled or its object is inactive");
+    Log::Warning(std::string("AudioSource on '") + (gameObject() ? gameObject()->name() : std::string("?")) +
+                 "': " + what + " ignored: the source is disabled or its object is inactive");
   }
   return false;
 }
@@ -502,7 +502,8 @@ void AudioSource::Play() {
   int ch;
   if (isMusic) {
     // One music channel: whoever played music there before stops.
-    if (AudioSource* other = g_musicOwner.Get(); other && other != this && other->hasMain_ && other->main_.channel == Audio::kMusicChannel) {
+    if (AudioSource* other = g_musicOwner.Get();
+        other && other != this && other->hasMain_ && other->main_.channel == Audio::kMusicChannel) {
       AudioBackend::StopVoice(other->main_);
       other->hasMain_ = false;
     }

@@ -8,8 +8,9 @@
 // runner (Audio::Open) or on first use.
 //
 // Clip assets (AudioClip::LoadAsset, and clip fields in scenes): a resource path without
-// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav or .ogg. A missing or unreadable clip gives one diagnostic and no clip (silence).
-// Loaded clips are cached by file and modification time and survive Runtime::ResetAll.
+// extension, "Sounds/ButtonClick", found as Sounds/ButtonClick.wav or .ogg. A missing or unreadable clip gives one
+// diagnostic and no clip (silence). Loaded clips are cached by file and modification time and survive
+// Runtime::ResetAll.
 #pragma once
 
 #include <memory>
@@ -52,7 +53,7 @@ class AudioClip {
  private:
   std::string path_, name_;
   float length_ = 0;
-  std::string file_;           // a WAV/OGG file, loaded into the mixer on demand
+  std::string file_;  // a WAV/OGG file, loaded into the mixer on demand
   // Samples encoded as a WAV in memory, loaded on demand. Once the mixer holds them they are
   // dropped (the mixer's copy is the one kept) and written back only if the mixer closes.
   std::vector<uint8_t> wav_;
@@ -65,11 +66,11 @@ class AudioClip {
 struct AudioVoice {
   std::shared_ptr<AudioClip> clip;
   int channel = -1;
-  float start = 0;     // Time::time when it started (moved on by pauses)
+  float start = 0;  // Time::time when it started (moved on by pauses)
   float pausedAt = 0;
   bool paused = false;
   bool loop = false;
-  float scale = 1;     // one-shot volume scale
+  float scale = 1;          // one-shot volume scale
   bool ownChannel = false;  // a one-shot's borrowed channel is given back when it ends
 };
 

@@ -91,9 +91,7 @@ float PinkNoise::Next() {
   return y * 0.2f;
 }
 
-void OnePole::SetCutoff(float cutoffHz, float rate) {
-  a_ = 1.0f - std::exp(-kTwoPi * std::max(cutoffHz, 1.0f) / rate);
-}
+void OnePole::SetCutoff(float cutoffHz, float rate) { a_ = 1.0f - std::exp(-kTwoPi * std::max(cutoffHz, 1.0f) / rate); }
 
 void Biquad::Set(Type type, float hz, float q, float rate) {
   float w0 = kTwoPi * std::clamp(hz, 10.0f, rate * 0.49f) / rate;
@@ -228,7 +226,7 @@ void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releas
     float a = std::fabs(buf[i]);
     g[i] = a > ceiling ? ceiling / a : 1.0f;
   }
-  const float up = 1.0f / std::max(1.0f, attackSec * rate);   // backwards: ramps down ahead of a peak
+  const float up = 1.0f / std::max(1.0f, attackSec * rate);    // backwards: ramps down ahead of a peak
   const float rel = 1.0f / std::max(1.0f, releaseSec * rate);  // forwards: recovery after a peak
   const int passes = circular ? 2 : 1;
   float h = 1.0f;

@@ -223,8 +223,8 @@ std::vector<Triangle> Compute(const std::vector<Vec2>& outline, const std::vecto
   if (Area(solid.get()) <= 1e-9) return out;  // the holes cover everything
   if (TriangulateDirect(solid.get(), out)) return out;
   if (TriangulateSlabs(solid.get(), holes, out)) return out;
-  Log::Error("Geometry: triangulation failed for an outline of " + std::to_string(outline.size()) +
-             " points with " + std::to_string(holes.size()) + " holes; no triangles");
+  Log::Error("Geometry: triangulation failed for an outline of " + std::to_string(outline.size()) + " points with " +
+             std::to_string(holes.size()) + " holes; no triangles");
   return {};
 }
 

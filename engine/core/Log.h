@@ -37,9 +37,9 @@ class LogCapture {
     std::string text;
   };
   const std::vector<Line>& Lines() const { return lines_; }
-  bool Contains(std::string_view text) const;       // some line equals text
+  bool Contains(std::string_view text) const;          // some line equals text
   bool ContainsPrefix(std::string_view prefix) const;  // some line starts with prefix
-  int Count(std::string_view text) const;           // lines equal to text
+  int Count(std::string_view text) const;              // lines equal to text
   void Clear() { lines_.clear(); }
 
  private:

@@ -71,9 +71,7 @@ Mat2x3 Mat2x3::Inverse() const {
   return m;
 }
 
-static float num(const nlohmann::json& j, size_t i, float def) {
-  return i < j.size() ? j.at(i).get<float>() : def;
-}
+static float num(const nlohmann::json& j, size_t i, float def) { return i < j.size() ? j.at(i).get<float>() : def; }
 
 void to_json(nlohmann::json& j, const Vec2& v) { j = nlohmann::json::array({v.x, v.y}); }
 void from_json(const nlohmann::json& j, Vec2& v) {

@@ -53,8 +53,7 @@ void Device::SetScreenSize(int w, int h) {
   g.h = h;
 }
 Rect Device::safeArea() {
-  return {g.insets.left, g.insets.bottom, g.w - g.insets.left - g.insets.right,
-          g.h - g.insets.top - g.insets.bottom};
+  return {g.insets.left, g.insets.bottom, g.w - g.insets.left - g.insets.right, g.h - g.insets.top - g.insets.bottom};
 }
 void Device::SetInsets(Insets in) { g.insets = in; }
 Device::Insets Device::insets() { return g.insets; }
@@ -76,9 +75,8 @@ std::string Device::regionName() {
   if (us == std::string::npos || l.size() < us + 3) return "";
   std::string cc = l.substr(us + 1, 2);
   static const std::pair<const char*, const char*> names[] = {
-      {"VN", "Vietnam"}, {"US", "United States"}, {"GB", "United Kingdom"}, {"DE", "Germany"},
-      {"FR", "France"},  {"JP", "Japan"},         {"KR", "South Korea"},    {"TH", "Thailand"},
-      {"AU", "Australia"}, {"CA", "Canada"}};
+      {"VN", "Vietnam"}, {"US", "United States"}, {"GB", "United Kingdom"}, {"DE", "Germany"},   {"FR", "France"},
+      {"JP", "Japan"},   {"KR", "South Korea"},   {"TH", "Thailand"},       {"AU", "Australia"}, {"CA", "Canada"}};
   for (auto& [code, name] : names)
     if (cc == code) return name;
   return cc;

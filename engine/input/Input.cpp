@@ -15,10 +15,11 @@ struct State {
   float scroll = 0;
 } g;
 
-const char* const kKeyNames[] = {"None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
-                                 "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2",
-                                 "3", "4", "5", "6", "7", "8", "9", "Escape", "Space", "Return", "Backspace",
-                                 "Tab", "Left", "Right", "Up", "Down", "F1", "F2", "F12"};
+const char* const kKeyNames[] = {"None",      "A",   "B",    "C",     "D",  "E",    "F",  "G",      "H",     "I",
+                                 "J",         "K",   "L",    "M",     "N",  "O",    "P",  "Q",      "R",     "S",
+                                 "T",         "U",   "V",    "W",     "X",  "Y",    "Z",  "0",      "1",     "2",
+                                 "3",         "4",   "5",    "6",     "7",  "8",    "9",  "Escape", "Space", "Return",
+                                 "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1", "F2",     "F12"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 
 std::string Fmt(const char* what, Vec2 p) {

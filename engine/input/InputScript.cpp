@@ -32,7 +32,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, std::
       continue;  // blank line
     }
     if (frame < 1) return fail("frames count from 1");
-    if (frame > limits::kMaxScriptFrame) return fail("frame numbers go up to " + std::to_string(limits::kMaxScriptFrame));
+    if (frame > limits::kMaxScriptFrame)
+      return fail("frame numbers go up to " + std::to_string(limits::kMaxScriptFrame));
     if (!(ls >> kind)) return fail("expected an event after the frame number");
     Event e;
     e.frame = frame;
@@ -89,8 +90,8 @@ std::optional<ScriptedInput> ScriptedInput::LoadFile(const std::filesystem::path
 }
 
 void ScriptedInput::Add(Event e) {
-  auto it = std::upper_bound(events_.begin(), events_.end(), e.frame,
-                             [](long f, const Event& x) { return f < x.frame; });
+  auto it =
+      std::upper_bound(events_.begin(), events_.end(), e.frame, [](long f, const Event& x) { return f < x.frame; });
   events_.insert(it, std::move(e));
 }
 
@@ -105,18 +106,24 @@ void ScriptedInput::TapWorld(long frame, Vec2 world) {
 }
 
 void ScriptedInput::Apply(long frame) const {
-  auto lo = std::lower_bound(events_.begin(), events_.end(), frame,
-                             [](const Event& x, long f) { return x.frame < f; });
+  auto lo = std::lower_bound(events_.begin(), events_.end(), frame, [](const Event& x, long f) { return x.frame < f; });
   for (auto it = lo; it != events_.end() && it->frame == frame; ++it) {
     Vec2 p = it->v.xy();
     if (it->world) p = Input::worldToScreen ? Input::worldToScreen(p) : p;
-    if (it->kind == "down") Input::FeedPointerDown(p);
-    else if (it->kind == "up") Input::FeedPointerUp(p);
-    else if (it->kind == "move") Input::FeedPointerMove(p);
-    else if (it->kind == "keydown") Input::FeedKeyDown(Input::KeyFromName(it->key));
-    else if (it->kind == "keyup") Input::FeedKeyUp(Input::KeyFromName(it->key));
-    else if (it->kind == "accel") Input::FeedAcceleration(it->v);
-    else if (it->kind == "wheel") Input::FeedScroll(it->v.x);
+    if (it->kind == "down")
+      Input::FeedPointerDown(p);
+    else if (it->kind == "up")
+      Input::FeedPointerUp(p);
+    else if (it->kind == "move")
+      Input::FeedPointerMove(p);
+    else if (it->kind == "keydown")
+      Input::FeedKeyDown(Input::KeyFromName(it->key));
+    else if (it->kind == "keyup")
+      Input::FeedKeyUp(Input::KeyFromName(it->key));
+    else if (it->kind == "accel")
+      Input::FeedAcceleration(it->v);
+    else if (it->kind == "wheel")
+      Input::FeedScroll(it->v.x);
   }
 }
 

@@ -19,10 +19,10 @@ class MonkeyInput {
  private:
   std::mt19937 rng_;
   float w_, h_;
-  int dragLeft_ = 0;   // frames of the current drag still to go
+  int dragLeft_ = 0;     // frames of the current drag still to go
   bool upNext_ = false;  // a tap's release is due
   Vec2 at_{};
-  int keyUp_ = 0;       // a key to release (Key value), 0 when none
+  int keyUp_ = 0;  // a key to release (Key value), 0 when none
   float Uniform(float lo, float hi);
 };
 

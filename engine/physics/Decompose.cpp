@@ -53,7 +53,9 @@ class Welder {
   std::unordered_map<uint64_t, std::vector<int>> grid_;
 };
 
-uint64_t EdgeKey(int a, int b) { return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b); }
+uint64_t EdgeKey(int a, int b) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ Piece CleanPiece(const Piece& in) {
       const Vec2& prev = p[(i + n - 1) % n];
       const Vec2& cur = p[i];
       const Vec2& next = p[(i + 1) % n];
-      if ((cur - prev).SqrLength() < kWeldDistance * kWeldDistance * 1.44f || std::fabs(Turn(prev, cur, next)) < kStraight) {
+      if ((cur - prev).SqrLength() < kWeldDistance * kWeldDistance * 1.44f ||
+          std::fabs(Turn(prev, cur, next)) < kStraight) {
         p.erase(p.begin() + static_cast<std::ptrdiff_t>(i));
         changed = true;
         break;
@@ -110,7 +113,8 @@ std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
   for (auto& t : tris) {
     int a = w.Add(t.a), b = w.Add(t.b), c = w.Add(t.c);
     if (a == b || b == c || a == c) continue;
-    Vec2 pa = w.points[static_cast<size_t>(a)], pb = w.points[static_cast<size_t>(b)], pc = w.points[static_cast<size_t>(c)];
+    Vec2 pa = w.points[static_cast<size_t>(a)], pb = w.points[static_cast<size_t>(b)],
+         pc = w.points[static_cast<size_t>(c)];
     float cr = Vec2::Cross(pb - pa, pc - pa);
     if (std::fabs(cr) < 2 * kMinArea * 1e-2f) continue;
     if (cr < 0) std::swap(b, c);

@@ -97,8 +97,10 @@ Stats GetStats() {
   for (auto& bi : s.bodies) {
     if (bi->type == RigidbodyType2D::Static) continue;
     ++st.bodies;
-    if (bi->parked) ++st.parked;
-    else if (bi->b && bi->b->IsAwake()) ++st.awake;
+    if (bi->parked)
+      ++st.parked;
+    else if (bi->b && bi->b->IsAwake())
+      ++st.awake;
   }
   st.colliders = static_cast<int>(s.colliders.size());
   for (auto& ci : s.colliders) st.staticCopies += static_cast<int>(ci->copies.size());

@@ -38,7 +38,8 @@ void State::CreateBody(BodyImpl& bi) {
   Vec2 p = t->position().xy();
   float deg = t->rotation();
   if (!Finite(p) || !std::isfinite(deg)) {
-    Log::Error("Rigidbody2D on " + bi.rb->gameObject()->name() + ": transform is not finite; body placed at the origin");
+    Log::Error("Rigidbody2D on " + bi.rb->gameObject()->name() +
+               ": transform is not finite; body placed at the origin");
     p = {0, 0};
     deg = 0;
   }
@@ -138,7 +139,8 @@ void State::ComputeGeometry(ColliderImpl& ci) {
       ci.centre = R.Apply(c->offset);
       ci.radius = r * std::max(sx, sy);
       if (!(ci.radius > 0) || !std::isfinite(ci.radius) || !Finite(ci.centre)) {
-        Log::Warning("CircleCollider2D on " + name + ": radius " + std::to_string(r) + " is not positive; it has no shape");
+        Log::Warning("CircleCollider2D on " + name + ": radius " + std::to_string(r) +
+                     " is not positive; it has no shape");
         ci.radius = 0;
       }
       break;
@@ -146,7 +148,8 @@ void State::ComputeGeometry(ColliderImpl& ci) {
     case Kind::Box: {
       Vec2 h = static_cast<BoxCollider2D*>(c)->size * 0.5f;
       Vec2 o = c->offset;
-      if (!(h.x > 0 && h.y > 0) || !addPiece({{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}}))
+      if (!(h.x > 0 && h.y > 0) ||
+          !addPiece({{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}}))
         Log::Warning("BoxCollider2D on " + name + ": size is degenerate; it has no shape");
       break;
     }

@@ -60,7 +60,9 @@ void State::RegisterCollider(Collider2D* c) {
   if (c->impl) return;
   auto ci = std::make_unique<ColliderImpl>();
   ci->c = c;
-  ci->kind = dynamic_cast<CircleCollider2D*>(c) ? Kind::Circle : dynamic_cast<BoxCollider2D*>(c) ? Kind::Box : Kind::Polygon;
+  ci->kind = dynamic_cast<CircleCollider2D*>(c) ? Kind::Circle
+             : dynamic_cast<BoxCollider2D*>(c)  ? Kind::Box
+                                                : Kind::Polygon;
   ci->serial = nextSerial++;
   c->impl = ci.get();
   bySerial[ci->serial] = ci.get();

@@ -77,7 +77,7 @@ struct ColliderImpl {
   float radius = 0;
   std::vector<Piece> framePieces;
   std::vector<std::pair<Vec2, Vec2>> pieceBoxes;  // bounds of each frame piece
-  std::vector<Piece> localPieces;  // polygon colliders: decomposition in collider-local space
+  std::vector<Piece> localPieces;                 // polygon colliders: decomposition in collider-local space
   std::vector<b2Fixture*> fixtures;
   std::vector<std::pair<int, b2Body*>> copies;
   int32_t proxy = -1;
@@ -119,7 +119,8 @@ inline int LayerOf(const GameObject* go) {
   if (l >= 0 && l < 32) return l;
   static std::unordered_set<const GameObject*> reported;
   if (reported.insert(go).second) {
-    Log::Error("Physics2D: " + go->name() + " is on layer " + std::to_string(l) + ", outside 0..31; treated as layer 0");
+    Log::Error("Physics2D: " + go->name() + " is on layer " + std::to_string(l) +
+               ", outside 0..31; treated as layer 0");
   }
   return 0;
 }
@@ -169,8 +170,8 @@ inline Mat2x3 FromXf(const b2Transform& xf) {
 
 inline bool NearlySame(const Mat2x3& x, const Mat2x3& y) {
   const float e = 1e-5f;
-  return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e &&
-         std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
+  return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e && std::fabs(x.d - y.d) < e &&
+         std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
 }
 
 // Whether p lies in the convex counter-clockwise piece (edges included) or closer than r to it.

@@ -45,7 +45,8 @@ void State::PollFields() {
     if (ci->needsBuild) continue;
     if (!(ReadSig(*ci) == ci->sig)) {
       MarkDirty(ci.get());
-    } else if (ci->body && ci->c->gameObject() != ci->body->rb->gameObject() && ChainVersion(*ci) != ci->seenChainVersion) {
+    } else if (ci->body && ci->c->gameObject() != ci->body->rb->gameObject() &&
+               ChainVersion(*ci) != ci->seenChainVersion) {
       ResolveAttachment(*ci);
       if (!ci->needsBuild) {
         Mat2x3 old = ci->rel;

@@ -19,13 +19,13 @@
 namespace engine::physics {
 
 struct Stats {
-  int worlds = 0;         // Box2D worlds in use
-  int bodies = 0;         // dynamic and kinematic bodies
-  int parked = 0;         // of those, parked below the parking depth
-  int awake = 0;          // awake, not parked
-  int colliders = 0;      // active colliders
-  int staticCopies = 0;   // static Box2D bodies made for colliders without a moving body
-  int rebuilds = 0;       // full rebuilds of the partition since the last reset
+  int worlds = 0;        // Box2D worlds in use
+  int bodies = 0;        // dynamic and kinematic bodies
+  int parked = 0;        // of those, parked below the parking depth
+  int awake = 0;         // awake, not parked
+  int colliders = 0;     // active colliders
+  int staticCopies = 0;  // static Box2D bodies made for colliders without a moving body
+  int rebuilds = 0;      // full rebuilds of the partition since the last reset
 };
 
 Stats GetStats();

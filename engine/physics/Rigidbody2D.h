@@ -34,9 +34,9 @@ class Rigidbody2D : public Component {
   void SetVelocity(Vec2 v);
   float angularVelocity() const;  // degrees per second
   void SetAngularVelocity(float degPerSec);
-  float mass() const;             // from the colliders' density and area (triggers weigh nothing); 0 unless dynamic
-  Vec2 position() const;          // world
-  float rotation() const;         // degrees
+  float mass() const;      // from the colliders' density and area (triggers weigh nothing); 0 unless dynamic
+  Vec2 position() const;   // world
+  float rotation() const;  // degrees
   void WakeUp();
   // A parked body (fallen below Physics2D::parkingDepth()) counts as sleeping.
   bool IsSleeping() const;

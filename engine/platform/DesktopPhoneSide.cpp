@@ -71,15 +71,18 @@ void Label(const void* owner, const std::shared_ptr<bool>& alive, const std::str
   if (tex.empty() || !tex[0].tex) return;
   float w = static_cast<float>(tex[0].width), h = static_cast<float>(tex[0].height);
   float x = cx - w * 0.5f, y = cy - h * 0.5f;
-  std::vector<Vertex2D> v = {{{x, y}, {0, 0}, c},         {{x + w, y}, {1, 0}, c}, {{x + w, y + h}, {1, 1}, c},
-                             {{x, y}, {0, 0}, c},         {{x + w, y + h}, {1, 1}, c}, {{x, y + h}, {0, 1}, c}};
+  std::vector<Vertex2D> v = {{{x, y}, {0, 0}, c}, {{x + w, y}, {1, 0}, c},     {{x + w, y + h}, {1, 1}, c},
+                             {{x, y}, {0, 0}, c}, {{x + w, y + h}, {1, 1}, c}, {{x, y + h}, {0, 1}, c}};
   Renderer2D::Triangles(tex[0], v);
 }
 
 // A colour per network, so a switch of network is visible.
 Color NetworkColor(int network) {
-  static const Color colors[] = {{0.20f, 0.55f, 0.95f}, {0.25f, 0.40f, 0.80f}, {0.85f, 0.35f, 0.30f},
-                                 {0.55f, 0.30f, 0.75f}, {0.95f, 0.55f, 0.15f}};
+  static const Color colors[] = {{0.20f, 0.55f, 0.95f},
+                                 {0.25f, 0.40f, 0.80f},
+                                 {0.85f, 0.35f, 0.30f},
+                                 {0.55f, 0.30f, 0.75f},
+                                 {0.95f, 0.55f, 0.15f}};
   return colors[static_cast<unsigned>(network) % 5];
 }
 
@@ -250,7 +253,8 @@ NativeValue DesktopPhoneSide::CallStatic(const std::string& cls, const std::stri
       return {};
     }
     if (m == "setFirUserProperty") {
-      AppendAnalytics(nlohmann::json{{"property", TextArg(args, 0)}, {"value", TextArg(args, 1)}, {"time", now}}.dump());
+      AppendAnalytics(
+          nlohmann::json{{"property", TextArg(args, 0)}, {"value", TextArg(args, 1)}, {"time", now}}.dump());
       return {};
     }
     if (m == "getIdxShowAds") {
@@ -420,13 +424,13 @@ void DesktopPhoneSide::Draw(int wi, int hi) {
   bool closeable = ad_ == Ad::Gift || adTime_ >= settings_.fullCloseAfter;
   Fill(b.x, b.y, b.x + b.width, b.y + b.height, closeable ? Color{0.9f, 0.9f, 0.9f, 1} : Color{0.3f, 0.3f, 0.35f, 1});
   if (closeable)
-    Label(&textOwners_[5], alive, "X", static_cast<int>(b.height * 0.6f), b.x + b.width * 0.5f,
-          b.y + b.height * 0.5f, {0.1f, 0.1f, 0.1f, 1}, true);
+    Label(&textOwners_[5], alive, "X", static_cast<int>(b.height * 0.6f), b.x + b.width * 0.5f, b.y + b.height * 0.5f,
+          {0.1f, 0.1f, 0.1f, 1}, true);
   if (!closeable || ad_ == Ad::Gift) {
     std::string count = ad_ == Ad::Gift ? "Reward in " + std::to_string(left) + " s" : std::to_string(left);
     float cx = ad_ == Ad::Gift ? w * 0.3f : b.x + b.width * 0.5f;
-    Label(&textOwners_[6], alive, count, static_cast<int>(b.height * 0.5f), cx, b.y + b.height * 0.5f,
-          {1, 1, 1, 1}, true);
+    Label(&textOwners_[6], alive, count, static_cast<int>(b.height * 0.5f), cx, b.y + b.height * 0.5f, {1, 1, 1, 1},
+          true);
   }
   // Progress along the bottom.
   float frac = std::clamp(adTime_ / std::max(0.01f, limit), 0.0f, 1.0f);

@@ -31,8 +31,8 @@
 namespace engine {
 
 struct DesktopPhoneSettings {
-  bool fillAll = true;   // every network fills
-  std::set<int> fill;    // else only these
+  bool fillAll = true;  // every network fills
+  std::set<int> fill;   // else only these
   std::string remoteAds = "101-60";
   float remoteDelay = 0.5f;        // seconds before getIdxShowAds answers
   float fullCloseAfter = 3.0f;     // an interstitial's close button appears

@@ -43,8 +43,7 @@ class NativeBridge {
   // Calls that return a value: `def` when there is no phone side or the answer has another type.
   static bool CallBool(const std::string& cls, const std::string& method, const std::vector<NativeValue>& args,
                        bool def);
-  static int CallInt(const std::string& cls, const std::string& method, const std::vector<NativeValue>& args,
-                     int def);
+  static int CallInt(const std::string& cls, const std::string& method, const std::vector<NativeValue>& args, int def);
 
   // The receiver called `name` gets (method, text) for each message sent to it. One handler
   // per name; setting a new one replaces it, an empty one removes it.

@@ -51,10 +51,10 @@ constexpr float kMaxSoftwareEdge = 256.0f;
 
 SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
   auto mid8 = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
-  return {{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
-          {mid8(a.color.r, b.color.r), mid8(a.color.g, b.color.g), mid8(a.color.b, b.color.b),
-           mid8(a.color.a, b.color.a)},
-          {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+  return {
+      {(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+      {mid8(a.color.r, b.color.r), mid8(a.color.g, b.color.g), mid8(a.color.b, b.color.b), mid8(a.color.a, b.color.a)},
+      {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
 }
 
 float EdgeSq(const SDL_Vertex& a, const SDL_Vertex& b) {

@@ -21,8 +21,8 @@ namespace engine {
 class Sprite;
 
 struct Vertex2D {
-  Vec2 pos;    // screen pixels, origin lower-left, y up
-  Vec2 uv;     // 0..1 of the picture, from its lower-left
+  Vec2 pos;  // screen pixels, origin lower-left, y up
+  Vec2 uv;   // 0..1 of the picture, from its lower-left
   Color color;
 };
 
@@ -91,6 +91,5 @@ void TiledQuads(const Rect& r, Vec2 tile, std::vector<LocalQuad>& out);
 // Appends two triangles per quad, mapped to screen by `toScreen`; flips mirror the picture.
 void EmitQuads(const std::vector<LocalQuad>& quads, const Mat2x3& toScreen, Color color, bool flipX, bool flipY,
                std::vector<Vertex2D>& out);
-
 
 }  // namespace engine

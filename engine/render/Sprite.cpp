@@ -30,9 +30,9 @@ double SvgLength(const std::string& v) {
   if (end == v.c_str() || !std::isfinite(n)) return 0;
   std::string unit(end);
   while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
-  static const std::pair<const char*, double> units[] = {{"", 1},     {"px", 1},          {"pt", 96.0 / 72},
-                                                         {"pc", 16},  {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54},
-                                                         {"in", 96},  {"em", 16},         {"ex", 8}};
+  static const std::pair<const char*, double> units[] = {{"", 1},    {"px", 1},           {"pt", 96.0 / 72},
+                                                         {"pc", 16}, {"mm", 96.0 / 25.4}, {"cm", 96.0 / 2.54},
+                                                         {"in", 96}, {"em", 16},          {"ex", 8}};
   for (auto& [u, k] : units)
     if (unit == u) return n * k;
   return 0;
@@ -193,10 +193,12 @@ class SpriteLoader {
             for (auto& shape : j["physicsShapes"]) {
               auto outline = shape.get<std::vector<Vec2>>();
               for (Vec2 p : outline)
-                if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw std::invalid_argument("/physicsShapes: a point out of range");
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                  throw std::invalid_argument("/physicsShapes: a point out of range");
               points += outline.size();
               if (points > limits::kMaxOutlinePoints)
-                throw std::invalid_argument("/physicsShapes: more than " + std::to_string(limits::kMaxOutlinePoints) + " points");
+                throw std::invalid_argument("/physicsShapes: more than " + std::to_string(limits::kMaxOutlinePoints) +
+                                            " points");
               s->shapes_.push_back(std::move(outline));
             }
           }

@@ -27,9 +27,9 @@ class Sprite {
   const std::string& assetPath() const { return path_; }
 
   float pixelsPerUnit() const { return ppu_; }
-  Vec2 pivot() const { return pivot_; }               // 0..1 of the picture, from lower-left
-  Vec2 pixelSize() const { return pixelSize_; }       // the picture's own size in pixels
-  Vec2 size() const { return pixelSize_ / ppu_; }     // world units at scale 1
+  Vec2 pivot() const { return pivot_; }                           // 0..1 of the picture, from lower-left
+  Vec2 pixelSize() const { return pixelSize_; }                   // the picture's own size in pixels
+  Vec2 size() const { return pixelSize_ / ppu_; }                 // world units at scale 1
   const std::array<float, 4>& border() const { return border_; }  // left, bottom, right, top (pixels)
   const std::vector<std::vector<Vec2>>& physicsShapes() const { return shapes_; }
   bool placeholder() const { return placeholder_; }

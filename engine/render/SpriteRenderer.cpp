@@ -72,8 +72,9 @@ std::vector<SpriteRenderer*> SpriteRenderer::SortedForDrawing() {
         int gi = 0;
         for (auto& [o, i] : groupIdx)
           if (o == gobj) gi = i;
-        items.push_back({r, {Project::SortingLayerOrder(group->sortingLayerName), group->sortingOrder, gi, layer,
-                             r->sortingOrder, idx}});
+        items.push_back({r,
+                         {Project::SortingLayerOrder(group->sortingLayerName), group->sortingOrder, gi, layer,
+                          r->sortingOrder, idx}});
       }
     }
     return true;

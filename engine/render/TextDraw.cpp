@@ -175,7 +175,8 @@ std::string TextDraw::FindFontFile(const std::string& name, bool bold) {
   }
 #endif
   if (found.empty() && g_reported.insert(key).second)
-    Log::Error("text: no font found for '" + name + "'" + (isFile ? "" : " (fonts.json, fontconfig)") + "; text is not drawn");
+    Log::Error("text: no font found for '" + name + "'" + (isFile ? "" : " (fonts.json, fontconfig)") +
+               "; text is not drawn");
   g_files[key] = found;
   return found;
 }

@@ -1,7 +1,7 @@
 // Text for the drawing layer: fonts (DejaVu Sans unless a setting says otherwise) found in the
 // font folder through the content's family -> file table fonts.json, else through fontconfig
-// (desktop builds; the web build ships its fonts and has no fontconfig), opened with SDL_ttf, UTF-8 line breaking and line textures cached per owner,
-// so a label that does not change costs no text rendering per frame.
+// (desktop builds; the web build ships its fonts and has no fontconfig), opened with SDL_ttf, UTF-8 line breaking and
+// line textures cached per owner, so a label that does not change costs no text rendering per frame.
 #pragma once
 
 #include <filesystem>

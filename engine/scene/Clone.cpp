@@ -20,33 +20,33 @@ struct ClonePair {
 
 class CloneImpl {
  public:
-static std::unique_ptr<GameObject> CopyNode(const GameObject& src, GameObject* parent,
-                                     std::unordered_map<const Object*, Object*>& remap,
-                                     std::vector<ClonePair>& pairs) {
-  bool ui = src.rectTransform() != nullptr;
-  std::unique_ptr<GameObject> dst(new GameObject(src.name(), ui));
-  dst->activeSelf_ = src.activeSelf();
-  dst->layer_ = src.layer();
-  dst->parent_ = parent;
-  remap[&src] = dst.get();
-  remap[src.transform()] = dst->transform();
-  pairs.push_back({src.transform(), dst->transform()});
-  for (auto& c : src.components()) {
-    if (c.get() == static_cast<const Component*>(src.transform())) continue;
-    std::unique_ptr<Component> copy = ComponentRegistry::Create(c->TypeName());
-    if (!copy) {
-      Log::Error(std::string("Instantiate: component type '") + c->TypeName() + "' is not registered; not copied");
-      continue;
+  static std::unique_ptr<GameObject> CopyNode(const GameObject& src, GameObject* parent,
+                                              std::unordered_map<const Object*, Object*>& remap,
+                                              std::vector<ClonePair>& pairs) {
+    bool ui = src.rectTransform() != nullptr;
+    std::unique_ptr<GameObject> dst(new GameObject(src.name(), ui));
+    dst->activeSelf_ = src.activeSelf();
+    dst->layer_ = src.layer();
+    dst->parent_ = parent;
+    remap[&src] = dst.get();
+    remap[src.transform()] = dst->transform();
+    pairs.push_back({src.transform(), dst->transform()});
+    for (auto& c : src.components()) {
+      if (c.get() == static_cast<const Component*>(src.transform())) continue;
+      std::unique_ptr<Component> copy = ComponentRegistry::Create(c->TypeName());
+      if (!copy) {
+        Log::Error(std::string("Instantiate: component type '") + c->TypeName() + "' is not registered; not copied");
+        continue;
+      }
+      copy->gameObject_ = dst.get();
+      copy->enabled_ = c->enabled();
+      remap[c.get()] = copy.get();
+      pairs.push_back({c.get(), copy.get()});
+      dst->components_.push_back(std::move(copy));
     }
-    copy->gameObject_ = dst.get();
-    copy->enabled_ = c->enabled();
-    remap[c.get()] = copy.get();
-    pairs.push_back({c.get(), copy.get()});
-    dst->components_.push_back(std::move(copy));
+    for (auto& ch : src.children()) dst->children_.push_back(CopyNode(*ch, dst.get(), remap, pairs));
+    return dst;
   }
-  for (auto& ch : src.children()) dst->children_.push_back(CopyNode(*ch, dst.get(), remap, pairs));
-  return dst;
-}
 };
 
 std::unique_ptr<GameObject> CloneTree(const GameObject& source) {

@@ -74,11 +74,11 @@ class Component : public Object {
 };
 
 // Declares TypeName() for a component class; its .cpp registers it with PW_REGISTER_COMPONENT.
-#define PW_COMPONENT(T)                                   \
- public:                                                  \
-  static constexpr const char* kTypeName = #T;            \
-  const char* TypeName() const override { return #T; }    \
-                                                          \
+#define PW_COMPONENT(T)                                \
+ public:                                               \
+  static constexpr const char* kTypeName = #T;         \
+  const char* TypeName() const override { return #T; } \
+                                                       \
  private:
 
 }  // namespace engine

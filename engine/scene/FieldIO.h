@@ -24,8 +24,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,11 +44,22 @@ class Component;
 class FieldIO;
 
 // Specialise to read and write an enum by name:
-//   template <> struct EnumNames<TypeItem> { static constexpr std::pair<int, const char*> items[] = {{0, "Gold"}, ...}; };
+//   template <> struct EnumNames<TypeItem> { static constexpr std::pair<int, const char*> items[] = {{0, "Gold"}, ...};
+//   };
 template <class E>
 struct EnumNames {
   static constexpr bool defined = false;
 };
+
+// The name EnumNames gives `e`, or its number when it has none.
+template <class E>
+std::string EnumName(E e) {
+  if constexpr (EnumNames<E>::defined) {
+    for (auto& [num, name] : EnumNames<E>::items)
+      if (num == static_cast<int>(e)) return name;
+  }
+  return std::to_string(static_cast<int>(e));
+}
 
 namespace detail {
 template <class T>
@@ -70,14 +81,16 @@ concept ObjectPtr = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remov
 template <class T>
 concept ObjectRef = IsRef<T>::value;
 template <class T>
-concept HasFields = requires(T& t, FieldIO& f) { t.Fields(f); };
+concept HasFields = requires(T& t, FieldIO& f) {
+  t.Fields(f);
+};
 template <class T>
 struct IsSharedAsset : std::false_type {};
 template <class T>
-  requires requires(const std::string& s, const T& t) {
-    { T::LoadAsset(s) } -> std::convertible_to<std::shared_ptr<T>>;
-    { t.assetPath() } -> std::convertible_to<std::string>;
-  }
+requires requires(const std::string& s, const T& t) {
+  { T::LoadAsset(s) } -> std::convertible_to<std::shared_ptr<T>>;
+  { t.assetPath() } -> std::convertible_to<std::string>;
+}
 struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {
   using Target = T;
 };
@@ -244,8 +257,7 @@ class FieldIO {
     } else if constexpr (std::is_enum_v<T>) {
       v = static_cast<int>(value);
       return true;
-    } else if constexpr (std::is_convertible_v<T, std::function<void()>> ||
-                         requires { typename T::result_type; }) {
+    } else if constexpr (std::is_convertible_v<T, std::function<void()>> || requires { typename T::result_type; }) {
       return false;  // callbacks are not data
     } else if constexpr (detail::HasFields<T>) {
       v = nlohmann::json::object();
@@ -351,7 +363,8 @@ class FieldIO {
         Report(where, "an array");
         return;
       }
-      for (size_t i = 0; i < value.size() && i < j.size(); ++i) ReadValue(j[i], value[i], where + "/" + std::to_string(i));
+      for (size_t i = 0; i < value.size() && i < j.size(); ++i)
+        ReadValue(j[i], value[i], where + "/" + std::to_string(i));
     } else if constexpr (std::is_enum_v<T>) {
       if (j.is_number_integer()) {
         int n = 0;
@@ -372,8 +385,7 @@ class FieldIO {
       } else {
         Report(where, "an enumeration value");
       }
-    } else if constexpr (std::is_convertible_v<T, std::function<void()>> ||
-                         requires { typename T::result_type; }) {
+    } else if constexpr (std::is_convertible_v<T, std::function<void()>> || requires { typename T::result_type; }) {
       // callbacks are not data
     } else if constexpr (detail::HasFields<T>) {
       if (!j.is_object()) {

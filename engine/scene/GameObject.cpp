@@ -28,8 +28,8 @@ void Component::SetEnabled(bool on) {
 // ---------------------------------------------------------------- GameObject
 
 GameObject::GameObject(std::string name, bool ui) : name_(std::move(name)) {
-  std::unique_ptr<Component> t = ui ? std::unique_ptr<Component>(new RectTransform())
-                                    : std::unique_ptr<Component>(new Transform());
+  std::unique_ptr<Component> t =
+      ui ? std::unique_ptr<Component>(new RectTransform()) : std::unique_ptr<Component>(new Transform());
   t->gameObject_ = this;
   transform_ = static_cast<Transform*>(t.get());
   components_.push_back(std::move(t));

@@ -27,7 +27,9 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) { Set(p); }
   template <class U>
-  Ref(const Ref<U>& o) { Set(o.Get()); }
+  Ref(const Ref<U>& o) {
+    Set(o.Get());
+  }
   Ref& operator=(T* p) {
     Set(p);
     return *this;

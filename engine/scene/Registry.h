@@ -23,8 +23,8 @@ class ComponentRegistry {
 }  // namespace engine
 
 // Registers component class T (which uses PW_COMPONENT(T)) under its type name. Put it in T's .cpp.
-#define PW_REGISTER_COMPONENT(T)                                                                      \
-  namespace {                                                                                         \
-  [[maybe_unused]] const bool pw_registered_##T = ::engine::ComponentRegistry::Register(              \
+#define PW_REGISTER_COMPONENT(T)                                                                     \
+  namespace {                                                                                        \
+  [[maybe_unused]] const bool pw_registered_##T = ::engine::ComponentRegistry::Register(             \
       T::kTypeName, []() -> std::unique_ptr<::engine::Component> { return std::make_unique<T>(); }); \
   }

@@ -79,7 +79,8 @@ GameObject* Resources::Load(const std::string& path) {
   auto file = FindFile(path, {".json"});
   if (!file) {
     if (Reported().insert(path).second)
-      Log::Error("Resources: no template '" + path + "' (expected " + (ResourcesDir() / (path + ".json")).string() + ")");
+      Log::Error("Resources: no template '" + path + "' (expected " + (ResourcesDir() / (path + ".json")).string() +
+                 ")");
     return nullptr;
   }
   nlohmann::json j;

@@ -20,16 +20,16 @@ namespace {
 
 struct BuildCtx {
   std::string file;
-  size_t objects = 0;       // objects built so far, template copies included
-  bool overCount = false;   // the object bound was reported
+  size_t objects = 0;      // objects built so far, template copies included
+  bool overCount = false;  // the object bound was reported
   std::unordered_map<std::string, GameObject*> ids;
   std::vector<std::function<void()>> fixups;
   std::function<Object*(const nlohmann::json&)> resolve;
 };
 
-const std::vector<std::string> kObjectKeys = {"id", "name", "active", "layer", "ui", "template", "components",
-                                              "children", "position", "rotation", "scale", "anchorMin",
-                                              "anchorMax", "pivot", "sizeDelta", "anchoredPosition"};
+const std::vector<std::string> kObjectKeys = {
+    "id",       "name",     "active", "layer",     "ui",        "template", "components", "children",
+    "position", "rotation", "scale",  "anchorMin", "anchorMax", "pivot",    "sizeDelta",  "anchoredPosition"};
 
 std::string IdText(const nlohmann::json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -70,8 +70,8 @@ class SceneBuilderImpl {
     return false;
   }
 
-  static std::unique_ptr<GameObject> BuildNode(const nlohmann::json& j, GameObject* parent, Scene* scene,
-                                               BuildCtx& ctx, const std::string& where, int depth) {
+  static std::unique_ptr<GameObject> BuildNode(const nlohmann::json& j, GameObject* parent, Scene* scene, BuildCtx& ctx,
+                                               const std::string& where, int depth) {
     if (!j.is_object()) {
       Log::Error(where + ": expected an object");
       return nullptr;
@@ -84,13 +84,17 @@ class SceneBuilderImpl {
     if (!Admit(ctx, 1, where)) return nullptr;
     std::string name = "GameObject";
     if (auto it = j.find("name"); it != j.end()) {
-      if (it->is_string()) name = it->get<std::string>();
-      else Log::Error(where + "/name: expected a string");
+      if (it->is_string())
+        name = it->get<std::string>();
+      else
+        Log::Error(where + "/name: expected a string");
     }
     bool ui = false;
     if (auto it = j.find("ui"); it != j.end()) {
-      if (it->is_boolean()) ui = it->get<bool>();
-      else Log::Error(where + "/ui: expected true or false");
+      if (it->is_boolean())
+        ui = it->get<bool>();
+      else
+        Log::Error(where + "/ui: expected true or false");
     }
     std::unique_ptr<GameObject> go;
     bool fromTemplate = false;
@@ -123,8 +127,10 @@ class SceneBuilderImpl {
       const auto& l = j["layer"];
       if (l.is_number_integer()) {
         long long idx = l.is_number_unsigned() ? 32 : l.get<long long>();
-        if (idx >= 0 && idx < 32) go->layer_ = static_cast<int>(idx);
-        else Log::Error(where + "/layer: expected a layer index from 0 to 31");
+        if (idx >= 0 && idx < 32)
+          go->layer_ = static_cast<int>(idx);
+        else
+          Log::Error(where + "/layer: expected a layer index from 0 to 31");
       } else if (l.is_string()) {
         int idx = Project::LayerIndex(l.get<std::string>());
         if (idx >= 0) go->layer_ = idx;
@@ -193,8 +199,10 @@ class SceneBuilderImpl {
   static void MakeResolver(BuildCtx& ctx) {
     ctx.resolve = [&ctx](const nlohmann::json& v) -> Object* {
       std::string id;
-      if (v.is_string()) id = v.get<std::string>().substr(1);
-      else if (v.is_object() && v.contains("$ref")) id = IdText(v["$ref"]);
+      if (v.is_string())
+        id = v.get<std::string>().substr(1);
+      else if (v.is_object() && v.contains("$ref"))
+        id = IdText(v["$ref"]);
       auto it = ctx.ids.find(id);
       return it == ctx.ids.end() ? nullptr : it->second;
     };
@@ -214,7 +222,8 @@ std::unique_ptr<Scene> SceneBuilder::BuildScene(const std::string& name, const n
   const auto& objs = j["objects"];
   try {
     for (size_t i = 0; i < objs.size() && !ctx.overCount; ++i) {
-      auto go = SceneBuilderImpl::BuildNode(objs[i], nullptr, scene.get(), ctx, file + "#/objects/" + std::to_string(i), 1);
+      auto go =
+          SceneBuilderImpl::BuildNode(objs[i], nullptr, scene.get(), ctx, file + "#/objects/" + std::to_string(i), 1);
       if (go) scene->roots_.push_back(std::move(go));
     }
     for (auto& f : ctx.fixups) f();

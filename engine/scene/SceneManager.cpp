@@ -165,7 +165,8 @@ void SceneManager::Tick() {
 void SceneManager::ForEachActiveObject(const std::function<bool(GameObject*)>& f) {
   for (Scene* s : {PersistentScene(), ActiveScene()}) {
     for (size_t i = 0; i < s->roots_.size(); ++i) {
-      bool go_on = s->roots_[i]->VisitSubtree(false, [&](const GameObject* g) { return f(const_cast<GameObject*>(g)); });
+      bool go_on =
+          s->roots_[i]->VisitSubtree(false, [&](const GameObject* g) { return f(const_cast<GameObject*>(g)); });
       if (!go_on) return;
     }
   }
@@ -194,4 +195,3 @@ void SceneManager::Reset() {
 }
 
 }  // namespace engine
-

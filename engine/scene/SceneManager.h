@@ -43,7 +43,7 @@ struct AsyncOperation {
   float progress = 0;                // 0 .. 0.9 while activation is held, 1 when done
   bool allowSceneActivation = true;  // hold at 0.9 while false
   bool isDone = false;
-  std::string error;                 // non-empty when the load failed
+  std::string error;  // non-empty when the load failed
 };
 
 class SceneManager {

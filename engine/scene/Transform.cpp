@@ -238,12 +238,31 @@ void RectTransform::BumpLayout() {
   BumpLocal();
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) { anchorMin_ = v; BumpLayout(); }
-void RectTransform::SetAnchorMax(Vec2 v) { anchorMax_ = v; BumpLayout(); }
-void RectTransform::SetAnchors(Vec2 mn, Vec2 mx) { anchorMin_ = mn; anchorMax_ = mx; BumpLayout(); }
-void RectTransform::SetPivot(Vec2 v) { pivot_ = v; BumpLayout(); }
-void RectTransform::SetSizeDelta(Vec2 v) { sizeDelta_ = v; BumpLayout(); }
-void RectTransform::SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; BumpLayout(); }
+void RectTransform::SetAnchorMin(Vec2 v) {
+  anchorMin_ = v;
+  BumpLayout();
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+  anchorMax_ = v;
+  BumpLayout();
+}
+void RectTransform::SetAnchors(Vec2 mn, Vec2 mx) {
+  anchorMin_ = mn;
+  anchorMax_ = mx;
+  BumpLayout();
+}
+void RectTransform::SetPivot(Vec2 v) {
+  pivot_ = v;
+  BumpLayout();
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+  sizeDelta_ = v;
+  BumpLayout();
+}
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+  anchoredPosition_ = v;
+  BumpLayout();
+}
 
 void RectTransform::SetRootSize(Vec2 size) {
   if (hasRootSize_ && rootSize_ == size) return;

@@ -1,18 +1,19 @@
 #include "engine/storage/Storage.h"
 
 #include <chrono>
-#include <csignal>
 #include <cmath>
-#include <limits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-#include <fstream>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -29,8 +30,8 @@ std::filesystem::path& Resolved() {
   return d;
 }
 bool SafeFileName(const std::string& f) {
-  return !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." &&
-         f != ".." && f.find('\0') == std::string::npos;
+  return !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos && f != "." && f != ".." &&
+         f.find('\0') == std::string::npos;
 }
 
 void ReportUnreadable(const std::filesystem::path& file, const std::string& why) {
@@ -60,7 +61,9 @@ void PersistDataDir() {
 #ifdef __EMSCRIPTEN__
   // The browser's data folder is a copy in memory of IndexedDB: write it back (the page
   // coalesces overlapping requests).
-  EM_ASM({ if (Module['pinwoodPersist']) Module['pinwoodPersist'](); });
+  EM_ASM({
+    if (Module['pinwoodPersist']) Module['pinwoodPersist']();
+  });
 #endif
 }
 }  // namespace
@@ -166,9 +169,8 @@ namespace {
 struct PrefsState {
   bool loaded = false;
   bool unreadable = false;  // the file exists but cannot be read: it is never written over
-  nlohmann::json data = {{"int", nlohmann::json::object()},
-                         {"float", nlohmann::json::object()},
-                         {"string", nlohmann::json::object()}};
+  nlohmann::json data = {
+      {"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}, {"string", nlohmann::json::object()}};
 };
 PrefsState& P() {
   static PrefsState s;
@@ -200,9 +202,13 @@ void EnsureLoaded() {
   s.loaded = true;
   std::filesystem::path file = PrefsFile();
   switch (ProbeFile(file)) {
-    case FileProbe::Missing: return;
-    case FileProbe::Unreadable: s.unreadable = true; return;
-    case FileProbe::Regular: break;
+    case FileProbe::Missing:
+      return;
+    case FileProbe::Unreadable:
+      s.unreadable = true;
+      return;
+    case FileProbe::Regular:
+      break;
   }
   std::string text, why;
   if (!ReadTextFile(file, text, limits::kMaxSaveFileBytes, &why)) {
@@ -331,11 +337,13 @@ struct FileRead {
 FileRead ReadSaveFile(const std::filesystem::path& path) {
   FileRead r;
   switch (ProbeFile(path)) {
-    case FileProbe::Missing: return r;
+    case FileProbe::Missing:
+      return r;
     case FileProbe::Unreadable:
       r.status = SaveStore::Status::Unreadable;
       return r;
-    case FileProbe::Regular: break;
+    case FileProbe::Regular:
+      break;
   }
   std::string text, why;
   if (!ReadTextFile(path, text, limits::kMaxSaveFileBytes, &why)) {

@@ -36,9 +36,9 @@ struct EnumNames<FillMethod> {
 template <>
 struct EnumNames<TextAnchor> {
   static constexpr bool defined = true;
-  static constexpr std::pair<int, const char*> items[] = {
-      {0, "UpperLeft"}, {1, "UpperCenter"}, {2, "UpperRight"}, {3, "MiddleLeft"}, {4, "MiddleCenter"},
-      {5, "MiddleRight"}, {6, "LowerLeft"}, {7, "LowerCenter"}, {8, "LowerRight"}};
+  static constexpr std::pair<int, const char*> items[] = {{0, "UpperLeft"},  {1, "UpperCenter"},  {2, "UpperRight"},
+                                                          {3, "MiddleLeft"}, {4, "MiddleCenter"}, {5, "MiddleRight"},
+                                                          {6, "LowerLeft"},  {7, "LowerCenter"},  {8, "LowerRight"}};
 };
 
 namespace {
@@ -105,7 +105,8 @@ void Canvas::Fields(FieldIO& f) {
 void Canvas::Awake() {
   EventSystem::Install();
   if (!gameObject()->rectTransform())
-    Log::Error("Canvas on '" + gameObject()->name() + "': the object is not a UI object (\"ui\": true); nothing is drawn");
+    Log::Error("Canvas on '" + gameObject()->name() +
+               "': the object is not a UI object (\"ui\": true); nothing is drawn");
   UpdateLayout();
 }
 
@@ -265,19 +266,21 @@ void Image::FillTriangles(std::vector<Vec2>& pos, std::vector<Vec2>& uv) const {
     pos.push_back(p);
     uv.push_back({(p.x - r.x) / r.width, (p.y - r.y) / r.height});
   };
-  auto quad = [&](Vec2 a, Vec2 b) {
-    add(a), add({b.x, a.y}), add(b), add(a), add(b), add({a.x, b.y});
-  };
+  auto quad = [&](Vec2 a, Vec2 b) { add(a), add({b.x, a.y}), add(b), add(a), add(b), add({a.x, b.y}); };
   if (fillMethod == FillMethod::Horizontal) {
     float w = r.width * f;
-    if (fillOrigin == 1) quad({r.x + r.width - w, r.y}, r.max());
-    else quad(r.min(), {r.x + w, r.y + r.height});
+    if (fillOrigin == 1)
+      quad({r.x + r.width - w, r.y}, r.max());
+    else
+      quad(r.min(), {r.x + w, r.y + r.height});
     return;
   }
   if (fillMethod == FillMethod::Vertical) {
     float h = r.height * f;
-    if (fillOrigin == 1) quad({r.x, r.y + r.height - h}, r.max());
-    else quad(r.min(), {r.x + r.width, r.y + h});
+    if (fillOrigin == 1)
+      quad({r.x, r.y + r.height - h}, r.max());
+    else
+      quad(r.min(), {r.x + r.width, r.y + h});
     return;
   }
   // Radial 360: a fan from the centre, sweeping 360 * fill degrees from the origin side.
@@ -301,7 +304,8 @@ void Image::FillTriangles(std::vector<Vec2>& pos, std::vector<Vec2>& uv) const {
   auto edge = [&](float d) {
     float a = (start + dir * d) * kDeg2Rad;
     float cx = std::cos(a), sy = std::sin(a);
-    float t = std::min(std::fabs(cx) > 1e-6f ? hw / std::fabs(cx) : 1e30f, std::fabs(sy) > 1e-6f ? hh / std::fabs(sy) : 1e30f);
+    float t = std::min(std::fabs(cx) > 1e-6f ? hw / std::fabs(cx) : 1e30f,
+                       std::fabs(sy) > 1e-6f ? hh / std::fabs(sy) : 1e30f);
     return Vec2{c.x + cx * t, c.y + sy * t};
   };
   for (size_t i = 0; i + 1 < steps.size(); ++i) {

@@ -28,9 +28,9 @@ class Canvas : public Component {
  public:
   void Fields(FieldIO& f) override;
   void Awake() override;
-  int sortingOrder = 0;           // canvases draw above the world, in increasing order
+  int sortingOrder = 0;  // canvases draw above the world, in increasing order
   Vec2 referenceResolution{1080, 1920};
-  float matchWidthOrHeight = 0;   // 0 matches width, 1 height
+  float matchWidthOrHeight = 0;  // 0 matches width, 1 height
   // Screen pixels per canvas unit for the current screen:
   // 2 ^ lerp(log2(w / refW), log2(h / refH), match).
   float ScaleFactor() const;
@@ -102,7 +102,15 @@ class Image : public Graphic {
 };
 
 enum class TextAnchor {
-  UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft = 0,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 class Text : public Graphic {

@@ -14,11 +14,11 @@ class GameObject;
 namespace ui_detail {
 struct Visit {
   GameObject* go;
-  RectTransform* rt;      // null for an object without one
-  Mat2x3 worldToScreen;   // of the canvas
-  float alpha;            // product of the CanvasGroups above (and on) the object
-  bool blocksRaycasts;    // no CanvasGroup above turned raycasts off
-  Rect clip;              // screen clip of the RectMask2Ds above (when clipped)
+  RectTransform* rt;     // null for an object without one
+  Mat2x3 worldToScreen;  // of the canvas
+  float alpha;           // product of the CanvasGroups above (and on) the object
+  bool blocksRaycasts;   // no CanvasGroup above turned raycasts off
+  Rect clip;             // screen clip of the RectMask2Ds above (when clipped)
   bool clipped;
 };
 // Visits the canvas's active objects in drawing order (depth first, parents first).

@@ -49,7 +49,8 @@ Canvas* RootCanvasOf(const GameObject* go) {
   return found;
 }
 
-GameObject* UiObject(const std::string& name, Transform* parent, Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos, Vec2 size) {
+GameObject* UiObject(const std::string& name, Transform* parent, Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos,
+                     Vec2 size) {
   GameObject* go = GameObject::Create(name, parent, true);
   RectTransform* rt = go->rectTransform();
   rt->SetAnchors(amin, amax);
@@ -142,12 +143,16 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   cmin += delta;
   cmax += delta;
   if (horizontal) {
-    if (cmin.x > vmin.x) off.x = vmin.x - cmin.x;
-    else if (cmax.x < vmax.x) off.x = vmax.x - cmax.x;
+    if (cmin.x > vmin.x)
+      off.x = vmin.x - cmin.x;
+    else if (cmax.x < vmax.x)
+      off.x = vmax.x - cmax.x;
   }
   if (vertical) {
-    if (cmax.y < vmax.y) off.y = vmax.y - cmax.y;
-    else if (cmin.y > vmin.y) off.y = vmin.y - cmin.y;
+    if (cmax.y < vmax.y)
+      off.y = vmax.y - cmax.y;
+    else if (cmin.y > vmin.y)
+      off.y = vmin.y - cmin.y;
   }
   return off;
 }
@@ -199,8 +204,10 @@ void ScrollRect::ApplyWheel() {
   Vec2 cur = content->anchoredPosition();
   Vec2 pos = cur;
   // Turning the wheel away from the user shows what lies above (or to the left).
-  if (vertical) pos.y -= notches * scrollSensitivity;
-  else if (horizontal) pos.x += notches * scrollSensitivity;
+  if (vertical)
+    pos.y -= notches * scrollSensitivity;
+  else if (horizontal)
+    pos.x += notches * scrollSensitivity;
   pos += CalculateOffset(pos - cur);
   velocity = {};
   SetContentPosition(pos);
@@ -305,8 +312,10 @@ void Dropdown::RefreshShownValue() {
 
 void Dropdown::OnPointerClick(PointerEventData&) {
   if (!interactable || !isActiveAndEnabled()) return;
-  if (isShown()) Hide();
-  else Show();
+  if (isShown())
+    Hide();
+  else
+    Show();
 }
 
 std::vector<GameObject*> Dropdown::rows() const {
@@ -343,7 +352,8 @@ void Dropdown::Show() {
     list = GameObject::Instantiate(listTemplate->gameObject(), root);
     list->SetActive(true);
     item = FindDescendant(list, "Item");
-    if (!item) Log::Error("Dropdown '" + gameObject()->name() + "': its list template has no object named 'Item'");
+    if (!item)
+      Log::Error("Dropdown '" + gameObject()->name() + "': its list template has no object named 'Item'");
     else {
       content = item->parentObject();
       rowH = item->rectTransform() ? item->rectTransform()->rect().height : itemHeight;

@@ -14,7 +14,10 @@ namespace engine {
 
 enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
                    public IPointerDownHandler {
   PW_COMPONENT(ScrollRect)
  public:
@@ -24,7 +27,7 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   bool horizontal = true;
   bool vertical = true;
   MovementType movementType = MovementType::Elastic;
-  float elasticity = 0.1f;        // seconds to spring back
+  float elasticity = 0.1f;  // seconds to spring back
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
   float scrollSensitivity = 120;    // canvas units per mouse-wheel notch (0: the wheel is ignored)
@@ -70,8 +73,8 @@ class Dropdown : public Component, public IPointerClickHandler {
   // An inactive object that is copied as the opened list; its descendant named "Item" is the
   // row copied per option (its Text shows the option). Null: a plain list is built.
   Ref<RectTransform> listTemplate;
-  float itemHeight = 90;       // rows of the plain list
-  float maxListHeight = 540;   // the plain list scrolls past this
+  float itemHeight = 90;      // rows of the plain list
+  float maxListHeight = 540;  // the plain list scrolls past this
   int fontSize = 44;
   bool interactable = true;
   Action<int> onValueChanged;
@@ -122,7 +125,7 @@ class ListView : public Component {
   using Provider = std::function<ListViewItem*(ListView& view, int index)>;
   void Fields(FieldIO& f) override;
   std::vector<Ref<GameObject>> rowTemplates;  // usually inactive children; looked up by name
-  float rowHeight = 0;  // 0: the height of the first of rowTemplates (else 100)
+  float rowHeight = 0;                        // 0: the height of the first of rowTemplates (else 100)
   float spacing = 0;
   float padding = 0;  // space above the first row
 

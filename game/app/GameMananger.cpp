@@ -16,9 +16,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
 #include "game/board/TutorialCtrl.h"
+#include "game/core/GameAction.h"
 #include "game/data/Config.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataPlayer.h"
@@ -28,10 +28,10 @@
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
 #include "game/screens/PopUpFeatureGame.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 namespace game {
@@ -264,7 +264,8 @@ bool GameMananger::ShowAds(std::function<void()> action, int type1) {
     }
   };
   AdsManager* ads = AdsManager::Instance();
-  bool shown = ads && ads->ShowGift(cb, [](const std::string&, int) {}, type1);
+  bool shown = ads && ads->ShowGift(
+                          cb, [](const std::string&, int) {}, type1);
   if (!shown) {
     Notif(GameText::GetText(TypeText::NOTI_NO_ADS));
     return false;
@@ -357,7 +358,7 @@ void GameMananger::BeginLoad(std::shared_ptr<SceneLoadState> st) {
       st->delayTimeEnd = kEndNow;
       break;
   }
-  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingOpen");
+  if (st->kind != kNow) PlayOverlayClip(st->anim.Get(), "AnimLoadingOpen");
   SetStep("start delay", [this, st] { StepStartDelay(st); });
 }
 
@@ -404,7 +405,7 @@ void GameMananger::StepActivate(std::shared_ptr<SceneLoadState> st) {
 void GameMananger::StepWaitDone(std::shared_ptr<SceneLoadState> st) {
   if (FailedLoad(st)) return;
   if (async && !async->isDone) return;
-  if (st->kind != kNow) PlayOverlayClip(st->anim, "AnimLoadingClose");
+  if (st->kind != kNow) PlayOverlayClip(st->anim.Get(), "AnimLoadingClose");
   // The next step is set first: the done callback may itself start another load.
   SetStep("end delay", [this, st] { StepEndDelay(st); });
   auto done = std::move(st->actionDoneLoad);

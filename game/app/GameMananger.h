@@ -37,7 +37,7 @@ struct SceneLoadState {
   float delayTime = 0;
   float delayTimeEnd = 0;
   float speed = 0;
-  engine::Animator* anim = nullptr;
+  engine::Ref<engine::Animator> anim;  // the loading overlay's, which a scene change may take
   float t = 0;
   int kind = 0;  // 0 LoadScence, 1 LoadScenceBlank, 2 LoadScenceNow
 };

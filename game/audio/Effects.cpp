@@ -323,8 +323,12 @@ Buffer Coins(float rate) {
     float g = gain[k];
     // Inharmonic plate modes; each pair slightly detuned so the ring shimmers.
     AddModes(b, s, pitch[k],
-             {{1.0f, 0.5f * g, 0.16f}, {1.004f, 0.3f * g, 0.14f}, {1.47f, 0.35f * g, 0.09f},
-              {2.09f, 0.25f * g, 0.06f}, {2.56f, 0.15f * g, 0.04f}, {3.2f, 0.1f * g, 0.025f}},
+             {{1.0f, 0.5f * g, 0.16f},
+              {1.004f, 0.3f * g, 0.14f},
+              {1.47f, 0.35f * g, 0.09f},
+              {2.09f, 0.25f * g, 0.06f},
+              {2.56f, 0.15f * g, 0.04f},
+              {3.2f, 0.1f * g, 0.025f}},
              rate);
     AddNoiseBurst(b, s, 6000, 1.0f, 0.0015f, 0.6f * g, rate, 900 + k);
   }

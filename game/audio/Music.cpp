@@ -97,8 +97,8 @@ Song Workbench() {
         {"rim", "....x.......x..o"},
         {"hat", "..x...x...x...x."}}},
   };
-  s.sections.push_back(Vary(s, 'C', 'D',
-                            {{"low", LineOf(Find(s, 'C'), "mel")}, {"arp", "e.d.c.a.d.c.b.a."}, {"rim", "....x.......x..."}}));
+  s.sections.push_back(Vary(
+      s, 'C', 'D', {{"low", LineOf(Find(s, 'C'), "mel")}, {"arp", "e.d.c.a.d.c.b.a."}, {"rim", "....x.......x..."}}));
   s.form = "ACBD";
   return s;
 }
@@ -160,8 +160,8 @@ Song Grain() {
         {"kick", "x.......x......."},
         {"shk", "o.o.o.o.o.o.o.o."}}},
   };
-  s.sections.push_back(Vary(s, 'C', 'D',
-                            {{"low", LineOf(Find(s, 'C'), "fl")}, {"ep", "x..x..x...x..x.."}, {"arp", "..b...d...c...e."}}));
+  s.sections.push_back(Vary(
+      s, 'C', 'D', {{"low", LineOf(Find(s, 'C'), "fl")}, {"ep", "x..x..x...x..x.."}, {"arp", "..b...d...c...e."}}));
   s.form = "ACBD";
   return s;
 }
@@ -233,8 +233,12 @@ Song SunnyPorch() {
         {"clap", "............x..."}}},
   };
   s.sections.push_back(Vary(s, 'C', 'D',
-                            {{"lead", kRestAll}, {"bell", kRestAll}, {"fl", melC}, {"harp", "a.c.e.c.f.e.c.b."},
-                             {"open", "......x.......x."}, {"clap", "....x.......x.x."}}));
+                            {{"lead", kRestAll},
+                             {"bell", kRestAll},
+                             {"fl", melC},
+                             {"harp", "a.c.e.c.f.e.c.b."},
+                             {"open", "......x.......x."},
+                             {"clap", "....x.......x.x."}}));
   s.form = "ACBD";
   return s;
 }
@@ -298,8 +302,9 @@ Song Bounce() {
         {"hat", "..o...o...o...o."},
         {"wood", "......x.......x."}}},
   };
-  s.sections.push_back(Vary(s, 'C', 'D',
-                            {{"low", LineOf(Find(s, 'C'), "mar")}, {"organ", "x..............."}, {"wood", "..x...x...x...x."}}));
+  s.sections.push_back(
+      Vary(s, 'C', 'D',
+           {{"low", LineOf(Find(s, 'C'), "mar")}, {"organ", "x..............."}, {"wood", "..x...x...x...x."}}));
   s.form = "ACBD";
   return s;
 }

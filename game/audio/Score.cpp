@@ -97,16 +97,26 @@ int Degree(const Chord& ch, char d) {
     return fallback;
   };
   switch (d) {
-    case '1': return 0;
-    case '2': return 2;
-    case '3': return find({3, 4, 2, 5}, 4);
-    case '4': return 5;
-    case '5': return find({7, 6, 8}, 7);
-    case '6': return ch.minor ? 8 : 9;
-    case '7': return find({10, 11}, 12);
-    case '8': return 12;
-    case '0': return find({7, 6, 8}, 7) - 12;
-    default: return 0;
+    case '1':
+      return 0;
+    case '2':
+      return 2;
+    case '3':
+      return find({3, 4, 2, 5}, 4);
+    case '4':
+      return 5;
+    case '5':
+      return find({7, 6, 8}, 7);
+    case '6':
+      return ch.minor ? 8 : 9;
+    case '7':
+      return find({10, 11}, 12);
+    case '8':
+      return 12;
+    case '0':
+      return find({7, 6, 8}, 7) - 12;
+    default:
+      return 0;
   }
 }
 
@@ -219,9 +229,12 @@ bool LineNotes(const Voice& v, const std::string& pattern, const std::vector<Cho
   for (size_t i = 0; i < p.size(); ++i) {
     char c = p[i];
     bool ok = c == '.' || c == '-';
-    if (v.kind == LineKind::Drum) ok = ok || c == 'X' || c == 'x' || c == 'o';
-    else if (v.kind == LineKind::Chord) ok = ok || c == 'x';
-    else ok = ok || (c >= '0' && c <= '8') || (c >= 'a' && c <= 'h');
+    if (v.kind == LineKind::Drum)
+      ok = ok || c == 'X' || c == 'x' || c == 'o';
+    else if (v.kind == LineKind::Chord)
+      ok = ok || c == 'x';
+    else
+      ok = ok || (c >= '0' && c <= '8') || (c >= 'a' && c <= 'h');
     if (!ok) {
       error = std::string("unexpected '") + c + "' in pattern";
       return false;
@@ -285,12 +298,11 @@ bool ParseChord(const std::string& symbol, Chord& out) {
     bass = rest.substr(slash + 1);
   }
   static const std::map<std::string, std::vector<int>> kQualities = {
-      {"", {0, 4, 7}},           {"m", {0, 3, 7}},           {"7", {0, 4, 7, 10}},
-      {"maj7", {0, 4, 7, 11}},   {"m7", {0, 3, 7, 10}},      {"sus2", {0, 2, 7}},
-      {"sus4", {0, 5, 7}},       {"7sus4", {0, 5, 7, 10}},   {"dim", {0, 3, 6}},
-      {"aug", {0, 4, 8}},        {"add9", {0, 4, 7, 14}},    {"6", {0, 4, 7, 9}},
-      {"m6", {0, 3, 7, 9}},      {"9", {0, 4, 7, 10, 14}},   {"maj9", {0, 4, 7, 11, 14}},
-      {"m9", {0, 3, 7, 10, 14}}, {"madd9", {0, 3, 7, 14}},   {"m7b5", {0, 3, 6, 10}},
+      {"", {0, 4, 7}},          {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},        {"maj7", {0, 4, 7, 11}},
+      {"m7", {0, 3, 7, 10}},    {"sus2", {0, 2, 7}},      {"sus4", {0, 5, 7}},         {"7sus4", {0, 5, 7, 10}},
+      {"dim", {0, 3, 6}},       {"aug", {0, 4, 8}},       {"add9", {0, 4, 7, 14}},     {"6", {0, 4, 7, 9}},
+      {"m6", {0, 3, 7, 9}},     {"9", {0, 4, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}}, {"m9", {0, 3, 7, 10, 14}},
+      {"madd9", {0, 3, 7, 14}}, {"m7b5", {0, 3, 6, 10}},
   };
   auto it = kQualities.find(quality);
   if (it == kQualities.end()) return false;
@@ -372,15 +384,18 @@ struct SongRenderer::Work {
     std::vector<StepNote> notes;
     std::string error;
     if (!LineNotes(*v, pattern, chords, st.bars, notes, error)) return;
-    const uint32_t lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song->voices.data()));
+    const uint32_t lineSeed =
+        Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song->voices.data()));
     for (const StepNote& n : notes) {
       // Humanising depends only on the note's place in its section, so a section sounds the
       // same each time it comes round (and a song played twice repeats exactly).
       Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
       int step = st.firstStep + n.step;
       double t = step * stepSec;
-      if (step % 4 == 2) t += song->swing * stepSec;
-      else if (step % 2 == 1) t += 0.5 * song->swing * stepSec;
+      if (step % 4 == 2)
+        t += song->swing * stepSec;
+      else if (step % 2 == 1)
+        t += 0.5 * song->swing * stepSec;
       float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
       int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
       int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);

@@ -34,9 +34,9 @@ using namespace engine::synth;
 int ParseNoteName(const std::string& name);
 
 struct Chord {
-  int root = 0;             // MIDI pitch class 0..11 (C = 0)
-  int bass = 0;             // pitch class of the bass note ("C/E": 4)
-  std::vector<int> tones;   // semitones above the root, ascending, starting with 0
+  int root = 0;            // MIDI pitch class 0..11 (C = 0)
+  int bass = 0;            // pitch class of the bass note ("C/E": 4)
+  std::vector<int> tones;  // semitones above the root, ascending, starting with 0
   bool minor = false;
 };
 // Parses a chord symbol: root (C, F#, Bb, ...), then m, maj7, m7, 7, sus2, sus4, dim, add9, 6,
@@ -47,34 +47,34 @@ enum class LineKind { Melody, Bass, Arp, Chord, Drum };
 
 // A part of the band: which instrument plays a line, how loud and how wet.
 struct Voice {
-  std::string name;       // the key sections use for this line
+  std::string name;  // the key sections use for this line
   LineKind kind = LineKind::Melody;
   Instrument instrument = Instrument::Pluck;
   float gain = 1.0f;
-  float reverb = 0.15f;   // send to the room
-  float echo = 0.0f;      // send to the echo
-  int octave = 4;         // Bass/Arp/Chord: octave of the chord root (4: C4..B4)
-  int transpose = 0;      // Melody: semitones added to every note
-  float legato = 0.9f;    // fraction of a note's length that it is held
+  float reverb = 0.15f;  // send to the room
+  float echo = 0.0f;     // send to the echo
+  int octave = 4;        // Bass/Arp/Chord: octave of the chord root (4: C4..B4)
+  int transpose = 0;     // Melody: semitones added to every note
+  float legato = 0.9f;   // fraction of a note's length that it is held
 };
 
 struct Section {
   char id = 'A';
-  std::string chords;  // one symbol per bar; "F,G" splits a bar in two halves
+  std::string chords;                                      // one symbol per bar; "F,G" splits a bar in two halves
   std::vector<std::pair<std::string, std::string>> lines;  // voice name -> pattern
 };
 
 struct Song {
   std::string name;
   float bpm = 100;
-  float swing = 0;          // 0..0.6: delay of the off-beat eighths, in sixteenth steps
-  float echoSteps = 3;      // echo delay in steps
+  float swing = 0;      // 0..0.6: delay of the off-beat eighths, in sixteenth steps
+  float echoSteps = 3;  // echo delay in steps
   float echoFeedback = 0.3f;
   float roomSize = 0.5f;
-  float humanize = 0.08f;   // random velocity spread
+  float humanize = 0.08f;  // random velocity spread
   std::vector<Voice> voices;
   std::vector<Section> sections;
-  std::string form;         // section ids in play order, e.g. "AABA"
+  std::string form;  // section ids in play order, e.g. "AABA"
 };
 
 // Problems in a song's data (unknown voices, bad notes, patterns of the wrong length), one

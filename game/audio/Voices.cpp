@@ -12,16 +12,13 @@ struct NamedInstrument {
   Instrument inst;
 };
 constexpr NamedInstrument kInstruments[] = {
-    {"Pluck", Instrument::Pluck},         {"Harp", Instrument::Harp},
-    {"Marimba", Instrument::Marimba},     {"Celesta", Instrument::Celesta},
-    {"Bell", Instrument::Bell},           {"EPiano", Instrument::EPiano},
-    {"SoftLead", Instrument::SoftLead},   {"Flute", Instrument::Flute},
-    {"Pad", Instrument::Pad},             {"Organ", Instrument::Organ},
-    {"Bass", Instrument::Bass},           {"PluckBass", Instrument::PluckBass},
-    {"Kick", Instrument::Kick},           {"Snare", Instrument::Snare},
-    {"Rim", Instrument::Rim},             {"Clap", Instrument::Clap},
-    {"HatClosed", Instrument::HatClosed}, {"HatOpen", Instrument::HatOpen},
-    {"Shaker", Instrument::Shaker},       {"WoodBlock", Instrument::WoodBlock},
+    {"Pluck", Instrument::Pluck},       {"Harp", Instrument::Harp},           {"Marimba", Instrument::Marimba},
+    {"Celesta", Instrument::Celesta},   {"Bell", Instrument::Bell},           {"EPiano", Instrument::EPiano},
+    {"SoftLead", Instrument::SoftLead}, {"Flute", Instrument::Flute},         {"Pad", Instrument::Pad},
+    {"Organ", Instrument::Organ},       {"Bass", Instrument::Bass},           {"PluckBass", Instrument::PluckBass},
+    {"Kick", Instrument::Kick},         {"Snare", Instrument::Snare},         {"Rim", Instrument::Rim},
+    {"Clap", Instrument::Clap},         {"HatClosed", Instrument::HatClosed}, {"HatOpen", Instrument::HatOpen},
+    {"Shaker", Instrument::Shaker},     {"WoodBlock", Instrument::WoodBlock},
 };
 
 int Samples(float seconds, float rate) { return std::max(1, static_cast<int>(seconds * rate)); }

@@ -13,18 +13,18 @@ namespace game::synth {
 using namespace engine::synth;
 
 enum class Instrument {
-  Pluck,     // plucked string (Karplus-Strong), guitar-like
-  Harp,      // plucked string, softer and longer
-  Marimba,   // struck bar: fundamental and tuned overtone, mallet tick
-  Celesta,   // FM bell, soft
-  Bell,      // FM bell, bright and inharmonic
-  EPiano,    // FM electric piano
-  SoftLead,  // triangle with delayed vibrato
-  Flute,     // sine with breath noise and vibrato
-  Pad,       // detuned saws, low-passed, slow attack
-  Organ,     // soft drawbar-like sines, for chords
-  Bass,      // round synth bass
-  PluckBass, // plucked bass string
+  Pluck,      // plucked string (Karplus-Strong), guitar-like
+  Harp,       // plucked string, softer and longer
+  Marimba,    // struck bar: fundamental and tuned overtone, mallet tick
+  Celesta,    // FM bell, soft
+  Bell,       // FM bell, bright and inharmonic
+  EPiano,     // FM electric piano
+  SoftLead,   // triangle with delayed vibrato
+  Flute,      // sine with breath noise and vibrato
+  Pad,        // detuned saws, low-passed, slow attack
+  Organ,      // soft drawbar-like sines, for chords
+  Bass,       // round synth bass
+  PluckBass,  // plucked bass string
   Kick,
   Snare,
   Rim,
@@ -40,10 +40,10 @@ bool IsDrum(Instrument inst);
 bool ParseInstrument(const std::string& name, Instrument& out);
 
 struct NoteParams {
-  float midi = 60;       // pitch (ignored by most drums)
-  float gate = 0.25f;    // seconds held
-  float velocity = 0.8f; // 0..1
-  uint32_t seed = 1;     // noise seed, so each rendering is reproducible
+  float midi = 60;        // pitch (ignored by most drums)
+  float gate = 0.25f;     // seconds held
+  float velocity = 0.8f;  // 0..1
+  uint32_t seed = 1;      // noise seed, so each rendering is reproducible
 };
 
 Buffer RenderVoice(Instrument inst, const NoteParams& note, float rate);
@@ -55,7 +55,7 @@ Buffer KarplusStrong(float hz, float seconds, float t60, float brightness, float
 
 // Two-operator FM: carrier at hz, modulator at hz*ratio with an index that falls from `index`
 // with time constant `indexDecay`; amplitude falls with `ampDecay`.
-Buffer FmTone(float hz, float seconds, float ratio, float index, float indexDecay, float ampDecay,
-              float attack, float rate);
+Buffer FmTone(float hz, float seconds, float ratio, float index, float indexDecay, float ampDecay, float attack,
+              float rate);
 
 }  // namespace game::synth

@@ -2,17 +2,8 @@
 
 namespace game {
 
-namespace {
-template <class E>
-std::string NameOf(E e) {
-  for (auto& [num, name] : engine::EnumNames<E>::items)
-    if (num == static_cast<int>(e)) return name;
-  return std::to_string(static_cast<int>(e));
-}
-}  // namespace
-
-std::string ToString(TypeElement t) { return NameOf(t); }
-std::string ToString(TypeLayerPlate t) { return NameOf(t); }
-std::string ToString(TypeStatusGame t) { return NameOf(t); }
+std::string ToString(TypeElement t) { return engine::EnumName(t); }
+std::string ToString(TypeLayerPlate t) { return engine::EnumName(t); }
+std::string ToString(TypeStatusGame t) { return engine::EnumName(t); }
 
 }  // namespace game

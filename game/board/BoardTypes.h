@@ -14,8 +14,21 @@ enum class TypeElement : int { None = 0, Plate = 1, HolePlate = 2, Screw = 3, Ba
 // Plate layers. A member's name is the name of its physics layer and its drawing layer.
 enum class TypeLayerPlate : int {
   Basket = 0,
-  PlateLayer1 = 1, PlateLayer2, PlateLayer3, PlateLayer4, PlateLayer5, PlateLayer6, PlateLayer7, PlateLayer8,
-  PlateLayer9, PlateLayer10, PlateLayer11, PlateLayer12, PlateLayer13, PlateLayer14, PlateLayer15,
+  PlateLayer1 = 1,
+  PlateLayer2,
+  PlateLayer3,
+  PlateLayer4,
+  PlateLayer5,
+  PlateLayer6,
+  PlateLayer7,
+  PlateLayer8,
+  PlateLayer9,
+  PlateLayer10,
+  PlateLayer11,
+  PlateLayer12,
+  PlateLayer13,
+  PlateLayer14,
+  PlateLayer15,
   Screw = 30
 };
 
@@ -48,8 +61,8 @@ std::string ToString(TypeStatusGame t);
 template <>
 struct engine::EnumNames<game::TypeElement> {
   static constexpr bool defined = true;
-  static constexpr std::pair<int, const char*> items[] = {
-      {0, "None"}, {1, "Plate"}, {2, "HolePlate"}, {3, "Screw"}, {4, "BasketPlate"}, {5, "Key"}};
+  static constexpr std::pair<int, const char*> items[] = {{0, "None"},  {1, "Plate"},       {2, "HolePlate"},
+                                                          {3, "Screw"}, {4, "BasketPlate"}, {5, "Key"}};
 };
 
 template <>

@@ -49,7 +49,8 @@ engine::GameObject* GameUtilities::GetInstantiatePrebGame(const std::string& nam
 
 // ---------------------------------------------------------------- TransformExtension
 
-std::vector<engine::Transform*> TransformExtension::FindObjsWithName(engine::Transform* trans, const std::string& name) {
+std::vector<engine::Transform*> TransformExtension::FindObjsWithName(engine::Transform* trans,
+                                                                     const std::string& name) {
   std::vector<engine::Transform*> out;
   if (!trans) return out;
   trans->gameObject()->VisitSubtree(false, [&](const engine::GameObject* go) {

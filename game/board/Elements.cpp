@@ -281,7 +281,8 @@ void ElementKey::StartFade() {
     *t1 += engine::Time::deltaTime;
     engine::SpriteRenderer* overlay = nullptr;
     if (elementScew && elementScew->transform()->childCount() > 1)
-      overlay = elementScew->transform()->GetChild(1)->gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
+      overlay =
+          elementScew->transform()->GetChild(1)->gameObject()->GetComponentInChildren<engine::SpriteRenderer>(true);
     if (overlay) overlay->color = engine::mathf::Lerp(engine::Color::White(), engine::Color::Clear(), *t1);
     if (*t1 > 1) {
       if (elementScew) {

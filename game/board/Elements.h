@@ -66,7 +66,7 @@ class ElementPlate : public BaseElement, public ICanGetSetGameController, public
   void Intialize();
 
   bool autoCreateBody = true;
-  GameController* m_GameController = nullptr;
+  GameController* m_GameController = nullptr;  // the board this element is part of; both go with its scene
 };
 
 // Outline: a rectangle of the sprite's drawn size.
@@ -105,9 +105,9 @@ class ElementScrew : public BaseElement, public ICanGetSetGameController, public
   bool isLock = false;
   engine::Ref<engine::Animator> animScrew;
   bool visibleOnPlay = false;
-  engine::Ref<engine::SpriteRenderer> img1;  // tail
-  engine::Ref<engine::SpriteRenderer> img2;  // head
-  GameController* m_GameController = nullptr;
+  engine::Ref<engine::SpriteRenderer> img1;    // tail
+  engine::Ref<engine::SpriteRenderer> img2;    // head
+  GameController* m_GameController = nullptr;  // the board this element is part of; both go with its scene
 };
 
 class ElementHoleMask : public BaseElement {

@@ -17,10 +17,10 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
+#include "game/board/BoardShell.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
 #include "game/board/Items.h"
-#include "game/board/BoardShell.h"
 #include "game/board/TutorialCtrl.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
@@ -128,8 +128,8 @@ void GameController::InitCam() {
     Log::Error("[GameController] no main camera to fit");
     return;
   }
-  float insets = (Shell().GetUpSafeArea() + Shell().GetBottomSafeArea() +
-                  static_cast<float>(Shell().GetHeightBanner())) / 100.0f;
+  float insets =
+      (Shell().GetUpSafeArea() + Shell().GetBottomSafeArea() + static_cast<float>(Shell().GetHeightBanner())) / 100.0f;
   float w = static_cast<float>(engine::Device::screenWidth());
   float h = static_cast<float>(engine::Device::screenHeight());
   Vec3 corner = cam->ScreenToWorldPoint({w, h, 0});
@@ -558,7 +558,9 @@ void GameController::ShowWarning(TypeText key, float time) {
 
 // ================================================================ physics, win and loss
 
-bool GameController::IsTiltOn() { return GameData::GetData<DataTutorial>().IsIntroFeaureScreen && engine::Device::isMobile(); }
+bool GameController::IsTiltOn() {
+  return GameData::GetData<DataTutorial>().IsIntroFeaureScreen && engine::Device::isMobile();
+}
 
 void GameController::UpdatePhysics2D() {
   engine::Physics2D::Simulate(GameCfg::speedUpdatePhysics2D);

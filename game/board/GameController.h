@@ -131,6 +131,7 @@ class GameController : public engine::Component {
   std::vector<ElementPlate*> AllElementPlate;
   std::vector<ElementKey*> AllElementKey;
 
+  // A screw of this board: screws are never destroyed one by one, they go with the board's scene.
   ElementScrew* holdScrew = nullptr;
   std::function<void()> actionUpdateDrag;
   std::function<void(engine::Vec2)> actionUpdateItem;
@@ -178,8 +179,8 @@ class GameController : public engine::Component {
 
   float offsetSnap = 0.075f;
   std::function<void()> actionSettle;  // the settle step that takes the frame after a move
-  engine::GameObject* grayCamera = nullptr;
-  engine::GameObject* mainCamera = nullptr;
+  engine::Ref<engine::GameObject> grayCamera;
+  engine::Ref<engine::GameObject> mainCamera;
 };
 
 }  // namespace game

@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
-#include "game/board/GameController.h"
 #include "game/board/BoardShell.h"
+#include "game/board/GameController.h"
 #include "game/ui/GameText.h"
 
 namespace game {

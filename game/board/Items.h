@@ -14,7 +14,7 @@ class GameController;
 
 class BaseItem : public ICanGetSetGameController, public std::enable_shared_from_this<BaseItem> {
  public:
-  GameController* GetGameController() const override { return game; }
+  GameController* GetGameController() const override { return game.Get(); }
   void SetGameController(GameController* main) override { game = main; }
   virtual void ActiveItem() {}
   // Owner = main; main's actionUpdateItem runs this booster's UpdateItem.
@@ -26,7 +26,7 @@ class BaseItem : public ICanGetSetGameController, public std::enable_shared_from
   std::function<void()> actionDone;
 
  private:
-  GameController* game = nullptr;
+  engine::Ref<GameController> game;
 };
 
 // Takes the first screw within 0.5 of the pointer while the pointer is held.

@@ -80,9 +80,11 @@ void GridDraw::Awake() {
 std::vector<GizmoLine> GridDraw::GridLines() const {
   std::vector<GizmoLine> out;
   for (int i = -minX; i < maxX; ++i)
-    out.push_back({{static_cast<float>(i), static_cast<float>(-minY), 0}, {static_cast<float>(i), static_cast<float>(maxY), 0}});
+    out.push_back(
+        {{static_cast<float>(i), static_cast<float>(-minY), 0}, {static_cast<float>(i), static_cast<float>(maxY), 0}});
   for (int j = -minY; j < maxY; ++j)
-    out.push_back({{static_cast<float>(-minX), static_cast<float>(j), 0}, {static_cast<float>(maxX), static_cast<float>(j), 0}});
+    out.push_back(
+        {{static_cast<float>(-minX), static_cast<float>(j), 0}, {static_cast<float>(maxX), static_cast<float>(j), 0}});
   return out;
 }
 

@@ -59,8 +59,8 @@ class TutorialCtrl : public Singleton<TutorialCtrl> {
   static constexpr const char* TutorialNotifRotate = "TutorialNotifRotate";
 
   std::map<std::string, std::function<void()>> ALL_ACTION;
-  engine::Ref<engine::Transform> transHand;  // the pointing hand (screen space)
-  engine::Ref<engine::Text> txtHand;         // its caption
+  engine::Ref<engine::Transform> transHand;    // the pointing hand (screen space)
+  engine::Ref<engine::Text> txtHand;           // its caption
   engine::Ref<engine::Transform> transBubble;  // the caption's bubble at the top of the screen, shown with the hand
   engine::Action<> actionUpdate;
   std::function<void()> actionUpdateBtn;

@@ -2,10 +2,6 @@
 
 namespace game {
 
-std::string ToString(TypeItem t) {
-  for (auto& [v, n] : engine::EnumNames<TypeItem>::items)
-    if (v == static_cast<int>(t)) return n;
-  return std::to_string(static_cast<int>(t));
-}
+std::string ToString(TypeItem t) { return engine::EnumName(t); }
 
 }  // namespace game

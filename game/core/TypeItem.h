@@ -18,6 +18,6 @@ std::string ToString(TypeItem t);
 template <>
 struct engine::EnumNames<game::TypeItem> {
   static constexpr bool defined = true;
-  static constexpr std::pair<int, const char*> items[] = {{0, "Gold"},       {1, "Ticket"}, {2, "ItemUnScew"},
+  static constexpr std::pair<int, const char*> items[] = {{0, "Gold"},       {1, "Ticket"},   {2, "ItemUnScew"},
                                                           {3, "ItemReplay"}, {4, "ItemUndo"}, {5, "ItemDrillMachine"}};
 };

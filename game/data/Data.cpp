@@ -29,9 +29,15 @@ ReadResult Read(const std::string& key, const std::string& file) {
       engine::Log::Error("[Data] " + file + " holds no " + key + "; defaults used");
       out.status = ReadResult::Missing;
       return out;
-    case S::Missing: out.status = ReadResult::Missing; return out;
-    case S::Damaged: out.status = ReadResult::Damaged; return out;
-    case S::Unreadable: out.status = ReadResult::Unreadable; return out;
+    case S::Missing:
+      out.status = ReadResult::Missing;
+      return out;
+    case S::Damaged:
+      out.status = ReadResult::Damaged;
+      return out;
+    case S::Unreadable:
+      out.status = ReadResult::Unreadable;
+      return out;
   }
   return out;
 }

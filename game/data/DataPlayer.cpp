@@ -1,11 +1,11 @@
 #include "game/data/DataPlayer.h"
 
-#include "engine/core/Log.h"
-#include "engine/device/Device.h"
-#include "engine/render/Sprite.h"
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Log.h"
+#include "engine/device/Device.h"
+#include "engine/render/Sprite.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataRewad.h"
 
@@ -114,21 +114,35 @@ void DataPlayer::SetItemDrilling(int amount) { SetItemAt(3, amount); }
 
 int DataPlayer::ItemCount(TypeItem type) const {
   switch (type) {
-    case TypeItem::ItemUnScew: return remainItemUnScew();
-    case TypeItem::ItemReplay: return remainItemReplay();
-    case TypeItem::ItemUndo: return remainItemUndo();
-    case TypeItem::ItemDrillMachine: return remainItemDrilling();
-    default: return 0;
+    case TypeItem::ItemUnScew:
+      return remainItemUnScew();
+    case TypeItem::ItemReplay:
+      return remainItemReplay();
+    case TypeItem::ItemUndo:
+      return remainItemUndo();
+    case TypeItem::ItemDrillMachine:
+      return remainItemDrilling();
+    default:
+      return 0;
   }
 }
 
 bool DataPlayer::SetItemCount(TypeItem type, int count) {
   switch (type) {
-    case TypeItem::ItemUnScew: SetItemUnScew(count); return true;
-    case TypeItem::ItemReplay: SetItemReplay(count); return true;
-    case TypeItem::ItemUndo: SetItemUndo(count); return true;
-    case TypeItem::ItemDrillMachine: SetItemDrilling(count); return true;
-    default: return false;
+    case TypeItem::ItemUnScew:
+      SetItemUnScew(count);
+      return true;
+    case TypeItem::ItemReplay:
+      SetItemReplay(count);
+      return true;
+    case TypeItem::ItemUndo:
+      SetItemUndo(count);
+      return true;
+    case TypeItem::ItemDrillMachine:
+      SetItemDrilling(count);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -81,7 +81,7 @@ class DataPlayer : public Data<DataPlayer> {
   int skin1 = 0;
   int skin2 = 0;
   int skin3 = 0;
-  std::vector<int> useItem;  // 0 unscrew, 1 replay, 2 undo, 3 drilling machine
+  std::vector<int> useItem;    // 0 unscrew, 1 replay, 2 undo, 3 drilling machine
   int levelRewardPending = 0;  // level whose win-popup reward is still owed (0: none)
 
  private:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -76,7 +76,8 @@ void MyTime::Tick() {
 
 void MyTime::Reset() {
   if (IDTime != TypeCallbackTime::EndTimeLoop) return;
-  float days = std::isfinite(amountDayReset) ? std::clamp(amountDayReset, 0.0f, static_cast<float>(GameTimer::kMaxDays)) : 1.0f;
+  float days =
+      std::isfinite(amountDayReset) ? std::clamp(amountDayReset, 0.0f, static_cast<float>(GameTimer::kMaxDays)) : 1.0f;
   timeTarget = GameTimer::DateOf(GameTimer::TIME_CURR) + static_cast<int64_t>(days) * kDay;
 }
 

@@ -48,11 +48,21 @@ void DataTutorial::Init() {
 
 void DataTutorial::DoneTutorial(Tutorial tutorial) {
   switch (tutorial) {
-    case Tutorial::UnScew: IsUnlockItemUnScew = true; break;
-    case Tutorial::Replay: IsUnlockItemReplay = true; break;
-    case Tutorial::Undo: IsUnlockItemUndo = true; break;
-    case Tutorial::Drilling: IsUnlockItemDrilling = true; break;
-    case Tutorial::FeatureScreen: IsIntroFeaureScreen = true; break;
+    case Tutorial::UnScew:
+      IsUnlockItemUnScew = true;
+      break;
+    case Tutorial::Replay:
+      IsUnlockItemReplay = true;
+      break;
+    case Tutorial::Undo:
+      IsUnlockItemUndo = true;
+      break;
+    case Tutorial::Drilling:
+      IsUnlockItemDrilling = true;
+      break;
+    case Tutorial::FeatureScreen:
+      IsIntroFeaureScreen = true;
+      break;
   }
   Save();
 }

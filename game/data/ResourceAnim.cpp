@@ -234,7 +234,8 @@ engine::Vec2 ResourceAnim::ScreenPointOf(engine::Transform* t) {
   if (!t) return {};
   engine::Vec3 p = t->position();
   if (t->gameObject()->rectTransform())
-    if (auto* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>()) return canvas->WorldToScreenPoint(p.xy());
+    if (auto* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>())
+      return canvas->WorldToScreenPoint(p.xy());
   engine::Camera* cam = engine::Camera::main();
   return cam ? cam->WorldToScreenPoint(p).xy() : p.xy();
 }

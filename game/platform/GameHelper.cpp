@@ -1,6 +1,5 @@
 #include "game/platform/GameHelper.h"
 
-
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/platform/NativeBridge.h"
@@ -25,7 +24,8 @@ std::vector<std::string>& GameHelper::Events() {
   return events;
 }
 
-void GameHelper::LogFirEventWithParam(const std::string& evtName, const std::string& prName, const std::string& prValue) {
+void GameHelper::LogFirEventWithParam(const std::string& evtName, const std::string& prName,
+                                      const std::string& prValue) {
   Native("event " + evtName + " " + prName + "=" + prValue, "logFirEventWithParam", {evtName, prName, prValue});
 }
 
@@ -51,9 +51,8 @@ void GameHelper::LogStartGame(const std::string& level) {
 }
 
 void GameHelper::LogEndGame(const std::string& level, const std::string& resultGame, int moveScrew, int playTime) {
-  LogFirEventWithParams("vermo_evt_EndGame", "Level_location=" + level + "#result_game=" + resultGame +
-                                                 "#move_screw=" + std::to_string(moveScrew) +
-                                                 "#play_time=" + std::to_string(playTime));
+  LogFirEventWithParams("vermo_evt_EndGame", "Level_location=" + level + "#result_game=" + resultGame + "#move_screw=" +
+                                                 std::to_string(moveScrew) + "#play_time=" + std::to_string(playTime));
 }
 
 void GameHelper::LogUsingItem(const std::string& level, const std::string& typeItem) {

@@ -17,7 +17,9 @@ class GameHelper {
   static void LogFirEventWithParams(const std::string& evtName, const std::string& text);
   static void LogFirEventNotParam(const std::string& evtName);
   static void SetFirUserProperty(const std::string& prName, const std::string& prValue);
-  static void SetUserProperty(const std::string& prName, const std::string& prValue) { SetFirUserProperty(prName, prValue); }
+  static void SetUserProperty(const std::string& prName, const std::string& prValue) {
+    SetFirUserProperty(prName, prValue);
+  }
 
   static void LogViewAds(const std::string& typeAds, const std::string& location, const std::string& position);
   static void LogStartGame(const std::string& level);

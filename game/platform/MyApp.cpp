@@ -29,8 +29,7 @@ struct Reminder {
   int hour, minute, weekday;
 };
 // One reminder a weekday at 20:00, Monday first (weekday 0 = Sunday).
-constexpr Reminder kReminders[7] = {{20, 0, 1}, {20, 0, 2}, {20, 0, 3}, {20, 0, 4},
-                                    {20, 0, 5}, {20, 0, 6}, {20, 0, 0}};
+constexpr Reminder kReminders[7] = {{20, 0, 1}, {20, 0, 2}, {20, 0, 3}, {20, 0, 4}, {20, 0, 5}, {20, 0, 6}, {20, 0, 0}};
 
 int ParseInt(const std::string& text, int def) {
   int v = 0;

@@ -8,10 +8,10 @@
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
 #include "game/board/BoardShell.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/GameController.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataRewad.h"
 #include "game/data/DataShop.h"
@@ -92,21 +92,23 @@ void PopUpPause::Init() {
     btnReplay->onClick.Add([gc]() {
       if (gc) gc->ResetLevel(1);
     });
-  if (btnHome)
-    btnHome->onClick.Add([]() {
-      BoardShell::Installed().LoadHome();
-    });
+  if (btnHome) btnHome->onClick.Add([]() { BoardShell::Installed().LoadHome(); });
 }
 
 namespace {
 // The analytics position of a booster watched for free.
 const char* AdPositionOf(TypeItem t) {
   switch (t) {
-    case TypeItem::ItemUnScew: return "AddUnscrew";
-    case TypeItem::ItemReplay: return "AddReplay";
-    case TypeItem::ItemUndo: return "AddUndo";
-    case TypeItem::ItemDrillMachine: return "AddDrillMachine";
-    default: return "AddItem";
+    case TypeItem::ItemUnScew:
+      return "AddUnscrew";
+    case TypeItem::ItemReplay:
+      return "AddReplay";
+    case TypeItem::ItemUndo:
+      return "AddUndo";
+    case TypeItem::ItemDrillMachine:
+      return "AddDrillMachine";
+    default:
+      return "AddItem";
   }
 }
 }  // namespace
@@ -165,9 +167,11 @@ void PopUpLoseGame::Init(float bonusTime) {
         };
         AdsManager* ads = AdsManager::Instance();
         if (Player().level > 4 && ads &&
-            ads->ShowFull([go](int state, int, int) {
-              if (state == ADS_S_DID_DIS_C) go();
-            }, nullptr, false, 0)) {
+            ads->ShowFull(
+                [go](int state, int, int) {
+                  if (state == ADS_S_DID_DIS_C) go();
+                },
+                nullptr, false, 0)) {
           GameHelper::LogViewAds("Inter", "PopupLose", position);
           return;
         }
@@ -310,13 +314,20 @@ void PopupBonusItem::Init(TypeItem type) {
   RaisePlayer();
   if (txtTittle) {
     switch (type) {
-      case TypeItem::ItemUnScew: txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_UNSCREW_TITLE)); break;
-      case TypeItem::ItemReplay: txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_REPLAY_TITLE)); break;
-      case TypeItem::ItemUndo: txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_UNDO_TITLE)); break;
+      case TypeItem::ItemUnScew:
+        txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_UNSCREW_TITLE));
+        break;
+      case TypeItem::ItemReplay:
+        txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_REPLAY_TITLE));
+        break;
+      case TypeItem::ItemUndo:
+        txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_UNDO_TITLE));
+        break;
       case TypeItem::ItemDrillMachine:
         txtTittle->SetText(GameText::GetText(TypeText::GAMEPLAY_DRILLINGMACHINE_TITLE));
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -48,7 +48,7 @@ class PopUpPause : public Panel {
   bool init = false;
 
  private:
-  GameController* gameController_ = nullptr;
+  engine::Ref<GameController> gameController_;  // popups outlive the board they were opened over
 };
 
 // More time for an advertisement or for 35 gold, retry, or home.
@@ -108,7 +108,7 @@ class PopupBonusItem : public Panel {
   engine::Ref<engine::Button> btnClaimAds, btnBuyItem, btnX;
   engine::Ref<engine::Image> imgIcon;
   bool init = false;
-  GameController* gameController = nullptr;
+  engine::Ref<GameController> gameController;  // popups outlive the board they were opened over
   TypeItem typeItem = TypeItem::ItemUnScew;
 
  private:
@@ -127,7 +127,7 @@ class PopupUnlockScew : public Panel {
   engine::Ref<engine::Button> btnBuy, btnBuyAds, btnX;
   engine::Ref<engine::Text> txtTickets;
   bool init = false;
-  GameController* gameController = nullptr;
+  engine::Ref<GameController> gameController;  // popups outlive the board they were opened over
   std::function<void()> actionDone;
 
  private:

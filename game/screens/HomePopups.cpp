@@ -14,10 +14,10 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GameAction.h"
+#include "game/core/TypeItem.h"
 #include "game/data/Config.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
-#include "game/core/TypeItem.h"
 #include "game/screens/BoardPopups.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
@@ -35,12 +35,24 @@ DataPlayer& Player() { return GameData::GetData<DataPlayer>(); }
 void Grant(TypeItem type, int amount) {
   DataPlayer& p = Player();
   switch (type) {
-    case TypeItem::Gold: p.AddCoins(amount); break;
-    case TypeItem::Ticket: p.AddTicket(amount); break;
-    case TypeItem::ItemUnScew: p.SetItemUnScew(p.remainItemUnScew() + amount); break;
-    case TypeItem::ItemReplay: p.SetItemReplay(p.remainItemReplay() + amount); break;
-    case TypeItem::ItemUndo: p.SetItemUndo(p.remainItemUndo() + amount); break;
-    case TypeItem::ItemDrillMachine: p.SetItemDrilling(p.remainItemDrilling() + amount); break;
+    case TypeItem::Gold:
+      p.AddCoins(amount);
+      break;
+    case TypeItem::Ticket:
+      p.AddTicket(amount);
+      break;
+    case TypeItem::ItemUnScew:
+      p.SetItemUnScew(p.remainItemUnScew() + amount);
+      break;
+    case TypeItem::ItemReplay:
+      p.SetItemReplay(p.remainItemReplay() + amount);
+      break;
+    case TypeItem::ItemUndo:
+      p.SetItemUndo(p.remainItemUndo() + amount);
+      break;
+    case TypeItem::ItemDrillMachine:
+      p.SetItemDrilling(p.remainItemDrilling() + amount);
+      break;
   }
 }
 
@@ -157,8 +169,8 @@ std::vector<std::string> PopupSetting::LanguageOptions() {
   // The language names follow one another in the table in column order (English,
   // Vietnamese, ...); each option is written in its own language.
   for (size_t c = 0; c < columns; ++c) {
-    auto it = GameText::Language.find(static_cast<TypeText>(static_cast<int>(TypeText::SETTING_LANGUAGE_ENGLISH) +
-                                                            static_cast<int>(c)));
+    auto it = GameText::Language.find(
+        static_cast<TypeText>(static_cast<int>(TypeText::SETTING_LANGUAGE_ENGLISH) + static_cast<int>(c)));
     bool named = it != GameText::Language.end() && c < it->second.size() && !it->second[c].empty();
     out.push_back(named ? it->second[c] : "Language " + std::to_string(c + 1));
   }
@@ -168,9 +180,10 @@ std::vector<std::string> PopupSetting::LanguageOptions() {
 void PopupSetting::Init() {
   if (!init) {
     init = true;
-    if (btnX) btnX->onClick.Add([] {
-      if (PopupUI* menu = PopupUI::Instance()) menu->Hide<PopupSetting>();
-    });
+    if (btnX)
+      btnX->onClick.Add([] {
+        if (PopupUI* menu = PopupUI::Instance()) menu->Hide<PopupSetting>();
+      });
     engine::Ref<PopupSetting> self(this);
     auto toggle = [self](int (SoundManager::*get)() const, void (SoundManager::*set)(int), const char* what) {
       return [self, get, set, what] {

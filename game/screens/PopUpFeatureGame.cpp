@@ -27,10 +27,14 @@ DataPlayer& Player() { return GameData::GetData<DataPlayer>(); }
 
 const char* ScreenName(TypeTabMain type) {
   switch (type) {
-    case TypeTabMain::TabIAP: return ScreenShopIAP::kTypeName;
-    case TypeTabMain::TabHome: return ScreenHome::kTypeName;
-    case TypeTabMain::TabShopSkin: return ScreenShopSkin::kTypeName;
-    default: return nullptr;
+    case TypeTabMain::TabIAP:
+      return ScreenShopIAP::kTypeName;
+    case TypeTabMain::TabHome:
+      return ScreenHome::kTypeName;
+    case TypeTabMain::TabShopSkin:
+      return ScreenShopSkin::kTypeName;
+    default:
+      return nullptr;
   }
 }
 
@@ -78,9 +82,10 @@ void PopUpFeatureGame::Init() {
   init = true;
   engine::Ref<PopUpFeatureGame> self(this);
   auto bind = [&](engine::Ref<engine::Button>& b, std::function<void(PopUpFeatureGame&)> fn) {
-    if (b) b->onClick.Add([self, fn] {
-      if (PopUpFeatureGame* s = self.Get()) fn(*s);
-    });
+    if (b)
+      b->onClick.Add([self, fn] {
+        if (PopUpFeatureGame* s = self.Get()) fn(*s);
+      });
   };
   bind(btnShopSkin, [](PopUpFeatureGame& s) { s.TabTap(TypeTabMain::TabShopSkin); });
   bind(btnShopIAP, [](PopUpFeatureGame& s) { s.TabTap(TypeTabMain::TabIAP); });

@@ -2,17 +2,17 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/device/Device.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
-#include "game/board/GameController.h"
 #include "game/board/BoardShell.h"
+#include "game/board/GameController.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
 #include "game/ui/UIUtilities.h"
-#include "engine/device/Device.h"
 
 namespace game {
 
@@ -70,7 +70,7 @@ void ScreenGamePlay::Init() {
         if (!s || !s->GameCtrl) return;
         if (checkUnlock) {
           const DataTutorial& tut = GameData::GetData<DataTutorial>();
-          bool unlocked = type == TypeItem::ItemUnScew  ? tut.IsUnlockItemUnScew
+          bool unlocked = type == TypeItem::ItemUnScew   ? tut.IsUnlockItemUnScew
                           : type == TypeItem::ItemReplay ? tut.IsUnlockItemReplay
                           : type == TypeItem::ItemUndo   ? tut.IsUnlockItemUndo
                                                          : tut.IsUnlockItemDrilling;

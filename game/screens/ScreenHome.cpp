@@ -13,9 +13,9 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
-#include "game/core/GameAction.h"
 #include "game/board/BoardShell.h"
 #include "game/board/BoardTypes.h"
+#include "game/core/GameAction.h"
 #include "game/core/QueueAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataLeaderBoard.h"
@@ -157,7 +157,8 @@ void TreeLevel::Load() {
     if (QueueAction* q = QueueAction::Installed())
       q->AddAction(move);
     else
-      engine::Log::Warning("[TreeLevel] no action queue: the move to level " + std::to_string(lvNext) + " is not queued");
+      engine::Log::Warning("[TreeLevel] no action queue: the move to level " + std::to_string(lvNext) +
+                           " is not queued");
   }
 
   engine::Canvas::ForceUpdateCanvases();
@@ -284,23 +285,24 @@ void ScreenHome::Init() {
       if (ScreenHome* s = self.Get()) s->Init();
     });
     if (leaderBoard)
-      leaderBoard->InitListView(DataLeaderBoard::MAX, [this](engine::ListView& v, int index) {
-        return OnGetItemByIndex(v, index);
+      leaderBoard->InitListView(DataLeaderBoard::MAX,
+                                [this](engine::ListView& v, int index) { return OnGetItemByIndex(v, index); });
+    if (btnPlay)
+      btnPlay->onClick.Add([self] {
+        if (ScreenHome* s = self.Get()) s->OnPlay();
       });
-    if (btnPlay) btnPlay->onClick.Add([self] {
-      if (ScreenHome* s = self.Get()) s->OnPlay();
-    });
-    if (btnLeaderBoard) btnLeaderBoard->onClick.Add([self] {
-      if (ScreenHome* s = self.Get()) s->ShowLeaderBoard(true);
-    });
-    if (btnCloseLeaderBoard) btnCloseLeaderBoard->onClick.Add([self] {
-      if (ScreenHome* s = self.Get()) s->ShowLeaderBoard(false);
-    });
+    if (btnLeaderBoard)
+      btnLeaderBoard->onClick.Add([self] {
+        if (ScreenHome* s = self.Get()) s->ShowLeaderBoard(true);
+      });
+    if (btnCloseLeaderBoard)
+      btnCloseLeaderBoard->onClick.Add([self] {
+        if (ScreenHome* s = self.Get()) s->ShowLeaderBoard(false);
+      });
     GameAction::ActionUpdateDataPlayer.Invoke(Player());
     if (treeLevel) treeLevel->Load();
   }
-  if (txtLevel)
-    txtLevel->SetText(GameText::GetText(TypeText::HOME_LEVEL) + " " + std::to_string(Player().level));
+  if (txtLevel) txtLevel->SetText(GameText::GetText(TypeText::HOME_LEVEL) + " " + std::to_string(Player().level));
   if (treeLevel) treeLevel->ApplySkin();
 }
 

@@ -12,8 +12,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
 #include "game/board/GameController.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
@@ -71,11 +71,20 @@ void PopupUnlockItem::Init(TypeItem type) {
   }
   if (engine::Text* t = txtDescription.Get()) {
     switch (type) {
-      case TypeItem::ItemUnScew: t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_UNSCREW)); break;
-      case TypeItem::ItemReplay: t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_REPLAY)); break;
-      case TypeItem::ItemUndo: t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_UNDO)); break;
-      case TypeItem::ItemDrillMachine: t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_DRILLING_MACHINE)); break;
-      default: break;
+      case TypeItem::ItemUnScew:
+        t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_UNSCREW));
+        break;
+      case TypeItem::ItemReplay:
+        t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_REPLAY));
+        break;
+      case TypeItem::ItemUndo:
+        t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_UNDO));
+        break;
+      case TypeItem::ItemDrillMachine:
+        t->SetText(GameText::GetText(TypeText::TUT_UNLOCK_DRILLING_MACHINE));
+        break;
+      default:
+        break;
     }
   }
   actionUpdate = TapAfterDelay(1.0f, [this]() { Close(); });

@@ -24,11 +24,7 @@ const std::vector<TypeText>& AllTypeTexts() {
   return all;
 }
 
-std::string ToString(TypeText t) {
-  for (auto& [num, name] : engine::EnumNames<TypeText>::items)
-    if (num == static_cast<int>(t)) return name;
-  return std::to_string(static_cast<int>(t));
-}
+std::string ToString(TypeText t) { return engine::EnumName(t); }
 
 namespace {
 // Each missing text is reported once per run.

@@ -21,7 +21,13 @@ class Button;
 
 namespace game {
 
-enum class TypeSoundClick : int { Button_Select = 0, Button_Start = 1, Button_Login = 2, Button_Back = 3, ButtonClick = 4 };
+enum class TypeSoundClick : int {
+  Button_Select = 0,
+  Button_Start = 1,
+  Button_Login = 2,
+  Button_Back = 3,
+  ButtonClick = 4
+};
 
 class RippleButton : public engine::Component,
                      public engine::IPointerDownHandler,

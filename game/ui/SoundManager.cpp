@@ -92,13 +92,13 @@ void SoundManager::EnsureChannels() {
 
 SoundManager::EffectSlot* SoundManager::EffectSlots(size_t& count) {
   static constexpr const char* kNames[] = {
-      AudioClipDefine::ButtonClick, AudioClipDefine::ScewUp,     AudioClipDefine::ScewDown,
-      AudioClipDefine::HitWood,     AudioClipDefine::Win,        AudioClipDefine::Lose,
-      AudioClipDefine::Warring,     AudioClipDefine::ItemReplay, AudioClipDefine::ItemDrilling,
+      AudioClipDefine::ButtonClick, AudioClipDefine::ScewUp,       AudioClipDefine::ScewDown,
+      AudioClipDefine::HitWood,     AudioClipDefine::Win,          AudioClipDefine::Lose,
+      AudioClipDefine::Warring,     AudioClipDefine::ItemReplay,   AudioClipDefine::ItemDrilling,
       AudioClipDefine::ItemUnScew,  AudioClipDefine::CharacterWin, AudioClipDefine::Coins,
       AudioClipDefine::Reward};
-  Clip* clips[] = {&mBtnClick, &mScrewUp, &mScrewDown1, &mHitWood, &mWin,  &mLose, &Warring,
-                   &ItemReplay, &ItemDrilling, &ItemUnScew, &CharacterWin, &Coins, &Reward};
+  Clip* clips[] = {&mBtnClick,  &mScrewUp,     &mScrewDown1, &mHitWood,     &mWin,  &mLose, &Warring,
+                   &ItemReplay, &ItemDrilling, &ItemUnScew,  &CharacterWin, &Coins, &Reward};
   static_assert(std::size(kNames) == std::size(clips));
   count = std::size(kNames);
   for (size_t i = 0; i < count; ++i) slots_[i] = {clips[i], kNames[i]};
@@ -275,15 +275,19 @@ bool SoundManager::PlaySoundEffect(const Clip& clip, PlaySoundType type) {
   if (!fx) return false;
   if (fx->isPlaying()) {
     switch (type) {
-      case PlaySoundType::Single: return false;
+      case PlaySoundType::Single:
+        return false;
       case PlaySoundType::Duplicate: {
         if (!pool_) return false;
         // The pooled copy plays the clip once and goes back to the pool after its length.
         return pool_->PlayOneShot(clip, SoundEffectVolume()) != nullptr;
       }
-      case PlaySoundType::Override: fx->Stop(); break;
+      case PlaySoundType::Override:
+        fx->Stop();
+        break;
       case PlaySoundType::None:
-      case PlaySoundType::PoolSound: break;
+      case PlaySoundType::PoolSound:
+        break;
     }
   }
   fx->PlayOneShot(clip, SoundEffectVolume());

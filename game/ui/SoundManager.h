@@ -5,7 +5,8 @@
 // Clips left unassigned in the scene are synthesised from the SoundBank (the game ships no
 // recorded audio): once the first frame is drawn, one effect per frame (or an effect at once
 // when it is played before its turn), then the music track that plays, rendered a few
-// milliseconds per frame into a pending clip, one track kept at a time. The synthesised clips are made once per run and shared.
+// milliseconds per frame into a pending clip, one track kept at a time. The synthesised clips are made once per run and
+// shared.
 #pragma once
 
 #include <functional>
@@ -89,8 +90,8 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
   engine::AudioPool* pool() const { return pool_.get(); }
 
   Clip mBG1, mBG2, mBG3, mBG4;
-  Clip mBtnClick, mScrewUp, mScrewDown1, mHitWood, mWin, mLose, Warring, ItemReplay, ItemDrilling,
-      ItemUnScew, CharacterWin, Coins, Reward;
+  Clip mBtnClick, mScrewUp, mScrewDown1, mHitWood, mWin, mLose, Warring, ItemReplay, ItemDrilling, ItemUnScew,
+      CharacterWin, Coins, Reward;
   int currBg = -1;
   engine::Ref<engine::AudioSource> backgroundMusic;
   engine::Ref<engine::AudioSource> soundEffect;

@@ -2,8 +2,8 @@
 // outlines are simple counter-clockwise polygons that follow the drawn edge, nine-slice borders
 // fit their pictures, and the pictures the code loads by name exist.
 #include <SDL_image.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -17,6 +17,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/scene/Resources.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ TEST_F(ArtTest, DeclaredSvgSizesAreTheSizesTheLoaderDraws) {
   }
   Vec2 unused;
   EXPECT_FALSE(engine::SvgDeclaredSize((kResources / "missing.svg").string(), unused));
-  auto dir = fs::temp_directory_path() / ("pw_svgsize_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  testsupport::TempDir tmp;
+  const fs::path& dir = tmp.path();
   const struct {
     const char* svg;
     bool read;
@@ -173,9 +174,10 @@ TEST_F(ArtTest, DeclaredSvgSizesAreTheSizesTheLoaderDraws) {
     std::ofstream(dir / "x.svg") << c.svg;
     Vec2 v;
     EXPECT_EQ(engine::SvgDeclaredSize((dir / "x.svg").string(), v), c.read) << c.svg;
-    if (c.read) EXPECT_EQ(v, Vec2(40, 20));
+    if (c.read) {
+      EXPECT_EQ(v, Vec2(40, 20));
+    }
   }
-  fs::remove_all(dir);
 }
 
 TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {

@@ -2,10 +2,10 @@
 // and template's labels, and of the game code's own non-ASCII strings has a glyph in the font
 // the label uses (a missing glyph draws as an empty box).
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -95,14 +95,19 @@ std::vector<Shown> AllShownTexts() {
       bool ascii = true;
       for (unsigned char ch : s) ascii = ascii && ch < 0x80;
       if (!ascii)
-        for (bool bold : {false, true})
-          out.push_back({fs::relative(e.path(), kSource).string(), s, "", bold});
+        for (bool bold : {false, true}) out.push_back({fs::relative(e.path(), kSource).string(), s, "", bold});
     }
   }
   return out;
 }
 
+// The text layer keeps the fonts it opens for the run; these tests close them when they end.
+struct FontsClosedAfter {
+  ~FontsClosedAfter() { engine::TextDraw::Prune(true); }
+};
+
 TEST(Glyphs, EveryShownCharacterIsInItsFont) {
+  FontsClosedAfter closeFonts;
   std::vector<Shown> texts = AllShownTexts();
   ASSERT_GT(texts.size(), 100u);  // the table, the templates and the scenes were all read
   int bad = 0;
@@ -118,6 +123,7 @@ TEST(Glyphs, EveryShownCharacterIsInItsFont) {
 }
 
 TEST(Glyphs, MissingGlyphsFindsWhatTheFontLacks) {
+  FontsClosedAfter closeFonts;
   // A character from a private-use area is in no shipped font; letters of both languages are.
   EXPECT_EQ(engine::TextDraw::MissingGlyphs("Ab\xEE\x80\x81 x\n", "", false), std::u32string(1, U'\uE001'));
   EXPECT_TRUE(engine::TextDraw::MissingGlyphs("Chạm vào một con vít", "", true).empty());

@@ -64,12 +64,19 @@ test('a phone player accepts the consent, wins level 1 and keeps it across a rel
       log('consent popup');
       await page.touchscreen.tap(accept.x, accept.y);
 
-      await play(page, '1.1', async () => {
+      // 1.1 is the first-move walk-through, which hides the top bar. 1.2 opens with the undo
+      // booster's introduction: closed with a tap once its first second has passed, as a
+      // fresh player does, before the stage's own taps.
+      await play(page, '1.1');
+      await play(page, '1.2', async () => {
+        const intro = await web.until(page, 'the undo introduction', web.hooks.locate, 'PopupUnlockItem', 30000);
+        await web.waitGame(page, 1.5, 10);
+        await page.touchscreen.tap(intro.x, intro.y);
+        await web.waitGame(page, 2.0, 10);  // the icon's flight to the HUD and the bars' return
         // The stage's top bar keeps out of the notch the page reports to the game.
         const pause = await web.locate(page, 'btnPause');
         assert.ok(pause && pause.top >= web.notch.top - 0.5, `pause button at ${JSON.stringify(pause)}`);
       });
-      await play(page, '1.2');
       await web.until(page, 'the win popup', web.hooks.locate, 'PopUpWinGame', 30000);
       await web.waitFrames(page, 60);
       log('win popup');

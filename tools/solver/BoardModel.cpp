@@ -13,10 +13,10 @@ namespace {
 // 0.45, a plate clear of a circle of 0.375, plate holes lined up within 0.075.
 constexpr float kClear = 0.375f;
 constexpr float kLined = 0.075f;
-constexpr float kHoleReach = 0.6f;   // a plate hole this near a board hole must line up with it (0.45 + 0.115)
+constexpr float kHoleReach = 0.6f;     // a plate hole this near a board hole must line up with it (0.45 + 0.115)
 constexpr float kScrewReach = 0.815f;  // a screw this near a board hole blocks it (0.375 + 0.44)
-constexpr float kPinned = 0.2f;      // a screw this near a plate hole sits in it
-constexpr float kLockReach = 0.9f;   // a tap this near a locked hole opens the unlock offer
+constexpr float kPinned = 0.2f;        // a screw this near a plate hole sits in it
+constexpr float kLockReach = 0.9f;     // a tap this near a locked hole opens the unlock offer
 
 Vec2 Centroid(const std::vector<Vec2>& poly) {
   double a = 0, cx = 0, cy = 0;
@@ -67,8 +67,10 @@ Simulation::Cover Simulation::CoverOf(int plate, Vec2 p) const {
   bool lined = false;
   for (Vec2 h : pl.holes) {
     float d = Vec2::Distance(h, p);
-    if (d < kLined) lined = true;
-    else if (d < kHoleReach) return Blocked;
+    if (d < kLined)
+      lined = true;
+    else if (d < kHoleReach)
+      return Blocked;
   }
   if (lined) return Lined;
   return SignedDistance(p, pl.outline) < kClear ? Blocked : Clear;

@@ -30,12 +30,12 @@ struct ModelKey {
 
 struct Board {
   std::vector<ModelPlate> plates;
-  std::vector<Vec2> spots;         // board holes
-  std::vector<bool> spotLocked;    // locked board holes
-  std::vector<int> screwSpot;      // spot of each screw
-  std::vector<bool> screwLocked;   // screws waiting for a key
+  std::vector<Vec2> spots;        // board holes
+  std::vector<bool> spotLocked;   // locked board holes
+  std::vector<int> screwSpot;     // spot of each screw
+  std::vector<bool> screwLocked;  // screws waiting for a key
   std::vector<ModelKey> keys;
-  std::vector<bool> fallen;        // plates already off the board (left out of every rule)
+  std::vector<bool> fallen;  // plates already off the board (left out of every rule)
 };
 
 struct Move {

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/anim/Animator.h"
 
-#include <filesystem>
-#include <algorithm>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/Animator.h"
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
+#include "support/TestSupport.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -174,11 +176,11 @@ TEST_F(AnimatorTest, DefaultStatePlaysOnActivationUnlessAStateWasChosen) {
 
 TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pw_anim_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Anim");
   std::ofstream(dir / "resources/Anim/Broken.json") << "{ \"tracks\": [ {\"property\": ";
-  std::ofstream(dir / "resources/Anim/Odd.json")
-      << R"({"tracks": [{"property": "wobble", "keys": [[0, 1]]},
+  std::ofstream(dir / "resources/Anim/Odd.json") << R"({"tracks": [{"property": "wobble", "keys": [[0, 1]]},
                         {"property": "scale", "keys": [[0, "big"]]},
                         {"property": "rotation", "keys": [[0, 0], [1, 90]]}]})";
   std::ofstream(dir / "resources/Anim/Ctl.json") << R"({"defaultState": "Odd", "states": [
@@ -206,7 +208,6 @@ TEST_F(AnimatorTest, BadStatesAndClipsAreReportedNotFatal) {
   a->Play("Nope");
   EXPECT_EQ(a->currentState(), "Lost");
   EXPECT_EQ(log.Lines().size(), 1u);  // reported once
-  fs::remove_all(dir);
 }
 
 TEST_F(AnimatorTest, ACopiedObjectAnimatesItsOwnParts) {

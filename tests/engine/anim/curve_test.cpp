@@ -11,7 +11,9 @@ using namespace engine;
 TEST(AnimationCurve, EvaluatesHermiteBetweenKeysAndClampsOutside) {
   // v(t) = t^2 on [0, 2] is exactly a cubic Hermite segment with tangents 0 and 4.
   AnimationCurve c({{0, 0, 0, 0}, {2, 4, 4, 4}});
-  struct Case { float t, v; } cases[] = {{-1, 0}, {0, 0}, {0.5f, 0.25f}, {1, 1}, {1.5f, 2.25f}, {2, 4}, {3, 4}};
+  struct Case {
+    float t, v;
+  } cases[] = {{-1, 0}, {0, 0}, {0.5f, 0.25f}, {1, 1}, {1.5f, 2.25f}, {2, 4}, {3, 4}};
   for (auto& k : cases) EXPECT_NEAR(c.Evaluate(k.t), k.v, 1e-5f) << "t=" << k.t;
 }
 

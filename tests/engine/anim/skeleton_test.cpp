@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "engine/anim/Skeleton.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/anim/Skeleton.h"
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -112,7 +112,7 @@ TEST_F(SkeletonTest, SkinsChoosePicturesAndColoursByName) {
   EXPECT_EQ(s->SlotObject("body")->GetComponent<SpriteRenderer>()->sprite->assetPath(), "Skin/Char/Body");
   EXPECT_TRUE(s->SlotObject("hat")->activeSelf());
   EXPECT_NEAR(hat->color.a, 128.0f / 255.0f, 1e-4f);  // the slot's own colour
-  ExpectNear(Pos(s, "head"), {0, 1.0f});               // skin 1 gives the head no offset
+  ExpectNear(Pos(s, "head"), {0, 1.0f});              // skin 1 gives the head no offset
 
   log.Clear();
   EXPECT_FALSE(s->SetSkin("7"));
@@ -151,7 +151,7 @@ TEST_F(SkeletonTest, TrackTimeIsSettableAndShowsThatFrame) {
 TEST_F(SkeletonTest, LoopingTracksLayerAndQueuedAnimationsFollow) {
   LogCapture log;
   SkeletonAnimation* s = Make(nullptr, false, "idle");  // starts looping on track 0
-  for (int i = 0; i < 25; ++i) Runtime::Frame(0.1f);   // 2.5 s of a 2 s loop
+  for (int i = 0; i < 25; ++i) Runtime::Frame(0.1f);    // 2.5 s of a 2 s loop
   EXPECT_NEAR(s->SlotObject("head")->transform()->localRotation(), 90.0f + 5.0f, 1e-2f);
 
   s->SetAnimation(1, "wave", true);  // a higher track wins on the root

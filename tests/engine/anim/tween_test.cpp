@@ -1,6 +1,7 @@
+#include "engine/anim/Tween.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/Tween.h"
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -94,7 +95,8 @@ TEST_F(TweenTest, DestroyedTargetOrOwnerEndsTheTweenSilently) {
   GameObject* owner = GameObject::Create("Popup");
   int calls = 0;
   Tween move = Tween::MoveLocal(go->transform(), {5, 5, 0}, 1.0f).OnComplete([&] { ++calls; });
-  Tween call = Tween::DelayedCall(0.5f, [&] { ++calls; }, owner);
+  Tween call = Tween::DelayedCall(
+      0.5f, [&] { ++calls; }, owner);
   Tween linked = Tween::Value(0, 1, 1.0f, [&](float) {}).SetLink(owner).OnComplete([&] { ++calls; });
   Frames(2);
   GameObject::Destroy(go);
@@ -136,8 +138,8 @@ TEST_F(TweenTest, DelayTakesTheStartValueWhenMovingBeginsAndCallbacksMayChain) {
   Tween::MoveLocal(go->transform(), {10, 0, 0}, 0.5f).SetDelay(0.3f).SetEase(Ease::Linear);
   Frames(2);
   EXPECT_EQ(go->transform()->localPosition().x, 0.0f);  // still waiting
-  go->transform()->SetLocalPosition({4, 0, 0});      // moved by other code during the delay
-  Frames(1);                                          // delay over, moving starts from 4
+  go->transform()->SetLocalPosition({4, 0, 0});         // moved by other code during the delay
+  Frames(1);                                            // delay over, moving starts from 4
   EXPECT_NEAR(go->transform()->localPosition().x, 4.0f, 1e-4f);
   Frames(1);
   EXPECT_NEAR(go->transform()->localPosition().x, 5.2f, 1e-4f);

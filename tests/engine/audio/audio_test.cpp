@@ -1,20 +1,21 @@
-#include <gtest/gtest.h>
+#include "engine/audio/Audio.h"
 
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <SDL_mixer.h>
 
 #include "engine/app/Runtime.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "support/TestSupport.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::shared_ptr<AudioClip> Silence(const char* name, float seconds, int rate = 8000) {
-  return AudioClip::FromSamples(name, std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(rate)), 0.0f), rate);
+  return AudioClip::FromSamples(name, std::vector<float>(static_cast<size_t>(seconds * static_cast<float>(rate)), 0.0f),
+                                rate);
 }
 
 void WriteWav(const fs::path& file, int rate, int channels, int frames) {
@@ -31,9 +33,18 @@ void WriteWav(const fs::path& file, int rate, int channels, int frames) {
   auto u32 = [&](uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
   uint32_t data = static_cast<uint32_t>(frames * channels * 2);
-  o.write("RIFF", 4); u32(36 + data); o.write("WAVEfmt ", 8); u32(16); u16(1); u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate)); u32(static_cast<uint32_t>(rate * channels * 2)); u16(static_cast<uint16_t>(channels * 2)); u16(16);
-  o.write("data", 4); u32(data);
+  o.write("RIFF", 4);
+  u32(36 + data);
+  o.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  o.write("data", 4);
+  u32(data);
   std::vector<int16_t> pcm(static_cast<size_t>(frames * channels), 1000);
   o.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(data));
 }
@@ -182,7 +193,8 @@ TEST_F(AudioTest, MusicHasItsOwnChannelAndOneTrackAtATime) {
 }
 
 TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
-  fs::path dir = fs::temp_directory_path() / ("pw_audio_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources/Sounds");
   WriteWav(dir / "resources/Sounds/Click.wav", 8000, 1, 800);
   WriteWav(dir / "resources/Sounds/Knock.wav", 22050, 2, 11025);
@@ -224,7 +236,6 @@ TEST_F(AudioTest, SourcesFromSceneFieldsPlayOnAwakeAndStopWhenDisabled) {
   ASSERT_TRUE(edited);
   EXPECT_NE(edited, click);
   EXPECT_NEAR(edited->length(), 0.3f, 1e-3f);
-  fs::remove_all(dir);
 }
 
 TEST_F(AudioTest, APendingClipPlaysByTimeUntilItsSamplesArriveAndCanBeLetGoAgain) {
@@ -344,17 +355,19 @@ TEST_F(AudioTest, WithoutAMixerSourcesRunByTimeAfterOneDiagnostic) {
     EXPECT_EQ(log.Lines().size(), 1u);
 
     // A WAV file still has its length without the mixer.
-    fs::path dir = fs::temp_directory_path() / ("pw_audio_nomix_" + std::to_string(::getpid()));
+    testsupport::TempDir dirTmp;
+    fs::path dir = dirTmp.path();
     fs::create_directories(dir / "resources/Sounds");
     WriteWav(dir / "resources/Sounds/Knock.wav", 8000, 1, 2000);
     Resources::SetContentDir(dir);
     auto knock = AudioClip::LoadAsset("Sounds/Knock");
     ASSERT_TRUE(knock);
     EXPECT_NEAR(knock->length(), 0.25f, 1e-4f);
-    fs::remove_all(dir);
   }
-  if (prev) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
+  if (prev)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   Audio::Close();
   EXPECT_TRUE(Audio::Open());
 }

@@ -1,11 +1,12 @@
 // The synthesiser's building blocks: pitch of oscillators, band-limiting,
 // envelope shape, filter responses, the limiter's ceiling and loop-safety, and the room's
 // stability.
+#include "engine/audio/Dsp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/audio/Dsp.h"
 #include "support/SoundMeasure.h"
 
 using namespace engine::synth;
@@ -97,7 +98,7 @@ TEST(SynthLimiter, NeverExceedsTheCeilingLeavesQuietPartsAndWrapsAroundALoop) {
   const float rate = 22050;
   Buffer b = SineBuffer(220, rate, 2.0f);
   Scale(b, 0.3f);
-  for (int i = 0; i < 200; ++i) b[1000 + i] *= 4.0f;     // a loud burst near the start
+  for (int i = 0; i < 200; ++i) b[1000 + i] *= 4.0f;                           // a loud burst near the start
   for (int i = 0; i < 50; ++i) b[b.size() - 50 + i] = (i % 2 ? 2.0f : -2.0f);  // and at the very end
   Buffer straight = b, loop = b;
   Limit(straight, rate, 0.7f, 0.004f, 0.1f, false);

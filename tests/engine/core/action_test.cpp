@@ -1,7 +1,8 @@
 // Multicast callbacks: order, removal while running, RAII subscriptions; transforms.
+#include "engine/core/Action.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/Action.h"
 #include "engine/scene/GameObject.h"
 #include "support/TestSupport.h"
 

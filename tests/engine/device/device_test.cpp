@@ -1,4 +1,6 @@
 // Opening a link leaves no child process behind.
+#include "engine/device/Device.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/device/Device.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -24,7 +24,7 @@ TEST(DesktopTilt, TargetFromKeysAndDrag) {
       {true, true, false, false, false, {}, {0, 0, -1}},  // both sides cancel
       {false, false, true, false, false, {}, {0, k, -std::sqrt(1 - k * k)}},
       {false, false, false, false, true, {0.5f, 0}, {0.5f, 0, -std::sqrt(0.75f)}},
-      {false, false, false, false, true, {-3, 0}, {-1, 0, 0}},  // clamped to a full tilt
+      {false, false, false, false, true, {-3, 0}, {-1, 0, 0}},     // clamped to a full tilt
       {false, false, false, false, false, {0.5f, 0}, {0, 0, -1}},  // no drag: offset ignored
       {false, true, false, false, true, {0.8f, 0}, {1, 0, 0}},
   };

@@ -47,9 +47,9 @@ TEST_F(InputScriptTest, EventsApplyOnTheirFramesAsGameCodeSeesThem) {
   Input::worldToScreen = [](Vec2 w) { return Vec2{w.x * 100, w.y * 100}; };
   auto* probe = GameObject::Create("probe")->AddComponent<PointerProbe>();
   Step(8, &*script);
-  EXPECT_EQ(probe->seen, (std::vector<std::string>{"1:0,0", "2:down held 100,200", "3:up 100,200", "4:down held 10,20",
-                                                   "5:held 30,40", "6:up Q 30,40", "7:down held 100,200",
-                                                   "8:up 100,200"}));
+  EXPECT_EQ(probe->seen,
+            (std::vector<std::string>{"1:0,0", "2:down held 100,200", "3:up 100,200", "4:down held 10,20",
+                                      "5:held 30,40", "6:up Q 30,40", "7:down held 100,200", "8:up 100,200"}));
 }
 
 TEST_F(InputScriptTest, BadLinesNameTheirLine) {

@@ -25,8 +25,6 @@ constexpr float kHoleRadius = 0.45f;
 constexpr float kScrewRadius = 0.44f;
 constexpr float kStep = 0.03f;
 
-
-
 inline int Layer(const char* name) { return Project::LayerIndex(name); }
 
 struct Plate {

@@ -20,7 +20,8 @@ inline std::vector<engine::Vec2> Circle16(float r, engine::Vec2 c) {
 }
 
 inline std::vector<engine::Vec2> RectPath(float w, float h, engine::Vec2 c = {}) {
-  return {{c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x - w / 2, c.y - h / 2}};
+  return {
+      {c.x - w / 2, c.y + h / 2}, {c.x + w / 2, c.y + h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x - w / 2, c.y - h / 2}};
 }
 
 // A bar of length `len` (between the centres of its round ends) and radius r, perEnd + 1

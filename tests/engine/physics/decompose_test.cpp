@@ -1,11 +1,12 @@
 // Plate outlines minus their holes, as triangles (drawing) and convex pieces (physics).
+#include "engine/physics/Decompose.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/core/Geometry.h"
-#include "engine/physics/Decompose.h"
 #include "PhysicsTestUtil.h"
+#include "engine/core/Geometry.h"
 
 using namespace engine;
 using namespace phys_test;
@@ -82,12 +83,12 @@ void CheckCoverage(const Shape& s, const std::vector<Piece>& pieces, const std::
         inTris += InPiece(p, {t.a, t.b, t.c});
         strictTris += InPiece(p, {t.a, t.b, t.c}, true);
       }
-      bool ok = solid ? (inPieces >= 1 && strictPieces <= 1 && inTris >= 1 && strictTris <= 1) : (inPieces == 0 && inTris == 0);
+      bool ok = solid ? (inPieces >= 1 && strictPieces <= 1 && inTris >= 1 && strictTris <= 1)
+                      : (inPieces == 0 && inTris == 0);
       if (!ok) ++bad;
     }
   EXPECT_EQ(bad, 0) << s.name;
 }
-
 
 }  // namespace
 
@@ -97,11 +98,16 @@ TEST(Decompose, PlateShapesKeepTheirAreaWithValidPieces) {
       // A thin plate whose hole cuts through its lower edge.
       {"thin plate, hole cuts edge", RectPath(4, 0.6f), {Circle16(0.45f, {1.2f, -0.25f}), Circle16(0.45f, {-1.2f, 0})}},
       // Exactly symmetric: a 3x3 square with four mirrored holes.
-      {"symmetric square", RectPath(3, 3),
-       {Circle16(0.45f, {-0.8f, -0.8f}), Circle16(0.45f, {0.8f, -0.8f}), Circle16(0.45f, {0.8f, 0.8f}), Circle16(0.45f, {-0.8f, 0.8f})}},
-      {"L with holes", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}},
+      {"symmetric square",
+       RectPath(3, 3),
+       {Circle16(0.45f, {-0.8f, -0.8f}), Circle16(0.45f, {0.8f, -0.8f}), Circle16(0.45f, {0.8f, 0.8f}),
+        Circle16(0.45f, {-0.8f, 0.8f})}},
+      {"L with holes",
+       {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}},
        {Circle16(0.45f, {0.5f, 2.4f}), Circle16(0.45f, {2.4f, 0.5f}), Circle16(0.45f, {0.5f, 0.5f})}},
-      {"rounded bar, 40 points", RoundedBar(5, 0.6f, 19), {Circle16(0.45f, {-2.2f, 0}), Circle16(0.45f, {2.2f, 0}), Circle16(0.45f, {0, 0})}},
+      {"rounded bar, 40 points",
+       RoundedBar(5, 0.6f, 19),
+       {Circle16(0.45f, {-2.2f, 0}), Circle16(0.45f, {2.2f, 0}), Circle16(0.45f, {0, 0})}},
   };
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
@@ -162,7 +168,9 @@ TEST(Decompose, RandomLShapesWithHolesAllDecompose) {
       double est = w * h * in / tot;
       ok = std::fabs(est - triArea) < 0.02 * std::max(1.0, est);
     }
-    if (!ok) ADD_FAILURE() << "case " << k << ": tris " << tris.size() << " area " << triArea << " pieces " << physics::PiecesArea(pieces);
+    if (!ok)
+      ADD_FAILURE() << "case " << k << ": tris " << tris.size() << " area " << triArea << " pieces "
+                    << physics::PiecesArea(pieces);
     failures += !ok;
   }
   EXPECT_EQ(failures, 0);

@@ -20,10 +20,12 @@ class ContactLog : public Component {
   void OnTriggerEnter2D(Collider2D* other) override { triggers.push_back(other); }
   void OnCollisionEnter2D(const Collision2D& c) override { collisions.push_back(c); }
   int TriggersFrom(const GameObject* go) const {
-    return static_cast<int>(std::count_if(triggers.begin(), triggers.end(), [&](Collider2D* c) { return c->gameObject() == go; }));
+    return static_cast<int>(
+        std::count_if(triggers.begin(), triggers.end(), [&](Collider2D* c) { return c->gameObject() == go; }));
   }
   int CollisionsWith(const GameObject* go) const {
-    return static_cast<int>(std::count_if(collisions.begin(), collisions.end(), [&](auto& c) { return c.gameObject == go; }));
+    return static_cast<int>(
+        std::count_if(collisions.begin(), collisions.end(), [&](auto& c) { return c.gameObject == go; }));
   }
 };
 
@@ -42,7 +44,9 @@ class Vanish : public Component {
 
 float Dist(Vec2 a, Vec2 b) { return Vec2::Distance(a, b); }
 
-bool Contains(const std::vector<Collider2D*>& v, const Collider2D* c) { return std::find(v.begin(), v.end(), c) != v.end(); }
+bool Contains(const std::vector<Collider2D*>& v, const Collider2D* c) {
+  return std::find(v.begin(), v.end(), c) != v.end();
+}
 
 }  // namespace
 
@@ -202,8 +206,8 @@ TEST_F(PhysicsTest, HoleClearanceQueriesMatchTheAlignmentRule) {
   struct Case {
     Vec2 offset;
     bool blocked;
-  } cases[] = {{{0, 0}, false},     {{0.05f, 0}, false}, {{0, -0.05f}, false}, {{0.035f, 0.035f}, false},
-               {{0.08f, 0}, true},  {{0, 0.08f}, true},  {{-0.06f, 0.06f}, true}};
+  } cases[] = {{{0, 0}, false},    {{0.05f, 0}, false}, {{0, -0.05f}, false},   {{0.035f, 0.035f}, false},
+               {{0.08f, 0}, true}, {{0, 0.08f}, true},  {{-0.06f, 0.06f}, true}};
   Vec2 hole = p.go->transform()->TransformPoint({1, 0});
   for (auto c : cases) {
     auto hits = Physics2D::OverlapCircleAll(hole + c.offset, 0.375f);

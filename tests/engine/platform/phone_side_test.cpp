@@ -108,9 +108,9 @@ TEST_F(PhoneSideTest, FillSetting) {
     bool ok;
     std::vector<int> fills, empty;
   } cases[] = {
-      {"", true, {0, 1, 4}, {}},      {"all", true, {0, 4, 9}, {}}, {"None", true, {}, {0, 1, 4}},
-      {"1,4", true, {1, 4}, {0, 2}},  {" 4 ", true, {4}, {0, 1}},   {"1,x", false, {}, {}},
-      {"1,,4", false, {}, {}},        {"-1", false, {}, {}},
+      {"", true, {0, 1, 4}, {}},     {"all", true, {0, 4, 9}, {}}, {"None", true, {}, {0, 1, 4}},
+      {"1,4", true, {1, 4}, {0, 2}}, {" 4 ", true, {4}, {0, 1}},   {"1,x", false, {}, {}},
+      {"1,,4", false, {}, {}},       {"-1", false, {}, {}},
   };
   for (auto& c : cases) {
     DesktopPhoneSettings s;
@@ -163,10 +163,9 @@ TEST_F(PhoneSideTest, RewardedCompletesAfterFiveSecondsOrReportsAnEarlyClose) {
   Run(2);
   Close();
   Deliver();
-  EXPECT_EQ(heard, (std::vector<std::string>{
-                       "AdsManager nativeOnShowGift 2-1", "AdsManager nativeOnShowGift 5-1",
-                       "AdsManager nativeOnShowGift 7-1", "AdsManager nativeOnShowGift 2-3",
-                       "AdsManager nativeOnShowGift 4-3", "AdsManager nativeOnShowGift 7-3"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"AdsManager nativeOnShowGift 2-1", "AdsManager nativeOnShowGift 5-1",
+                                             "AdsManager nativeOnShowGift 7-1", "AdsManager nativeOnShowGift 2-3",
+                                             "AdsManager nativeOnShowGift 4-3", "AdsManager nativeOnShowGift 7-3"}));
 }
 
 TEST_F(PhoneSideTest, BannerFillsLikeTheNetworks) {
@@ -189,15 +188,18 @@ TEST_F(PhoneSideTest, BannerFillsLikeTheNetworks) {
 TEST_F(PhoneSideTest, AnalyticsLinesRemindersRemoteSettingsAndReboot) {
   Device::SetClockOverride(1'000'000);
   Make();
-  NativeBridge::Call(kGame, "logFirEventWithParams", {std::string("vermo_evt_EndGame"),
-                                                       std::string("Level_location=7_2#result_game=0#move_screw=0")});
+  NativeBridge::Call(kGame, "logFirEventWithParams",
+                     {std::string("vermo_evt_EndGame"), std::string("Level_location=7_2#result_game=0#move_screw=0")});
   NativeBridge::Call(kGame, "logFirEventWithParam",
                      {std::string("vermo_evt_StartGame"), std::string("Level_location"), std::string("3_1")});
   NativeBridge::Call(kGame, "setFirUserProperty", {std::string("vermo_pr_step"), std::string("OpenGame")});
   auto lines = Jsonl();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (nlohmann::json{{"event", "vermo_evt_EndGame"}, {"Level_location", "7_2"},
-                                      {"result_game", "0"}, {"move_screw", "0"}, {"time", 1'000'000}}));
+  EXPECT_EQ(lines[0], (nlohmann::json{{"event", "vermo_evt_EndGame"},
+                                      {"Level_location", "7_2"},
+                                      {"result_game", "0"},
+                                      {"move_screw", "0"},
+                                      {"time", 1'000'000}}));
   EXPECT_EQ(lines[1]["Level_location"], "3_1");
   EXPECT_EQ(lines[2], (nlohmann::json{{"property", "vermo_pr_step"}, {"value", "OpenGame"}, {"time", 1'000'000}}));
 

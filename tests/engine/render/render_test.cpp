@@ -1,9 +1,9 @@
 // World drawing: camera mapping, sprites on pixels, draw modes, polygons with holes, sorting,
 // grey mode, placeholders and the raster cache.
+#include <SDL_image.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <SDL_image.h>
 
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
@@ -128,8 +128,8 @@ TEST_F(RenderTest, SlicedKeepsItsBorderAndTiledRepeats) {
   r->drawMode = SpriteDrawMode::Sliced;
   r->size = {3, 1};  // 300 x 100 px around the centre (200, 100): x 50..350, y 50..150
   Draw();
-  EXPECT_TRUE(Near(At(55, 100), 255, 0, 0)) << At(55, 100);    // left border, 10 px wide
-  EXPECT_TRUE(Near(At(66, 100), 0, 255, 0)) << At(66, 100);    // centre stretches
+  EXPECT_TRUE(Near(At(55, 100), 255, 0, 0)) << At(55, 100);  // left border, 10 px wide
+  EXPECT_TRUE(Near(At(66, 100), 0, 255, 0)) << At(66, 100);  // centre stretches
   EXPECT_TRUE(Near(At(200, 100), 0, 255, 0)) << At(200, 100);
   EXPECT_TRUE(Near(At(345, 100), 255, 0, 0)) << At(345, 100);  // right border
   EXPECT_TRUE(Near(At(200, 145), 255, 0, 0)) << At(200, 145);  // top border
@@ -137,9 +137,9 @@ TEST_F(RenderTest, SlicedKeepsItsBorderAndTiledRepeats) {
   // Tiled: the 0.3-unit picture repeats; its frame shows again every 30 px.
   r->drawMode = SpriteDrawMode::Tiled;
   Draw();
-  EXPECT_TRUE(Near(At(65, 65), 0, 255, 0)) << At(65, 65);    // centre of tile (0, 0)
-  EXPECT_TRUE(Near(At(95, 65), 0, 255, 0)) << At(95, 65);    // centre of tile (1, 0)
-  EXPECT_TRUE(Near(At(82, 65), 255, 0, 0)) << At(82, 65);    // frame between them
+  EXPECT_TRUE(Near(At(65, 65), 0, 255, 0)) << At(65, 65);      // centre of tile (0, 0)
+  EXPECT_TRUE(Near(At(95, 65), 0, 255, 0)) << At(95, 65);      // centre of tile (1, 0)
+  EXPECT_TRUE(Near(At(82, 65), 255, 0, 0)) << At(82, 65);      // frame between them
   EXPECT_TRUE(Near(At(352, 100), 0, 0, 255)) << At(352, 100);  // nothing outside the size
 }
 
@@ -194,7 +194,7 @@ TEST_F(RenderTest, HoleInAPolygonShowsTheBackground) {
   EXPECT_TRUE(Near(At(100, 100), 0, 0, 255)) << At(100, 100);  // the hole
   EXPECT_TRUE(Near(At(100, 130), 255, 0, 0)) << At(100, 130);  // plate around it
   EXPECT_TRUE(Near(At(40, 40), 255, 0, 0)) << At(40, 40);
-  EXPECT_TRUE(Near(At(15, 15), 0, 0, 255)) << At(15, 15);      // outside the outline
+  EXPECT_TRUE(Near(At(15, 15), 0, 0, 255)) << At(15, 15);  // outside the outline
 
   // A hole moved by the game (a screw driven elsewhere) is seen at once.
   r->outline[1] = {{0.2f, 0.2f}, {0.4f, 0.2f}, {0.4f, 0.4f}, {0.2f, 0.4f}};
@@ -277,8 +277,9 @@ TEST_F(RenderTest, GreyCameraDesaturatesItsPartOfTheScreen) {
   grey->clipRect = {0.5f, 0, 0.5f, 1};
   grey->grayscale = true;
   grey->depth = 1;
-  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  WriteFile("red.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect width='100' height='100' fill='#ff0000'/></svg>");
   auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
   r->transform()->SetLocalScale({1.5f, 1.5f, 1});
   auto* tinted = MakeSprite("tinted", Unit(), {0, -0.9f}, {0, 1, 0, 1});  // colour tint, no texture
@@ -286,7 +287,7 @@ TEST_F(RenderTest, GreyCameraDesaturatesItsPartOfTheScreen) {
   Draw();
   EXPECT_TRUE(Near(At(60, 100), 255, 0, 0)) << At(60, 100);
   Rgba g = At(140, 100);
-  EXPECT_TRUE(Near(g, 76, 76, 76, 6)) << g;  // luminance of pure red
+  EXPECT_TRUE(Near(g, 76, 76, 76, 6)) << g;                        // luminance of pure red
   EXPECT_TRUE(Near(At(140, 190), 29, 29, 29, 6)) << At(140, 190);  // blue background greyed
   EXPECT_TRUE(Near(At(60, 10), 0, 255, 0)) << At(60, 10);
   EXPECT_TRUE(Near(At(140, 10), 150, 150, 150, 6)) << At(140, 10);
@@ -298,8 +299,9 @@ TEST_F(RenderTest, GreyCameraDesaturatesItsPartOfTheScreen) {
 
 TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   Camera* cam = MakeCamera(1);
-  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  WriteFile("red.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect width='100' height='100' fill='#ff0000'/></svg>");
   auto sprite = Sprite::LoadAsset("red");
   auto* r = MakeSprite("red", sprite, {0, 0}, Color::White());
   Texture2D t = Renderer2D::TextureFor(sprite.get(), 1, false);
@@ -319,8 +321,9 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
 
 TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturns) {
   MakeCamera(1);
-  WriteFile("red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                       "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  WriteFile("red.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect width='100' height='100' fill='#ff0000'/></svg>");
   auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
   Draw();
   int base = Renderer2D::rasterCount();

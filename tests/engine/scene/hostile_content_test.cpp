@@ -113,9 +113,9 @@ TEST_F(HostileContentTest, TemplateCyclesAreNamedAndBroken) {
   }
   // A deep but acyclic chain stops at the template bound.
   for (int i = 0; i < limits::kMaxTemplateDepth + 4; ++i)
-    WriteResource("Preb/T" + std::to_string(i) + ".json",
-                  R"({"name": "T)" + std::to_string(i) + R"(", "children": [{"template": "Preb/T)" +
-                      std::to_string(i + 1) + R"("}]})");
+    WriteResource("Preb/T" + std::to_string(i) + ".json", R"({"name": "T)" + std::to_string(i) +
+                                                              R"(", "children": [{"template": "Preb/T)" +
+                                                              std::to_string(i + 1) + R"("}]})");
   LogCapture log;
   ASSERT_TRUE(Load(R"({"objects": [{"template": "Preb/T0"}]})"));
   EXPECT_TRUE(HasError(log, "inside more than"));
@@ -144,7 +144,8 @@ TEST_F(HostileContentTest, ObjectCountAndFileLengthAreBounded) {
 // Pictures declare their size in their header; one too large to rasterise, of the wrong kind
 // or with damaged metadata becomes a placeholder (or loses its outlines) with a diagnostic.
 TEST_F(HostileContentTest, PicturesAreCheckedBeforeTheyAreDecoded) {
-  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string("\x00\x00\xea\x60\x00\x00\xea\x60", 8);
+  const std::string png =
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string("\x00\x00\xea\x60\x00\x00\xea\x60", 8);
   struct Case {
     const char* name;
     std::string file;
@@ -152,7 +153,8 @@ TEST_F(HostileContentTest, PicturesAreCheckedBeforeTheyAreDecoded) {
     const char* error;
   };
   const Case cases[] = {
-      {"huge svg", "Pic/Huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="90000"/>)", "pixels"},
+      {"huge svg", "Pic/Huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="90000"/>)",
+       "pixels"},
       {"huge svg in inches", "Pic/Inch.svg", R"(<svg width="500in" height="500in"></svg>)", "pixels"},
       {"huge viewBox", "Pic/View.svg", R"(<svg viewBox="0 0 1e9 1e9"></svg>)", "pixels"},
       {"svg without size", "Pic/NoSize.svg", R"(<svg><rect width="5" height="5"/></svg>)", "declares no size"},
@@ -171,7 +173,8 @@ TEST_F(HostileContentTest, PicturesAreCheckedBeforeTheyAreDecoded) {
     EXPECT_TRUE(HasError(log, c.error));
   }
 
-  WriteResource("Pic/Ok.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20"/>)");
+  WriteResource("Pic/Ok.svg",
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20"/>)");
   WriteResource("Pic/Ok.json", R"({"pixelsPerUnit": 1e300, "physicsShapes": [[[0, 0], [1, 0], [1, "up"]]]})");
   LogCapture log;
   auto ok = Sprite::LoadAsset("Pic/Ok");

@@ -102,8 +102,7 @@ TEST_F(LifecycleTest, OrderOfCallbacks) {
          p->SetActive(false);
          p->SetActive(true);
        },
-       {"P:Awake", "P:OnEnable", "C:Awake", "C:OnEnable", "P:OnDisable", "C:OnDisable", "P:OnEnable",
-        "C:OnEnable"}},
+       {"P:Awake", "P:OnEnable", "C:Awake", "C:OnEnable", "P:OnDisable", "C:OnDisable", "P:OnEnable", "C:OnEnable"}},
       {"inactive child stays asleep when its parent wakes",
        [](auto&) {
          GameObject* p = GameObject::Create("P");
@@ -134,8 +133,8 @@ TEST_F(LifecycleTest, OrderOfCallbacks) {
          };
          static_cast<LifecycleTest&>(t).Step(2);
        },
-       {"A:Awake", "A:OnEnable", "A:Start", "A:Update", "N:Awake", "N:OnEnable", "A:LateUpdate", "N:Start",
-        "A:Update", "N:Update", "A:LateUpdate", "N:LateUpdate"}},
+       {"A:Awake", "A:OnEnable", "A:Start", "A:Update", "N:Awake", "N:OnEnable", "A:LateUpdate", "N:Start", "A:Update",
+        "N:Update", "A:LateUpdate", "N:LateUpdate"}},
       {"disabled component: Awake only; enabling starts it",
        [](auto& t) {
          GameObject* go = GameObject::Create("A");
@@ -204,7 +203,7 @@ TEST_F(LifecycleTest, CloneRedirectsInternalReferencesAndKeepsExternalOnes) {
   ASSERT_NE(l2, nullptr);
   EXPECT_EQ(l2->count, 7);
   EXPECT_EQ(l2->label, "hello");
-  EXPECT_EQ(l2->target.Get(), outside);                       // outside the copied tree: unchanged
+  EXPECT_EQ(l2->target.Get(), outside);  // outside the copied tree: unchanged
   EXPECT_EQ(l2->probe, copy->transform()->GetChild(0)->gameObject()->GetComponent<Probe>());  // inside: the copy's
   ASSERT_EQ(l2->list.size(), 2u);
   EXPECT_EQ(l2->list[0], copy->transform()->GetChild(0));
@@ -236,13 +235,15 @@ TEST_F(LifecycleTest, TemplateFileWithReferencesLoadsAndClones) {
 }
 
 TEST_F(LifecycleTest, BadFilesAreReportedWithTheirPlace) {
-  WriteResource("Preb/Bad.json", R"({"name": "Bad", "components": [{"type": "Linker", "count": "three"}, {"type": "Nope"}]})");
+  WriteResource("Preb/Bad.json",
+                R"({"name": "Bad", "components": [{"type": "Linker", "count": "three"}, {"type": "Nope"}]})");
   WriteResource("Preb/Broken.json", R"({"name": )");
   LogCapture log;
   GameObject* bad = Resources::Load("Preb/Bad");
   ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->GetComponent<Linker>()->count, 0) << "a wrong value leaves the default";
-  EXPECT_TRUE(log.ContainsPrefix((content_.path() / "resources/Preb/Bad.json").string() + "#/components/0/count: expected"));
+  EXPECT_TRUE(
+      log.ContainsPrefix((content_.path() / "resources/Preb/Bad.json").string() + "#/components/0/count: expected"));
   EXPECT_TRUE(log.ContainsPrefix((content_.path() / "resources/Preb/Bad.json").string() +
                                  "#/components/1/type: unknown component type 'Nope'"));
   EXPECT_EQ(Resources::Load("Preb/Broken"), nullptr);

@@ -1,8 +1,9 @@
 // Preferences and the save store: defaults, atomic writes, damaged files kept aside.
+#include "engine/storage/Storage.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/storage/Storage.h"
 #include "support/TestSupport.h"
 
 using namespace engine;

@@ -1,4 +1,6 @@
 // Canvas scaler and layout, images and fills, text, opacity groups and pointer event routing.
+#include "engine/ui/UI.h"
+
 #include <SDL_ttf.h>
 
 #include <filesystem>
@@ -6,10 +8,9 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/input/Input.h"
-#include "engine/ui/UIFixture.h"
 #include "engine/render/TextDraw.h"
 #include "engine/scene/Resources.h"
-#include "engine/ui/UI.h"
+#include "engine/ui/UIFixture.h"
 #include "support/TestSupport.h"
 
 namespace engine::testing {
@@ -20,10 +21,10 @@ TEST_F(UITest, ScalerRuleAndScaleFactor) {
     int w, h;
     float match, scale;
   } cases[] = {
-      {1080, 2400, 0, 1.0f},      // taller than 9:16: match width
-      {1600, 1920, 1, 1.0f},      // wider: match height
-      {540, 960, 1, 0.5f},        // the desktop window (exactly 9:16): height, half size
-      {1080, 1920, 1, 1.0f},      // the reference itself: height (w/1080 == h/1920)
+      {1080, 2400, 0, 1.0f},  // taller than 9:16: match width
+      {1600, 1920, 1, 1.0f},  // wider: match height
+      {540, 960, 1, 0.5f},    // the desktop window (exactly 9:16): height, half size
+      {1080, 1920, 1, 1.0f},  // the reference itself: height (w/1080 == h/1920)
       {2160, 1920, 1, 1.0f},
   };
   for (auto& c : cases) {
@@ -102,7 +103,8 @@ TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
   StartRenderer(540, 960);  // 0.5 px per canvas unit
   // 30 x 30 px picture drawn in code: a red frame of 10 px around a green centre.
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pinwood_ui_" + std::to_string(::getpid()));
+  testsupport::TempDir dirTmp;
+  fs::path dir = dirTmp.path();
   fs::create_directories(dir / "resources");
   std::ofstream(dir / "resources" / "frame.svg")
       << "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='30'><rect width='30' height='30' fill='#ff0000'/>"
@@ -122,7 +124,6 @@ TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
   img->SetNativeSize();
   EXPECT_EQ(img->rectTransform()->sizeDelta(), Vec2(60, 60));
   Sprite::ClearCache();
-  fs::remove_all(dir);
 }
 
 TEST_F(UITest, FillAmountHorizontalAndRadial) {
@@ -146,7 +147,7 @@ TEST_F(UITest, FillAmountHorizontalAndRadial) {
     FillMethod method;
     float fill;
     float area;
-  } cases[] = {{FillMethod::Horizontal, 0.3f, 0.3f}, {FillMethod::Vertical, 0.6f, 0.6f},
+  } cases[] = {{FillMethod::Horizontal, 0.3f, 0.3f},  {FillMethod::Vertical, 0.6f, 0.6f},
                {FillMethod::Radial360, 0.25f, 0.25f}, {FillMethod::Radial360, 0.6f, 0.5f + t36},
                {FillMethod::Radial360, 0.1f, t36},    {FillMethod::Radial360, 1.0f, 1.0f},
                {FillMethod::Radial360, 0.0f, 0.0f}};

@@ -1,6 +1,7 @@
 // Scroll views (clamping, elastic ends, inertia), the drop-down and the recycling list view.
-#include "engine/ui/UIFixture.h"
 #include "engine/ui/Widgets.h"
+
+#include "engine/ui/UIFixture.h"
 
 namespace engine::testing {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(DropdownTest, ListTemplateIsCopiedWithARowPerOption) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2]->GetComponentInChildren<Text>()->text(), "Français");
   EXPECT_NEAR(ScreenOf(rows[0]).y - ScreenOf(rows[1]).y, 70, 1e-2);  // the template row's height
-  EXPECT_FALSE(tpl->activeSelf());  // the template itself stays as it was
+  EXPECT_FALSE(tpl->activeSelf());                                   // the template itself stays as it was
   Tap(ScreenOf(rows[1]) + Vec2{0, -35});
   EXPECT_EQ(dd->value(), 1);
   EXPECT_EQ(changes, std::vector<int>{1});

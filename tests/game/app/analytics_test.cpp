@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/device/Device.h"
-#include "engine/storage/Storage.h"
 #include "engine/platform/DesktopPhoneSide.h"
+#include "engine/storage/Storage.h"
 #include "game/data/Config.h"
-#include "game/platform/GameHelper.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/platform/FakePhone.h"
+#include "game/platform/GameHelper.h"
 
 using namespace game;
 
@@ -29,8 +29,7 @@ TEST_F(Analytics, EventTextsAndTheJsonLog) {
   std::vector<std::string> expect = {
       "event vermo_evt_viewAds vermo_adsType=Reward#vermo_location=Shop#vermo_postion=ClaimGold",
       "event vermo_evt_EndGame Level_location=7_2#result_game=0#move_screw=0#play_time=0",
-      "event vermo_evt_StartGame Level_location=3_1",
-      "event vermo_evt_Item Level_location=3_1#using_item=Undo",
+      "event vermo_evt_StartGame Level_location=3_1", "event vermo_evt_Item Level_location=3_1#using_item=Undo",
       "property vermo_pr_step Completed_3.1"};
   EXPECT_EQ(GameHelper::Events(), expect);
 

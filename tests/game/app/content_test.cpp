@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "engine/anim/Animator.h"
@@ -21,17 +21,17 @@
 #include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
 #include "game/data/Config.h"
+#include "game/data/Data.h"
+#include "game/data/DataPlayer.h"
+#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/MyApp.h"
 #include "game/screens/PopUpFeatureGame.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/screens/ScreenHome.h"
-#include "game/data/Data.h"
-#include "game/data/DataPlayer.h"
 #include "game/ui/GameText.h"
-#include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 using namespace game;
@@ -210,7 +210,8 @@ TEST(ShippedFonts, CutKeepsEveryCharacterTheTextsUse) {
         unsigned char c = static_cast<unsigned char>(t[i]);
         int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
         unsigned cp = len == 1 ? c : c & (0x7f >> len);
-        for (int k = 1; k < len && i + k < t.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3f);
+        for (int k = 1; k < len && i + k < t.size(); ++k)
+          cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3f);
         if (cp >= 0x20) used.insert(cp);
         i += static_cast<size_t>(len);
       }

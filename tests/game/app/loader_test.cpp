@@ -8,9 +8,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
 #include "game/app/GameMananger.h"
 #include "game/board/GameController.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataPlayer.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 

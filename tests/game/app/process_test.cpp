@@ -1,8 +1,8 @@
 // The game as a process: what the player keeps on disk when the data folder cannot be
 // written, when the profile cannot be read, after a reward was left owed, and when a headless
 // run is stopped by SIGTERM or SIGINT.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kRecords[] = {"DataPlayer.txt", "DataShop.txt", "DataIAP.txt", "DataTutorial.txt",
-                                "Time.txt",       "prefs.json"};
+const char* const kRecords[] = {"DataPlayer.txt",   "DataShop.txt", "DataIAP.txt",
+                                "DataTutorial.txt", "Time.txt",     "prefs.json"};
 
 class GameProcess : public ::testing::Test {
  protected:
@@ -75,9 +75,9 @@ class GameProcess : public ::testing::Test {
   }
 
   void Start(long frames) {
-    std::vector<std::string> args = {PINWOOD_GAME_BINARY, "--headless", "--frames", std::to_string(frames),
-                                     "--data-dir", data.string(), "--content",
-                                     (fs::path(PINWOOD_SOURCE_DIR) / "content").string()};
+    std::vector<std::string> args = {
+        PINWOOD_GAME_BINARY, "--headless",  "--frames",  std::to_string(frames),
+        "--data-dir",        data.string(), "--content", (fs::path(PINWOOD_SOURCE_DIR) / "content").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -155,7 +155,9 @@ TEST_F(GameProcess, UnreadableProfileIsNeverReplaced) {
       fs::create_directories(file / "inner");
     EXPECT_EQ(Run(30), 5) << Log();
     EXPECT_EQ(fs::status(file).type(), c.fifo ? fs::file_type::fifo : fs::file_type::directory);
-    if (!c.fifo) EXPECT_TRUE(fs::exists(file / "inner"));
+    if (!c.fifo) {
+      EXPECT_TRUE(fs::exists(file / "inner"));
+    }
     for (auto& e : fs::directory_iterator(data))
       EXPECT_EQ(e.path().filename().string().find(".damaged"), std::string::npos) << e.path();
     EXPECT_TRUE(fs::exists(data / "DataShop.txt")) << "the other records are saved as usual";

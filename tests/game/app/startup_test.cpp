@@ -10,28 +10,28 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/platform/DesktopPhoneSide.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameAction.h"
 #include "game/app/GameMananger.h"
-#include "game/core/GameThread.h"
 #include "game/board/GameController.h"
+#include "game/core/GameAction.h"
+#include "game/core/GameThread.h"
 #include "game/data/Config.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataShop.h"
 #include "game/data/SaveHealth.h"
-#include "game/platform/AdsManager.h"
-#include "game/platform/GameHelper.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
-#include "engine/platform/DesktopPhoneSide.h"
+#include "game/platform/AdsManager.h"
 #include "game/platform/FakePhone.h"
+#include "game/platform/GameHelper.h"
+#include "game/screens/PopUpPolicy.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Notification.h"
-#include "game/screens/PopUpPolicy.h"
 #include "game/ui/SoundManager.h"
 
 using namespace game;
@@ -329,8 +329,9 @@ TEST_F(Startup, SaveFailureIsToldOnceInThePlayersLanguage) {
     engine::Prefs::Reload();
     Consent();
     // A reward left owed by an earlier kill: start-up grants it, and that save fails.
-    std::ofstream(dataDir / "DataPlayer.txt") << R"({"DataPlayer": {"level": 2, "levelUI": 1, "gold": 5, "indexCountry": )"
-                                              << c.language << R"(, "useItem": [1, 1, 1, 1], "levelRewardPending": 1}})";
+    std::ofstream(dataDir / "DataPlayer.txt")
+        << R"({"DataPlayer": {"level": 2, "levelUI": 1, "gold": 5, "indexCountry": )" << c.language
+        << R"(, "useItem": [1, 1, 1, 1], "levelRewardPending": 1}})";
     const auto blocker = dataDir / "DataPlayer.txt.tmp";
     std::filesystem::create_directories(blocker);
     std::ofstream(blocker / "keep") << "x";

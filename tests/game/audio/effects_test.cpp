@@ -2,15 +2,16 @@
 // (finite, peak near -3 dBFS, silent edges), long enough and not too long; the tracks are
 // sound data, long, never silent and loop without a seam; the bank gives engine clips and
 // refuses unknown requests with a diagnostic.
+#include "game/audio/Effects.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
 #include "engine/core/Log.h"
-#include "game/audio/SoundBank.h"
-#include "game/audio/Effects.h"
 #include "game/audio/Music.h"
+#include "game/audio/SoundBank.h"
 #include "support/SoundMeasure.h"
 
 using namespace game::synth;
@@ -45,9 +46,9 @@ float Brightness(const Buffer& b, float from, float to) {
 }  // namespace
 
 TEST(SoundEffects, TheGameNamesEveryEffectItPlays) {
-  const std::vector<std::string> expected = {"ButtonClick", "ScewUp",     "ScewDown",     "HitWood", "Win",
-                                             "Lose",        "Warring",    "ItemReplay",   "ItemDrilling",
-                                             "ItemUnScew",  "CharacterWin", "Coins",      "Reward"};
+  const std::vector<std::string> expected = {"ButtonClick",  "ScewUp",  "ScewDown",   "HitWood",      "Win",
+                                             "Lose",         "Warring", "ItemReplay", "ItemDrilling", "ItemUnScew",
+                                             "CharacterWin", "Coins",   "Reward"};
   EXPECT_EQ(EffectNames(), expected);
   EXPECT_EQ(game::SoundBank::EffectNames(), expected);
 }
@@ -90,8 +91,7 @@ TEST(SoundEffects, ShapesMatchTheirMeaning) {
   const auto& e = AllEffects();
   EXPECT_GT(Brightness(e.at("ScewUp"), 0.15f, 0.22f), Brightness(e.at("ScewUp"), 0.03f, 0.1f) * 1.3f)
       << "a screw lifting squeaks upwards";
-  EXPECT_LT(Brightness(e.at("Lose"), 0.65f, 1.0f), Brightness(e.at("Lose"), 0.0f, 0.14f) * 0.8f)
-      << "losing falls";
+  EXPECT_LT(Brightness(e.at("Lose"), 0.65f, 1.0f), Brightness(e.at("Lose"), 0.0f, 0.14f) * 0.8f) << "losing falls";
   EXPECT_GT(e.at("ItemDrilling").size() / kEffectRate, 0.8f) << "a drill whirrs for a while";
   // The warning is two pairs of beeps: four loud stretches with quiet between.
   const Buffer& w = e.at("Warring");

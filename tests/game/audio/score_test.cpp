@@ -1,10 +1,11 @@
 // Music as data: note and chord parsing, song checking, note placement in time, chord-driven
 // lines, and the seamless loop.
+#include "game/audio/Score.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/audio/Score.h"
 #include "support/SoundMeasure.h"
 
 using namespace game::synth;
@@ -14,9 +15,9 @@ TEST(SynthScore, NoteNames) {
   struct Case {
     const char* name;
     int midi;
-  } cases[] = {{"C4", 60}, {"A4", 69}, {"Bb3", 58}, {"F#5", 78}, {"C0", 12}, {"B9", 131},
-               {"Cb4", 59}, {"B#3", 60}, {"E2", 40},
-               {"", -1},   {"H4", -1}, {"c4", -1}, {"C", -1},  {"C#", -1}, {"C10", -1}, {"C4x", -1}, {"r", -1}};
+  } cases[] = {{"C4", 60},  {"A4", 69},  {"Bb3", 58}, {"F#5", 78}, {"C0", 12}, {"B9", 131},
+               {"Cb4", 59}, {"B#3", 60}, {"E2", 40},  {"", -1},    {"H4", -1}, {"c4", -1},
+               {"C", -1},   {"C#", -1},  {"C10", -1}, {"C4x", -1}, {"r", -1}};
   for (const Case& c : cases) EXPECT_EQ(ParseNoteName(c.name), c.midi) << "'" << c.name << "'";
 }
 
@@ -68,12 +69,23 @@ TEST(SynthScore, ValidationNamesEachKindOfBrokenData) {
     void (*spoil)(Song&);
     const char* mentions;
   } cases[] = {
-      {"unknown voice", [](Song& s) { s.sections[0].lines.push_back({"flute", "C4:16"}); }, "unknown voice"},
+      {"unknown voice",
+       [](Song& s) {
+         s.sections[0].lines.push_back({"flute", "C4:16"});
+       },
+       "unknown voice"},
       {"short melody", [](Song& s) { s.sections[0].lines[0].second = "C4:4 D4:4 E4:4"; }, "does not fill"},
       {"bad note", [](Song& s) { s.sections[0].lines[0].second = "r:8 X4:8"; }, "bad note"},
       {"bad length", [](Song& s) { s.sections[0].lines[0].second = "r:8 A4:0 A4:8"; }, "bad length"},
-      {"pattern not whole bars", [](Song& s) { s.sections[0].lines.push_back({"bass", "1...5..."}); }, "tile"},
-      {"bad pattern character", [](Song& s) { s.sections[0].lines.push_back({"hat", "x.x.x.x.x.x.x.y."}); },
+      {"pattern not whole bars",
+       [](Song& s) {
+         s.sections[0].lines.push_back({"bass", "1...5..."});
+       },
+       "tile"},
+      {"bad pattern character",
+       [](Song& s) {
+         s.sections[0].lines.push_back({"hat", "x.x.x.x.x.x.x.y."});
+       },
        "unexpected 'y'"},
       {"bad chord", [](Song& s) { s.sections[0].chords = "Cq"; }, "bad chord"},
       {"uneven bar split", [](Song& s) { s.sections[0].chords = "C,F,G"; }, "split"},

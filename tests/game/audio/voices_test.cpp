@@ -1,10 +1,11 @@
 // The game's instrument voices: plucked strings in tune, every instrument a finite note that
 // ends in silence.
+#include "game/audio/Voices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/audio/Voices.h"
 #include "support/SoundMeasure.h"
 
 using namespace game::synth;

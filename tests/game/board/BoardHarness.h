@@ -20,26 +20,27 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/UI.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
-#include "game/core/GameAction.h"
+#include "engine/ui/UI.h"
 #include "game/board/EditorPlate.h"
 #include "game/board/Elements.h"
-#include "game/board/Items.h"
-#include "game/screens/BoardPopups.h"
-#include "game/screens/ScreenGamePlay.h"
 #include "game/board/GameController.h"
+#include "game/board/Items.h"
+#include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/DataTutorial.h"
 #include "game/platform/GameHelper.h"
+#include "game/screens/BoardPopups.h"
+#include "game/screens/ScreenGamePlay.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SoundManager.h"
+#include "support/GameTest.h"
 
 namespace boardtest {
 
@@ -47,35 +48,12 @@ inline std::filesystem::path Fixture(const std::string& name) {
   return std::filesystem::path(PINWOOD_SOURCE_DIR) / "tests/game/board/fixtures" / (name + ".json");
 }
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("pinwood-board-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir);
-    engine::DataDir::Set(dataDir);
-    engine::Log::SetEchoToStderr(false);
-    engine::Runtime::ResetAll();
-    game::GameAction::ClearAll();
-    game::GameData::Clear();
-    game::GameHelper::ClearEvents();
-    engine::Resources::SetContentDir(std::filesystem::path(PINWOOD_SOURCE_DIR) / "content");
-    engine::Project::Load(std::filesystem::path(PINWOOD_SOURCE_DIR) / "content/project.json");
-    engine::Physics2D::Reset();
-    engine::Device::SetScreenSize(1080, 1920);
-    engine::Input::worldToScreen = [](engine::Vec2 w) {
-      engine::Camera* cam = engine::Camera::main();
-      return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
-    };
+    GameTest::SetUp();
+    UsePhoneScreen();
     sound = nullptr;
-  }
-  void TearDown() override {
-    engine::Runtime::ResetAll();
-    game::GameAction::ClearAll();
-    game::GameData::Clear();
-    engine::DataDir::Reset();
-    std::filesystem::remove_all(dataDir);
   }
 
   // Builds the stage scene (not started).
@@ -135,7 +113,7 @@ class BoardTest : public ::testing::Test {
     return n;
   }
 
-  std::filesystem::path dataDir;
+  const std::filesystem::path& dataDir = data_.path();
   engine::ScriptedInput script;
   long frame = 1;
   game::GameController* gc = nullptr;

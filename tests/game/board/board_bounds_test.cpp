@@ -27,7 +27,8 @@ TEST_F(BoardTest, AStageOverTheElementBoundsIsSetUpWithTheRestLeftOut) {
   ASSERT_NE(gc, nullptr);
   gc->Intialize(1, 1, 360);
   bool reported = false;
-  for (auto& l : log.Lines()) reported = reported || l.text.find("plates, more than the 100 a stage may hold") != std::string::npos;
+  for (auto& l : log.Lines())
+    reported = reported || l.text.find("plates, more than the 100 a stage may hold") != std::string::npos;
   EXPECT_TRUE(reported);
   EXPECT_EQ(engine::FindObjectsOfType<game::ElementPlate>().size(), game::GameCfg::maxPlates);
   EXPECT_EQ(gc->AllElementPlate.size(), game::GameCfg::maxPlates);

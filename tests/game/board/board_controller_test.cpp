@@ -78,30 +78,33 @@ TEST_F(BoardTest, PlayedToALoss) {
 }
 
 // Which screw a tap lifts: the nearest one in range, and nothing when that one is locked.
-TEST_F(BoardTest, TapLiftsTheNearestUnlockedScrew) {
-  struct Case {
-    Vec2 tap;
-    bool lockLeft;
-    const char* lifted;  // nullptr: nothing lifts
-  };
-  const Case cases[] = {
-      {{-0.2f, 2}, false, "ScrewL"},  // both in range, the left one is nearer
-      {{0.2f, 2}, false, "ScrewR"},
-      {{-0.2f, 2}, true, nullptr},  // the nearest is locked: the farther free one does not lift
-      {{0.2f, 2}, true, "ScrewR"},
-      {{0, -1}, false, nullptr},  // nothing in range
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "tap " << c.tap.x << "," << c.tap.y << " lockLeft " << c.lockLeft);
-    SetUp();
-    Start("two_screws");
-    Screw("ScrewL")->isLock = c.lockLeft;
-    Tap(c.tap);
-    EXPECT_EQ(gc->holdScrew, c.lifted ? Screw(c.lifted) : nullptr);
-    EXPECT_EQ(Played("ScewUp"), c.lifted ? 1 : 0);
-    TearDown();
-  }
+struct TapLiftsTheNearestUnlockedScrewCase {
+  Vec2 tap;
+  bool lockLeft;
+  const char* lifted;  // nullptr: nothing lifts
+};
+const TapLiftsTheNearestUnlockedScrewCase kTapLiftsTheNearestUnlockedScrewCases[] = {
+    {{-0.2f, 2}, false, "ScrewL"},  // both in range, the left one is nearer
+    {{0.2f, 2}, false, "ScrewR"},
+    {{-0.2f, 2}, true, nullptr},  // the nearest is locked: the farther free one does not lift
+    {{0.2f, 2}, true, "ScrewR"},
+    {{0, -1}, false, nullptr},  // nothing in range
+};
+
+class TapLiftsTheNearestUnlockedScrew : public BoardTest,
+                                        public ::testing::WithParamInterface<TapLiftsTheNearestUnlockedScrewCase> {};
+
+TEST_P(TapLiftsTheNearestUnlockedScrew, EachCase) {
+  const TapLiftsTheNearestUnlockedScrewCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "tap " << c.tap.x << "," << c.tap.y << " lockLeft " << c.lockLeft);
+  Start("two_screws");
+  Screw("ScrewL")->isLock = c.lockLeft;
+  Tap(c.tap);
+  EXPECT_EQ(gc->holdScrew, c.lifted ? Screw(c.lifted) : nullptr);
+  EXPECT_EQ(Played("ScewUp"), c.lifted ? 1 : 0);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, TapLiftsTheNearestUnlockedScrew,
+                         ::testing::ValuesIn(kTapLiftsTheNearestUnlockedScrewCases));
 
 // Holding a screw: another free screw swaps silently; a locked one does not; the screw's own
 // hole is refused by clearance and the tap puts it back instead.
@@ -133,43 +136,49 @@ TEST_F(BoardTest, HoldingSwapsAndPutsBack) {
 }
 
 // A placement needs every plate over the board hole to have a hole within 0.075 of it.
-TEST_F(BoardTest, PlacementNeedsLinedUpPlateHoles) {
-  struct Case {
-    float offset;  // of the plate's hole from the board hole; < 0: no plate hole at all
-    bool placed;
-  };
-  for (Case c : {Case{0.0f, true}, Case{0.05f, true}, Case{0.08f, false}, Case{-1, false}}) {
-    SCOPED_TRACE(testing::Message() << "offset " << c.offset);
-    SetUp();
-    Start("two_screws");
-    // A board hole under the middle of the plate, and a plate hole near it.
-    auto* board = engine::GameObject::Find("Board");
-    auto* proto = game::GameUtilities::GetPrebGame<game::ElementHoleMask>();
-    auto* go = engine::GameObject::Instantiate(proto->gameObject(), board->transform());
-    go->transform()->SetPosition({0, 2, 0});
-    gc->AllElementHoleMasks.push_back(go->GetComponent<game::ElementHoleMask>());
-    if (c.offset >= 0) game::EditorPlate::DoCreateHolePlate(Plate("Plate1"), {c.offset, 2}, 0.45f);
-    engine::Physics2D::SyncTransforms();
-    engine::LogCapture log;
-    Tap({3.5f, 4.5f});  // no screw there
-    Tap({-1, 2});
-    Frame();
-    Tap({0, 2});
-    auto* left = Screw("ScrewL");
-    EXPECT_EQ(Vec2::Distance(Pos(left), {0, 2}) < 1e-4f, c.placed);
-    EXPECT_EQ(gc->stackRecord.size(), c.placed ? 1u : 0u);
-    if (c.offset < 0) {
-      EXPECT_TRUE(log.Contains("Block By : Plate1"));
-    }
-    // A refused hole answers: a knock, and the lifted screw's head shakes and comes to rest.
-    EXPECT_EQ(Played("HitWood"), c.placed ? 0 : 1);
-    Frames(4);
-    EXPECT_EQ(std::fabs(left->imgFakeScrew()->localRotation()) > 1.0f, !c.placed);
-    Frames(30);
-    EXPECT_FLOAT_EQ(left->imgFakeScrew()->localRotation(), 0.0f);
-    TearDown();
+struct PlacementNeedsLinedUpPlateHolesCase {
+  float offset;  // of the plate's hole from the board hole; < 0: no plate hole at all
+  bool placed;
+};
+
+class PlacementNeedsLinedUpPlateHoles : public BoardTest,
+                                        public ::testing::WithParamInterface<PlacementNeedsLinedUpPlateHolesCase> {};
+
+TEST_P(PlacementNeedsLinedUpPlateHoles, EachCase) {
+  const PlacementNeedsLinedUpPlateHolesCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "offset " << c.offset);
+  Start("two_screws");
+  // A board hole under the middle of the plate, and a plate hole near it.
+  auto* board = engine::GameObject::Find("Board");
+  auto* proto = game::GameUtilities::GetPrebGame<game::ElementHoleMask>();
+  auto* go = engine::GameObject::Instantiate(proto->gameObject(), board->transform());
+  go->transform()->SetPosition({0, 2, 0});
+  gc->AllElementHoleMasks.push_back(go->GetComponent<game::ElementHoleMask>());
+  if (c.offset >= 0) game::EditorPlate::DoCreateHolePlate(Plate("Plate1"), {c.offset, 2}, 0.45f);
+  engine::Physics2D::SyncTransforms();
+  engine::LogCapture log;
+  Tap({3.5f, 4.5f});  // no screw there
+  Tap({-1, 2});
+  Frame();
+  Tap({0, 2});
+  auto* left = Screw("ScrewL");
+  EXPECT_EQ(Vec2::Distance(Pos(left), {0, 2}) < 1e-4f, c.placed);
+  EXPECT_EQ(gc->stackRecord.size(), c.placed ? 1u : 0u);
+  if (c.offset < 0) {
+    EXPECT_TRUE(log.Contains("Block By : Plate1"));
   }
+  // A refused hole answers: a knock, and the lifted screw's head shakes and comes to rest.
+  EXPECT_EQ(Played("HitWood"), c.placed ? 0 : 1);
+  Frames(4);
+  EXPECT_EQ(std::fabs(left->imgFakeScrew()->localRotation()) > 1.0f, !c.placed);
+  Frames(30);
+  EXPECT_FLOAT_EQ(left->imgFakeScrew()->localRotation(), 0.0f);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, PlacementNeedsLinedUpPlateHoles,
+                         ::testing::Values(PlacementNeedsLinedUpPlateHolesCase{0.0f, true},
+                                           PlacementNeedsLinedUpPlateHolesCase{0.05f, true},
+                                           PlacementNeedsLinedUpPlateHolesCase{0.08f, false},
+                                           PlacementNeedsLinedUpPlateHolesCase{-1, false}));
 
 // The frame after a move belongs to the settle step: its tap is not seen.
 TEST_F(BoardTest, FrameAfterAMoveIgnoresTaps) {
@@ -227,54 +236,59 @@ TEST_F(BoardTest, HardLevelHoldsTheStart) {
 }
 
 // The camera is widened to 10.8 units or heightened to 10 + insets / 100.
-TEST_F(BoardTest, CameraFit) {
-  struct Case {
-    int w, h;
-    float insetTop;
-    float size;
-  };
-  for (Case c : {Case{1080, 2400, 0, 12.0f}, Case{1080, 1920, 150, 11.5f}, Case{1080, 1920, 0, 10.0f}}) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " inset " << c.insetTop);
-    SetUp();
-    engine::Device::SetScreenSize(c.w, c.h);
-    engine::Device::Insets in;
-    in.top = c.insetTop;
-    engine::Device::SetInsets(in);
-    Start("two_screws");
-    EXPECT_NEAR(engine::Camera::main()->orthographicSize, c.size, 1e-4);
-    TearDown();
-  }
+struct CameraFitCase {
+  int w, h;
+  float insetTop;
+  float size;
+};
+
+class CameraFit : public BoardTest, public ::testing::WithParamInterface<CameraFitCase> {};
+
+TEST_P(CameraFit, EachCase) {
+  const CameraFitCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " inset " << c.insetTop);
+  engine::Device::SetScreenSize(c.w, c.h);
+  engine::Device::Insets in;
+  in.top = c.insetTop;
+  engine::Device::SetInsets(in);
+  Start("two_screws");
+  EXPECT_NEAR(engine::Camera::main()->orthographicSize, c.size, 1e-4);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, CameraFit,
+                         ::testing::Values(CameraFitCase{1080, 2400, 0, 12.0f}, CameraFitCase{1080, 1920, 150, 11.5f},
+                                           CameraFitCase{1080, 1920, 0, 10.0f}));
 
 // Every test stage builds clean bodies: no plate without a shape, no hole poking out of a plate.
-TEST_F(BoardTest, FixtureStagesBuildCleanBodies) {
-  for (const char* name : {"two_screws", "two_layers", "key_lock", "locked_hole", "hard_level", "fifteen_layers"}) {
-    SCOPED_TRACE(name);
-    SetUp();
-    engine::LogCapture log;
-    Start(name);
-    for (auto& l : log.Lines()) EXPECT_NE(l.text.rfind("PolygonCollider2D", 0), 0u) << l.text;
-    for (auto* p : gc->AllElementPlate) {
-      auto* poly = p->gameObject()->GetComponent<engine::PolygonCollider2D>();
-      if (!poly) continue;
-      // Every hole circle lies inside the outline's bounds, clear of its edges.
-      auto& outline = poly->GetPath(0);
-      float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-      for (auto v : outline) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-      }
-      for (int i = 1; i < poly->pathCount(); ++i)
-        for (auto v : poly->GetPath(i)) {
-          EXPECT_TRUE(v.x > minX + 0.01f && v.x < maxX - 0.01f && v.y > minY + 0.01f && v.y < maxY - 0.01f)
-              << p->gameObject()->name() << " hole " << i;
-        }
+class FixtureStagesBuildCleanBodies : public BoardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FixtureStagesBuildCleanBodies, EachCase) {
+  const char* name = GetParam();
+  SCOPED_TRACE(name);
+  engine::LogCapture log;
+  Start(name);
+  for (auto& l : log.Lines()) EXPECT_NE(l.text.rfind("PolygonCollider2D", 0), 0u) << l.text;
+  for (auto* p : gc->AllElementPlate) {
+    auto* poly = p->gameObject()->GetComponent<engine::PolygonCollider2D>();
+    if (!poly) continue;
+    // Every hole circle lies inside the outline's bounds, clear of its edges.
+    auto& outline = poly->GetPath(0);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (auto v : outline) {
+      minX = std::min(minX, v.x);
+      maxX = std::max(maxX, v.x);
+      minY = std::min(minY, v.y);
+      maxY = std::max(maxY, v.y);
     }
-    TearDown();
+    for (int i = 1; i < poly->pathCount(); ++i)
+      for (auto v : poly->GetPath(i)) {
+        EXPECT_TRUE(v.x > minX + 0.01f && v.x < maxX - 0.01f && v.y > minY + 0.01f && v.y < maxY - 0.01f)
+            << p->gameObject()->name() << " hole " << i;
+      }
   }
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, FixtureStagesBuildCleanBodies,
+                         ::testing::Values("two_screws", "two_layers", "key_lock", "locked_hole", "hard_level",
+                                           "fifteen_layers"));
 
 // The stage asks the tutorial for its lesson: on level 1 stage 2 the undo booster is
 // introduced, and marked unlocked as the introduction starts.

@@ -32,7 +32,9 @@ TEST_F(BoardTest, HolesAreCutIntoEveryPlateUnderAScrew) {
   EXPECT_EQ(upperPoly->pathCount(), 3);  // outline + shared and top screw
   const Vec2 outline[4] = {{-2, 0.55f}, {2, 0.55f}, {2, -0.55f}, {-2, -0.55f}};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lowerPoly->GetPath(0)[i], outline[i]) << i;
-  auto holesOf = [](game::ElementPlate* p) { return p->gameObject()->GetComponentsInChildren<game::ElementHoleMask>(); };
+  auto holesOf = [](game::ElementPlate* p) {
+    return p->gameObject()->GetComponentsInChildren<game::ElementHoleMask>();
+  };
   ASSERT_EQ(holesOf(upper).size(), 2u);
   for (auto* h : holesOf(upper)) {
     EXPECT_FALSE(h->IsMainHole);

@@ -12,29 +12,30 @@ void Freeze(game::GameController* gc) {
 }  // namespace
 
 // The win line is y = -13 for every plate but the board; the countdown is checked first.
-TEST_F(BoardTest, WinLineAndLossFirst) {
-  struct Case {
-    float plateY;
-    float timeLeft;
-    game::TypeStatusGame result;
-  };
-  const Case cases[] = {
-      {-13.0f, 10, game::TypeStatusGame::Win},
-      {-12.99f, 10, game::TypeStatusGame::Play},
-      {-13.0f, 0.01f, game::TypeStatusGame::Over},  // a frame of 0.02 s: lost, not won
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "y " << c.plateY << " time " << c.timeLeft);
-    SetUp();
-    Start("two_screws");
-    Plate("Plate1")->transform()->SetPosition({0, c.plateY, 0});
-    gc->timeUpdate = c.timeLeft;
-    engine::Time::deltaTime = 0.02f;
-    gc->UpdateWinLose();
-    EXPECT_EQ(gc->typeStatusGame, c.result);
-    TearDown();
-  }
+struct WinLineAndLossFirstCase {
+  float plateY;
+  float timeLeft;
+  game::TypeStatusGame result;
+};
+const WinLineAndLossFirstCase kWinLineAndLossFirstCases[] = {
+    {-13.0f, 10, game::TypeStatusGame::Win},
+    {-12.99f, 10, game::TypeStatusGame::Play},
+    {-13.0f, 0.01f, game::TypeStatusGame::Over},  // a frame of 0.02 s: lost, not won
+};
+
+class WinLineAndLossFirst : public BoardTest, public ::testing::WithParamInterface<WinLineAndLossFirstCase> {};
+
+TEST_P(WinLineAndLossFirst, EachCase) {
+  const WinLineAndLossFirstCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "y " << c.plateY << " time " << c.timeLeft);
+  Start("two_screws");
+  Plate("Plate1")->transform()->SetPosition({0, c.plateY, 0});
+  gc->timeUpdate = c.timeLeft;
+  engine::Time::deltaTime = 0.02f;
+  gc->UpdateWinLose();
+  EXPECT_EQ(gc->typeStatusGame, c.result);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, WinLineAndLossFirst, ::testing::ValuesIn(kWinLineAndLossFirstCases));
 
 // Every placement nudges gravity sideways for 0.3 s; a second placement restarts the nudge.
 TEST_F(BoardTest, PlacementNudgesGravityFor03Seconds) {
@@ -110,56 +111,67 @@ TEST_F(BoardTest, PauseAndResume) {
 }
 
 // Winning stage 2 advances the player's level (not stage 1), and leads on after 2 s.
-TEST_F(BoardTest, StageTwoWinAdvancesThePlayer) {
-  struct Case {
-    int level, index, playerBefore, playerAfter;
-    bool winPopup;
-  };
-  for (Case c : {Case{7, 1, 7, 7, false}, Case{2, 2, 2, 3, true}, Case{4, 2, 4, 5, false}}) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level << "." << c.index);
-    SetUp();
-    game::GameData::GetData<game::DataPlayer>().SetLevel(c.playerBefore);
-    Start("two_screws", c.level, c.index);
-    gc->WinGame();
-    auto& p = game::GameData::GetData<game::DataPlayer>();
-    EXPECT_EQ(p.level, c.playerAfter);
-    if (c.index == 2) {
-      EXPECT_EQ(p.levelUI, c.playerBefore);
-    }
-    Frames(125);
-    EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.winPopup);
-    TearDown();
+struct StageTwoWinAdvancesThePlayerCase {
+  int level, index, playerBefore, playerAfter;
+  bool winPopup;
+};
+
+class StageTwoWinAdvancesThePlayer : public BoardTest,
+                                     public ::testing::WithParamInterface<StageTwoWinAdvancesThePlayerCase> {};
+
+TEST_P(StageTwoWinAdvancesThePlayer, EachCase) {
+  const StageTwoWinAdvancesThePlayerCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "level " << c.level << "." << c.index);
+  game::GameData::GetData<game::DataPlayer>().SetLevel(c.playerBefore);
+  Start("two_screws", c.level, c.index);
+  gc->WinGame();
+  auto& p = game::GameData::GetData<game::DataPlayer>();
+  EXPECT_EQ(p.level, c.playerAfter);
+  if (c.index == 2) {
+    EXPECT_EQ(p.levelUI, c.playerBefore);
   }
+  Frames(125);
+  EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.winPopup);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, StageTwoWinAdvancesThePlayer,
+                         ::testing::Values(StageTwoWinAdvancesThePlayerCase{7, 1, 7, 7, false},
+                                           StageTwoWinAdvancesThePlayerCase{2, 2, 2, 3, true},
+                                           StageTwoWinAdvancesThePlayerCase{4, 2, 4, 5, false}));
 
 // The level-up and the reward of a won level reach the disk together: whenever the game is
 // killed after the win, the next start has the new level and exactly one reward.
-TEST_F(BoardTest, WonLevelAndItsRewardSurviveAKillTogether) {
-  struct Case {
-    const char* killed;
-    int frames;
-  } cases[] = {{"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.killed);
-    SetUp();
-    auto& before = game::GameData::GetData<game::DataPlayer>();
-    before.SetLevel(2);
-    before.SetCoins(7);
-    Start("two_screws", 2, 2);
-    gc->WinGame();
-    Frames(c.frames);
-    EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.frames >= 125);
+struct WonLevelAndItsRewardSurviveAKillTogetherCase {
+  const char* killed;
+  int frames;
+};
+const WonLevelAndItsRewardSurviveAKillTogetherCase kWonLevelAndItsRewardSurviveAKillTogetherCases[] = {
+    {"right after the win", 0}, {"before the popup", 100}, {"after the popup", 125}};
 
-    game::GameData::Clear();  // the kill: only the files remain
-    auto& after = game::GameData::GetData<game::DataPlayer>();
-    after.GrantPendingReward();  // what start-up does
-    EXPECT_EQ(after.level, 3);
-    EXPECT_EQ(after.levelUI, 2);
-    EXPECT_EQ(after.gold, 17);
-    game::GameData::Clear();  // and another start grants nothing more
-    auto& again = game::GameData::GetData<game::DataPlayer>();
-    EXPECT_EQ(again.GrantPendingReward(), 0);
-    EXPECT_EQ(again.gold, 17);
-    TearDown();
-  }
+class WonLevelAndItsRewardSurviveAKillTogether
+    : public BoardTest,
+      public ::testing::WithParamInterface<WonLevelAndItsRewardSurviveAKillTogetherCase> {};
+
+TEST_P(WonLevelAndItsRewardSurviveAKillTogether, EachCase) {
+  const WonLevelAndItsRewardSurviveAKillTogetherCase& c = GetParam();
+  SCOPED_TRACE(c.killed);
+  auto& before = game::GameData::GetData<game::DataPlayer>();
+  before.SetLevel(2);
+  before.SetCoins(7);
+  Start("two_screws", 2, 2);
+  gc->WinGame();
+  Frames(c.frames);
+  EXPECT_EQ(game::PopupUI::Instance()->GetActivingPanelByName("PopUpWinGame"), c.frames >= 125);
+
+  game::GameData::Clear();  // the kill: only the files remain
+  auto& after = game::GameData::GetData<game::DataPlayer>();
+  after.GrantPendingReward();  // what start-up does
+  EXPECT_EQ(after.level, 3);
+  EXPECT_EQ(after.levelUI, 2);
+  EXPECT_EQ(after.gold, 17);
+  game::GameData::Clear();  // and another start grants nothing more
+  auto& again = game::GameData::GetData<game::DataPlayer>();
+  EXPECT_EQ(again.GrantPendingReward(), 0);
+  EXPECT_EQ(again.gold, 17);
 }
+INSTANTIATE_TEST_SUITE_P(BoardTest, WonLevelAndItsRewardSurviveAKillTogether,
+                         ::testing::ValuesIn(kWonLevelAndItsRewardSurviveAKillTogetherCases));

@@ -125,41 +125,44 @@ TEST_F(BoardShellTest, StageOneWinLoadsStageTwo) {
 
 // Winning stage 2 raises the profile level, then after 2 s shows the win popup or, every fifth
 // level, goes home; past level 4 a full-screen advertisement comes first when one shows.
-TEST_F(BoardShellTest, StageTwoWinGoesOnByProfileLevel) {
-  struct Case {
-    int level;
-    bool adShown;
-    bool adOffered;
-    const char* next;
-  };
-  const Case cases[] = {
-      {2, true, false, "ShowWinPopup 2"},  // level 3 reached: no advertisement yet
-      {4, true, true, "LoadHome"},         // level 5 reached: home, after the advertisement
-      {6, false, true, "ShowWinPopup 6"},  // no advertisement to show: straight on
-      {7, true, true, "ShowWinPopup 7"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.adShown ? " with ad" : " without ad"));
-    SetUp();
-    shell = FakeShell{};
-    shell.adShown = c.adShown;
-    Player().SetLevel(c.level);
-    StartWithShell(c.level, 2);
-    Win();
-    EXPECT_EQ(Player().level, c.level + 1);
-    Frames(110);  // 1.83 s
-    EXPECT_FALSE(shell.Has("ShowFull"));
-    Frames(15);
-    EXPECT_EQ(shell.Has("ShowFull"), c.adOffered);
-    EXPECT_TRUE(shell.Has("LogEndGame " + std::to_string(c.level) + "_2 1"));
-    EXPECT_TRUE(shell.Has("SetUserProperty vermo_pr_step Completed_" + std::to_string(c.level) + ".2"));
-    if (c.adOffered && c.adShown) {
-      EXPECT_TRUE(shell.Has("LogViewAds Inter PopupWin Win"));
-      EXPECT_FALSE(shell.Has(c.next)) << "waits for the advertisement";
-      ASSERT_TRUE(shell.dismiss);
-      shell.dismiss();
-    }
-    EXPECT_TRUE(shell.Has(c.next));
-    TearDown();
+struct StageTwoWinGoesOnByProfileLevelCase {
+  int level;
+  bool adShown;
+  bool adOffered;
+  const char* next;
+};
+const StageTwoWinGoesOnByProfileLevelCase kStageTwoWinGoesOnByProfileLevelCases[] = {
+    {2, true, false, "ShowWinPopup 2"},  // level 3 reached: no advertisement yet
+    {4, true, true, "LoadHome"},         // level 5 reached: home, after the advertisement
+    {6, false, true, "ShowWinPopup 6"},  // no advertisement to show: straight on
+    {7, true, true, "ShowWinPopup 7"},
+};
+
+class StageTwoWinGoesOnByProfileLevel : public BoardShellTest,
+                                        public ::testing::WithParamInterface<StageTwoWinGoesOnByProfileLevelCase> {};
+
+TEST_P(StageTwoWinGoesOnByProfileLevel, EachCase) {
+  const StageTwoWinGoesOnByProfileLevelCase& c = GetParam();
+  SCOPED_TRACE(testing::Message() << "level " << c.level << (c.adShown ? " with ad" : " without ad"));
+  shell = FakeShell{};
+  shell.adShown = c.adShown;
+  Player().SetLevel(c.level);
+  StartWithShell(c.level, 2);
+  Win();
+  EXPECT_EQ(Player().level, c.level + 1);
+  Frames(110);  // 1.83 s
+  EXPECT_FALSE(shell.Has("ShowFull"));
+  Frames(15);
+  EXPECT_EQ(shell.Has("ShowFull"), c.adOffered);
+  EXPECT_TRUE(shell.Has("LogEndGame " + std::to_string(c.level) + "_2 1"));
+  EXPECT_TRUE(shell.Has("SetUserProperty vermo_pr_step Completed_" + std::to_string(c.level) + ".2"));
+  if (c.adOffered && c.adShown) {
+    EXPECT_TRUE(shell.Has("LogViewAds Inter PopupWin Win"));
+    EXPECT_FALSE(shell.Has(c.next)) << "waits for the advertisement";
+    ASSERT_TRUE(shell.dismiss);
+    shell.dismiss();
   }
+  EXPECT_TRUE(shell.Has(c.next));
 }
+INSTANTIATE_TEST_SUITE_P(BoardShellTest, StageTwoWinGoesOnByProfileLevel,
+                         ::testing::ValuesIn(kStageTwoWinGoesOnByProfileLevelCases));

@@ -48,7 +48,7 @@ TEST_F(BoardTest, UndoFliesAFallenPlateBack) {
   EXPECT_NEAR(Pos(plate).x, recorded.x, 1e-3);
   EXPECT_NEAR(Pos(plate).y, recorded.y, 1e-3);
   EXPECT_NEAR(engine::mathf::DeltaAngle(plate->transform()->rotation(), recordedRot), 0, 0.05);
-  EXPECT_NEAR(Pos(Screw("ScrewR")).x, 1.0f, 1e-4);  // the second move is undone
+  EXPECT_NEAR(Pos(Screw("ScrewR")).x, 1.0f, 1e-4);   // the second move is undone
   EXPECT_NEAR(Pos(Screw("ScrewL")).x, -3.5f, 1e-4);  // the first is not
   auto* rb = plate->gameObject()->GetComponent<engine::Rigidbody2D>();
   EXPECT_NEAR(rb->velocity().Length(), 0, 1e-4);
@@ -201,8 +201,9 @@ TEST_F(BoardTest, ReplayReloadsTheStage) {
   EXPECT_TRUE(log.Contains("Replay"));
   EXPECT_FALSE(gc->actionUpdateItem);
   auto& ev = game::GameHelper::Events();
-  EXPECT_NE(std::find_if(ev.begin(), ev.end(), [](const std::string& e) { return e.find("Replay") != std::string::npos; }),
-            ev.end());
+  EXPECT_NE(
+      std::find_if(ev.begin(), ev.end(), [](const std::string& e) { return e.find("Replay") != std::string::npos; }),
+      ev.end());
 }
 
 // Unscrewing the lifted screw ends the hold; play goes on with the other screws.

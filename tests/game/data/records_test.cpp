@@ -7,8 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
-#include "game/core/GameAction.h"
 #include "engine/storage/Storage.h"
+#include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"
 #include "game/data/DataPlayer.h"
@@ -162,8 +162,8 @@ TEST_F(Records, BoosterCountByItemMapsEachBoosterToItsSlotAndIgnoresCurrencies) 
   const struct {
     TypeItem item;
     size_t slot;
-  } boosters[] = {{TypeItem::ItemUnScew, 0}, {TypeItem::ItemReplay, 1}, {TypeItem::ItemUndo, 2},
-                  {TypeItem::ItemDrillMachine, 3}};
+  } boosters[] = {
+      {TypeItem::ItemUnScew, 0}, {TypeItem::ItemReplay, 1}, {TypeItem::ItemUndo, 2}, {TypeItem::ItemDrillMachine, 3}};
   for (const auto& b : boosters) {
     const int count = 10 + static_cast<int>(b.slot);
     EXPECT_TRUE(p.SetItemCount(b.item, count)) << ToString(b.item);
@@ -185,8 +185,10 @@ TEST_F(Records, DoneTutorialSetsOnlyItsFlagAndSaves) {
   struct Case {
     Tutorial t;
     const char* field;
-  } cases[] = {{Tutorial::UnScew, "IsUnlockItemUnScew"},     {Tutorial::Replay, "IsUnlockItemReplay"},
-               {Tutorial::Undo, "IsUnlockItemUndo"},         {Tutorial::Drilling, "IsUnlockItemDrilling"},
+  } cases[] = {{Tutorial::UnScew, "IsUnlockItemUnScew"},
+               {Tutorial::Replay, "IsUnlockItemReplay"},
+               {Tutorial::Undo, "IsUnlockItemUndo"},
+               {Tutorial::Drilling, "IsUnlockItemDrilling"},
                {Tutorial::FeatureScreen, "IsIntroFeaureScreen"}};
   const char* all[] = {"IsUnlockItemUnScew", "IsUnlockItemReplay", "IsUnlockItemUndo", "IsUnlockItemDrilling",
                        "IsIntroFeaureScreen"};

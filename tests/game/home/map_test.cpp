@@ -22,10 +22,10 @@ bool NoticeShown(const std::string& text) {
 }
 
 struct Win {
-  int won;        // levelUI after the win
-  int next;       // level after the win
-  int jumpTo;     // node the character lands on
-  bool reward;    // the reward popup opens when it lands
+  int won;                    // levelUI after the win
+  int next;                   // level after the win
+  int jumpTo;                 // node the character lands on
+  bool reward;                // the reward popup opens when it lands
   int gold, tickets, replay;  // what the popup grants
 };
 
@@ -48,7 +48,9 @@ TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
     game::NodeLevel* to = map->NodeOf(c.jumpTo);
     ASSERT_TRUE(from && to);
     EXPECT_EQ(from->state, TypeNode::Curr);
-    if (c.jumpTo != c.won) EXPECT_EQ(to->state, TypeNode::Lock);
+    if (c.jumpTo != c.won) {
+      EXPECT_EQ(to->state, TypeNode::Lock);
+    }
     EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
     ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
 

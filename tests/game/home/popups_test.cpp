@@ -170,8 +170,8 @@ TEST_F(PopupsTest, ConsentRecordsItsStepsAndOpensOnlyWebLinks) {
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(engine::Prefs::GetInt(game::Config::KEY_POLICY), 1);
   EXPECT_FALSE(p->gameObject()->activeSelf());
-  EXPECT_EQ(game::GameHelper::Events(), (std::vector<std::string>{"property vermo_pr_step OpenGame",
-                                                                 "property vermo_pr_step LoadingScreen"}));
+  EXPECT_EQ(game::GameHelper::Events(),
+            (std::vector<std::string>{"property vermo_pr_step OpenGame", "property vermo_pr_step LoadingScreen"}));
 }
 
 }  // namespace

@@ -26,15 +26,15 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "game/app/GameMananger.h"
-#include "game/app/GameReset.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
+#include "game/board/TutorialCtrl.h"
 #include "game/data/Config.h"
 #include "game/data/Data.h"
 #include "game/data/DataTutorial.h"
-#include "game/board/TutorialCtrl.h"
 #include "game/screens/TutorialPopups.h"
 #include "game/ui/Menu.h"
+#include "support/GameTest.h"
 
 namespace levelstest {
 
@@ -111,38 +111,14 @@ struct Result {
   std::string refused;  // the first tap that did not do its part of a move
 };
 
-class StageReplay : public ::testing::Test {
+class StageReplay : public testsupport::GameTest {
  protected:
   void SetUp() override {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("pinwood-levels-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    setenv("PINWOOD_REGION", "United States", 1);
-    engine::Log::SetEchoToStderr(false);
-    engine::DataDir::Set(dataDir);
-    engine::Runtime::ResetAll();
-    game::ResetGameState();
-    engine::Resources::SetContentDir(Content());
-    engine::Project::Load(Content() / "project.json");
-    engine::Physics2D::Reset();
-    engine::Device::SetScreenSize(1080, 1920);
-    engine::Input::worldToScreen = [](engine::Vec2 w) {
-      engine::Camera* cam = engine::Camera::main();
-      return cam ? cam->WorldToScreenPoint({w.x, w.y, 0}).xy() : w;
-    };
+    GameTest::SetUp();
+    UsePhoneScreen();
     engine::Prefs::SetInt(game::Config::KEY_POLICY, 1);  // consent given earlier
     // Otherwise a fresh profile: every introduction shows and is closed as a player would.
   }
-  void TearDown() override {
-    engine::Runtime::ResetAll();
-    game::ResetGameState();
-    engine::DataDir::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
-
   void Frame(float dt) {
     engine::Input::BeginFrame();
     script.Apply(frame);
@@ -230,7 +206,7 @@ class StageReplay : public ::testing::Test {
     const bool walkThrough = level == 1 && index == 1;
     long start = frame;
     int taps = 0;
-    for (const Step& st : sol.steps) {
+    for (const levelstest::Step& st : sol.steps) {
       if (st.tap) {
         if (walkThrough && taps < 2)
           for (int i = 0; i < 240 && !HandPoints(); ++i) Frame(sol.frameTime);
@@ -262,7 +238,7 @@ class StageReplay : public ::testing::Test {
     return r;
   }
 
-  std::filesystem::path dataDir;
+  const std::filesystem::path& dataDir = data_.path();
   engine::ScriptedInput script;
   long frame = 1;
 };

@@ -57,8 +57,7 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
   // Lines of the machine (no audio device) are not about the stage.
   std::string problems;
   for (auto& l : log.Lines())
-    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0)
-      problems += l.text + "\n";
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0) problems += l.text + "\n";
   EXPECT_EQ(problems, "") << "stage " << stage;
   EXPECT_EQ(r.status, game::TypeStatusGame::Win)
       << "stage " << stage << ": the solution (" << sol->moves << " moves) ends with the stage "
@@ -96,7 +95,7 @@ TEST_F(level_replay, FirstStageIsLaidOutForTheWalkThrough) {
   auto sol = ReadSolution(SolutionFile("1.1"), error);
   ASSERT_TRUE(sol) << error;
   std::vector<engine::Vec2> taps;
-  for (const Step& s : sol->steps)
+  for (const levelstest::Step& s : sol->steps)
     if (s.tap) taps.push_back(s.p);
   ASSERT_GE(taps.size(), 2u);
   engine::Vec2 sp = gc->AllElementScew[0]->transform()->position().xy();

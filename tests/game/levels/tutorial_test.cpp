@@ -129,11 +129,16 @@ struct Intro {
 
 bool Flag(game::TypeItem item) {
   switch (item) {
-    case game::TypeItem::ItemUnScew: return Tut().IsUnlockItemUnScew;
-    case game::TypeItem::ItemReplay: return Tut().IsUnlockItemReplay;
-    case game::TypeItem::ItemUndo: return Tut().IsUnlockItemUndo;
-    case game::TypeItem::ItemDrillMachine: return Tut().IsUnlockItemDrilling;
-    default: return Tut().IsIntroFeaureScreen;
+    case game::TypeItem::ItemUnScew:
+      return Tut().IsUnlockItemUnScew;
+    case game::TypeItem::ItemReplay:
+      return Tut().IsUnlockItemReplay;
+    case game::TypeItem::ItemUndo:
+      return Tut().IsUnlockItemUndo;
+    case game::TypeItem::ItemDrillMachine:
+      return Tut().IsUnlockItemDrilling;
+    default:
+      return Tut().IsIntroFeaureScreen;
   }
 }
 

@@ -9,8 +9,8 @@
 #include "engine/storage/Storage.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
 #include "game/platform/AdsManager.h"
-#include "game/platform/MyApp.h"
 #include "game/platform/FakePhone.h"
+#include "game/platform/MyApp.h"
 
 using namespace game;
 using platformtest::FakePhone;
@@ -131,8 +131,8 @@ TEST_F(Ads, NetworksAreTriedFromTheCounterWithAFinalNetworkZeroTry) {
   phone->calls.clear();
   heard.clear();
   EXPECT_FALSE(ads->ShowGift(Recorder(), nullptr, 3));
-  EXPECT_EQ(phone->Calls("showGiftWithType"), (std::vector<std::string>{"showGiftWithType 4", "showGiftWithType 4",
-                                                                         "showGiftWithType 0"}));
+  EXPECT_EQ(phone->Calls("showGiftWithType"),
+            (std::vector<std::string>{"showGiftWithType 4", "showGiftWithType 4", "showGiftWithType 0"}));
   EXPECT_EQ(ads->mCountShowGift, 1);
   EXPECT_FALSE(ads->PendingGift());
   EXPECT_EQ(ads->PendingGiftTag(), -1);

@@ -1,6 +1,7 @@
 // The real game as a process: killed with SIGKILL at many moments while it plays to a win and
 // saves, and started on data folders with one damaged file. Progress survives both: every
 // record parses, the profile is a state the game had saved, and a damaged file is kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,8 +48,15 @@ std::optional<nlohmann::json> Record(const fs::path& dir, const std::string& fil
 // Starts the game headless on `data`; `env` adds variables. Output goes to `log`.
 pid_t Start(const fs::path& data, const std::vector<std::string>& extra, const std::map<std::string, std::string>& env,
             const fs::path& log) {
-  std::vector<std::string> args = {std::string(PINWOOD_GAME_BINARY), "--headless", "--quiet", "--size",
-                                   "90x160", "--dt", "0.05", "--data-dir", data.string()};
+  std::vector<std::string> args = {std::string(PINWOOD_GAME_BINARY),
+                                   "--headless",
+                                   "--quiet",
+                                   "--size",
+                                   "90x160",
+                                   "--dt",
+                                   "0.05",
+                                   "--data-dir",
+                                   data.string()};
   args.insert(args.end(), extra.begin(), extra.end());
   pid_t pid = fork();
   if (pid == 0) {
@@ -85,7 +92,7 @@ Outcome Wait(pid_t pid) {
 }
 
 Outcome RunGame(const fs::path& data, const std::vector<std::string>& extra, const fs::path& log,
-            const std::map<std::string, std::string>& env = {}) {
+                const std::map<std::string, std::string>& env = {}) {
   return Wait(Start(data, extra, env, log));
 }
 
@@ -163,7 +170,12 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
     std::vector<Job> jobs;
     for (int n = batch; n < batch + 4; ++n) {
       std::string name = "inject-" + std::to_string(n);
-      jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {{"PINWOOD_KILL_AT_WRITE", std::to_string(n)}}});
+      jobs.push_back({FreshData(name),
+                      play,
+                      tmp.path() / (name + ".log"),
+                      {{"PINWOOD_KILL_AT_WRITE", std::to_string(n)}},
+                      -1,
+                      {}});
     }
     RunAll(jobs);
     for (int k = 0; k < 4 && writes < 0; ++k) {
@@ -181,7 +193,9 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
       for (auto& e : fs::directory_iterator(j.data)) tmpLeft = tmpLeft || e.path().extension() == ".tmp";
       EXPECT_TRUE(tmpLeft) << "kill " << n << " was inside a write";
       for (auto& f : kRecords)
-        if (fs::exists(j.data / f)) EXPECT_TRUE(Record(j.data, f)) << f << " after kill " << n;
+        if (fs::exists(j.data / f)) {
+          EXPECT_TRUE(Record(j.data, f)) << f << " after kill " << n;
+        }
       if (p && (states.empty() || states.back() != *p)) states.push_back(*p);
     }
   }
@@ -194,21 +208,22 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
   // Kills at moments spread over a run (seeded), each followed by a restart.
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(RunGame(FreshData("timing"), play, tmp.path() / "timing.log").code, 0);
-  const auto runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  const auto runMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   std::mt19937 rng(1234);
   std::uniform_int_distribution<long> at(0, runMs);
   const int kills = 8;
   std::vector<Job> jobs;
   for (int k = 0; k < kills; ++k) {
     std::string name = "kill-" + std::to_string(k);
-    jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {}, at(rng)});
+    jobs.push_back({FreshData(name), play, tmp.path() / (name + ".log"), {}, at(rng), {}});
   }
   RunAll(jobs);
   int inWindow = 0;
   std::vector<Job> restarts;
   for (auto& j : jobs) {
     for (auto& e : fs::directory_iterator(j.data)) inWindow += e.path().extension() == ".tmp";
-    restarts.push_back({j.data, {"--frames", "3"}, j.data.string() + "-restart.log"});
+    restarts.push_back({j.data, {"--frames", "3"}, j.data.string() + "-restart.log", {}, -1, {}});
   }
   RunAll(restarts);
   for (auto& j : restarts) {
@@ -216,7 +231,9 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
     EXPECT_TRUE(j.outcome.exited && j.outcome.code == 0) << ReadAll(j.log);
     EXPECT_TRUE(DamagedCopies(j.data).empty()) << "nothing was damaged";
     for (auto& f : kRecords)
-      if (fs::exists(j.data / f)) EXPECT_TRUE(Record(j.data, f)) << f;
+      if (fs::exists(j.data / f)) {
+        EXPECT_TRUE(Record(j.data, f)) << f;
+      }
     auto p = Record(j.data, "DataPlayer.txt");
     ASSERT_TRUE(p);
     EXPECT_TRUE(saved.count(*p)) << "a profile the run never saved: " << p->dump();
@@ -229,7 +246,10 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
 // are as they were, and content that was read and found malformed is kept aside.
 TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
   const fs::path good = FreshData("good");
-  ASSERT_EQ(RunGame(good, {"--frames", std::to_string(kFrames), "--script", WinScript().string()}, tmp.path() / "good.log").code, 0);
+  ASSERT_EQ(
+      RunGame(good, {"--frames", std::to_string(kFrames), "--script", WinScript().string()}, tmp.path() / "good.log")
+          .code,
+      0);
   std::map<std::string, nlohmann::json> before;
   for (auto& f : kRecords) {
     auto r = Record(good, f);
@@ -261,7 +281,7 @@ TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
     fs::path d = tmp.path() / (std::string("case-") + c.name);
     fs::copy(good, d, fs::copy_options::recursive);
     std::ofstream(d / c.file, std::ios::binary | std::ios::trunc) << c.content;
-    jobs.push_back({d, {"--frames", "30"}, d.string() + ".log"});
+    jobs.push_back({d, {"--frames", "30"}, d.string() + ".log", {}, -1, {}});
   }
   RunAll(jobs);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -272,7 +292,9 @@ TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
     for (auto& f : kRecords) {
       auto r = Record(j.data, f);
       EXPECT_TRUE(r) << f << " is readable after the start";
-      if (f != c.file && f != "Time.txt" && r) EXPECT_EQ(*r, before[f]) << f << " is intact";
+      if (f != c.file && f != "Time.txt" && r) {
+        EXPECT_EQ(*r, before[f]) << f << " is intact";
+      }
     }
     auto aside = DamagedCopies(j.data);
     if (c.aside) {

@@ -1,10 +1,10 @@
 // The gameplay HUD and the level-end popups on a real stage: booster badges and locks from the
 // profile, stage markers, a locked booster tapped through the UI, the win popup's grants and
-// rows, and the lose popup's offers.
+// rows, and the lose popup's offers (and play going on after a paid continue).
 #include "../board/BoardHarness.h"
-#include "engine/render/Sprite.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/Skeleton.h"
+#include "engine/render/Sprite.h"
 #include "game/data/DataShop.h"
 
 using namespace boardtest;
@@ -72,20 +72,23 @@ TEST_F(ScreensTest, HudRefreshShowsCountsBadgesAndLocks) {
   }
 }
 
-TEST_F(ScreensTest, StageMarkersAndLevelLabel) {
-  struct Case {
-    int index;
-    bool second;
-  } cases[] = {{1, false}, {2, true}};
-  for (auto& c : cases) {
-    TearDown();
-    SetUp();
-    Start("two_screws", 7, c.index);
-    EXPECT_TRUE(Shown(Hud()->transIndex1)) << c.index;
-    EXPECT_EQ(Shown(Hud()->transIndex2), c.second) << c.index;
-    EXPECT_EQ(Hud()->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 7");
-  }
+struct StageMarkersAndLevelLabelCase {
+  int index;
+  bool second;
+};
+const StageMarkersAndLevelLabelCase kStageMarkersAndLevelLabelCases[] = {{1, false}, {2, true}};
+
+class StageMarkersAndLevelLabel : public ScreensTest,
+                                  public ::testing::WithParamInterface<StageMarkersAndLevelLabelCase> {};
+
+TEST_P(StageMarkersAndLevelLabel, EachCase) {
+  const StageMarkersAndLevelLabelCase& c = GetParam();
+  Start("two_screws", 7, c.index);
+  EXPECT_TRUE(Shown(Hud()->transIndex1)) << c.index;
+  EXPECT_EQ(Shown(Hud()->transIndex2), c.second) << c.index;
+  EXPECT_EQ(Hud()->txtLevel->text(), game::GameText::GetText(game::TypeText::HOME_LEVEL) + " 7");
 }
+INSTANTIATE_TEST_SUITE_P(ScreensTest, StageMarkersAndLevelLabel, ::testing::ValuesIn(kStageMarkersAndLevelLabelCases));
 
 // "Anim_2" slides both bars off and fades the panel out; "Anim_1" brings them back. The panel
 // object itself stays active, and its first child is the tutorial's container.
@@ -130,6 +133,15 @@ TEST_F(ScreensTest, TappedLockedBoosterShowsTheNoticeOnly) {
   ASSERT_TRUE(Hud()->btnAddItem3->gameObject()->activeInHierarchy());
   script.Tap(frame, ScreenOf(Hud()->btnAddItem3.Get()));
   Frames(3);
+  EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
+}
+
+// The main button of an unlocked booster with no stock opens the offer too.
+TEST_F(ScreensTest, EmptyBoosterButtonOpensTheOffer) {
+  Tutorial().IsUnlockItemUnScew = true;
+  Player().SetItemUnScew(0);
+  Start("two_screws", 5, 2);
+  Hud()->btnItem1->onClick.Invoke();
   EXPECT_TRUE(game::PopupUI::Instance()->GetActivingPanelByName("PopupBonusItem"));
 }
 
@@ -182,7 +194,14 @@ TEST_F(ScreensTest, WinPopupGrantsAndShowsEachReward) {
     std::vector<std::string> rows;
     int gold, tickets, unscrew, replay, undo, drill;  // gains
   } cases[] = {
-      {{20, 2, 0, 1, 0, 1}, {"Item/Gold 20", "Item/Ticket 2", "Item/ItemReplay 1", "Item/ItemDrillMachine 1"}, 20, 2, 0, 1, 0, 1},
+      {{20, 2, 0, 1, 0, 1},
+       {"Item/Gold 20", "Item/Ticket 2", "Item/ItemReplay 1", "Item/ItemDrillMachine 1"},
+       20,
+       2,
+       0,
+       1,
+       0,
+       1},
       {{0, 5, 0, 0, 0, 0}, {"Item/Ticket 5"}, 0, 5, 0, 0, 0, 0},
       {{0, 0, 3, 0, 2, 0}, {"Item/ItemUnScew 3", "Item/ItemUndo 2"}, 0, 0, 3, 0, 2, 0},
   };
@@ -238,9 +257,16 @@ TEST_F(ScreensTest, LosePopupOffersByShowingAndGold) {
     lose->btnBuyTime->onClick.Invoke();
     SCOPED_TRACE(c.gold);
     EXPECT_EQ(Player().gold, c.paid ? c.gold - 35 : c.gold);
-    EXPECT_EQ(log.Count("[Notif] " + game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES)), c.paid ? 0 : 1);
+    EXPECT_EQ(log.Count("[Notif] " + game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES)),
+              c.paid ? 0 : 1);
     EXPECT_NEAR(gc->timeUpdate, before + (c.paid ? 60 : 0), 1e-3f);
     EXPECT_EQ(gc->typeStatusGame, c.paid ? game::TypeStatusGame::Play : game::TypeStatusGame::Over);
+    if (c.paid) {
+      // The popup closes and play goes on: a tap lifts a screw.
+      EXPECT_EQ(game::PopupUI::Instance()->ActivingCount(), 0);
+      Tap({-1, 2});
+      EXPECT_EQ(gc->holdScrew, Screw("ScrewL"));
+    }
   }
 
   // Lost again on the same popup object: no advertisement offer, gold and retry stay.

@@ -1,5 +1,7 @@
 // The screen and popup stack: show types, away-show panels, duplicates, hide/back/hide-all,
 // template loading and reuse, the diagnostics, and one menu per kind.
+#include "game/ui/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,15 +10,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
-#include "game/ui/Menu.h"
 
 using namespace game;
 
 namespace {
 
-#define TEST_PANEL(Name)   \
+#define TEST_PANEL(Name)      \
   class Name : public Panel { \
-    PW_COMPONENT(Name)     \
+    PW_COMPONENT(Name)        \
   };
 TEST_PANEL(PanelA)
 TEST_PANEL(PanelB)

@@ -155,7 +155,9 @@ class RippleTest : public shelltest::ShellTest {
     script.Add({frame + held, "up", false, {540, 960, 0}, {}});
     for (int i = 0; i <= held; ++i) Step();
   }
-  int Clicks() const { return static_cast<int>(std::count(sound->playedClips.begin(), sound->playedClips.end(), "ButtonClick")); }
+  int Clicks() const {
+    return static_cast<int>(std::count(sound->playedClips.begin(), sound->playedClips.end(), "ButtonClick"));
+  }
 
   engine::ScriptedInput script;
   long frame = 1;
@@ -247,12 +249,9 @@ TEST_F(RippleTest, SafeAreaFittersScalerRuleAndFullScreenSprite) {
     bool twoSide, changeHigh, top;
     engine::Vec2 size, pos, offMin, offMax;  // expected change
   } cases[] = {
-      {true, true, false, {50, 120}, {0, 0}, {}, {}},
-      {true, false, false, {0, -170}, {0, 35}, {0, 120}, {0, -50}},
-      {false, true, false, {0, 120}, {}, {}, {}},
-      {false, true, true, {0, -50}, {}, {}, {}},
-      {false, false, false, {}, {0, 120}, {}, {}},
-      {false, false, true, {}, {0, -50}, {}, {}},
+      {true, true, false, {50, 120}, {0, 0}, {}, {}}, {true, false, false, {0, -170}, {0, 35}, {0, 120}, {0, -50}},
+      {false, true, false, {0, 120}, {}, {}, {}},     {false, true, true, {0, -50}, {}, {}, {}},
+      {false, false, false, {}, {0, 120}, {}, {}},    {false, false, true, {}, {0, -50}, {}, {}},
   };
   SafeInsets in{50, 120};
   for (auto& c : cases) {

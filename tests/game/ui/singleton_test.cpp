@@ -1,5 +1,7 @@
 // Singleton bases: lookup, creation, the missing-instance reports, duplicates destroying
 // themselves, surviving scene loads and clearing the instance on destruction.
+#include "game/core/Singleton.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -7,7 +9,6 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
-#include "game/core/Singleton.h"
 
 using namespace game;
 
@@ -97,6 +98,17 @@ TEST_F(Singletons, AliveVariantsSurviveSceneLoads) {
   EXPECT_EQ(a->gameObject()->scene(), engine::SceneManager::PersistentScene());
   EXPECT_EQ(b->gameObject()->scene(), engine::SceneManager::PersistentScene());
   EXPECT_NE(c->gameObject()->scene(), engine::SceneManager::PersistentScene());
+  engine::Ref<SvcBindAlive> aRef(a);
+  engine::Ref<SvcFreeAlive> bRef(b);
+  engine::Ref<SvcBind> cRef(c);
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Plain"));
+  Frames(1);
+  EXPECT_EQ(aRef.Get(), a) << "kept across the load";
+  EXPECT_EQ(bRef.Get(), b) << "kept across the load";
+  EXPECT_FALSE(cRef) << "a scene-bound singleton goes with its scene";
+  EXPECT_EQ(SvcBindAlive::Instance(), a);
+  EXPECT_EQ(SvcFreeAlive::Instance(), b);
+  EXPECT_FALSE(SvcBind::Exists());
 }
 
 }  // namespace

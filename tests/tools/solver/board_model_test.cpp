@@ -94,9 +94,9 @@ TEST(BoardModel, SearchFindsAWinningSequence) {
   Board b;
   b.spots = {{-1, 2}, {1, 2}, {-3, -2.5f}, {-2, -1.5f}, {1, -2}, {-3, 4}};
   b.screwSpot = {0, 1, 2, 3};
-  b.plates = {{2, {{-1.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, -2.6f}, {1.5f, -2.6f}, {1.5f, 2.5f}, {-1.5f, 2.5f}},
-               {{-1, 2}, {1, 2}}},
-              Rect(-3.5f, -3, -1.5f, -1, {{-3, -2.5f}, {-2, -1.5f}}, 1)};
+  b.plates = {
+      {2, {{-1.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, -2.6f}, {1.5f, -2.6f}, {1.5f, 2.5f}, {-1.5f, 2.5f}}, {{-1, 2}, {1, 2}}},
+      Rect(-3.5f, -3, -1.5f, -1, {{-3, -2.5f}, {-2, -1.5f}}, 1)};
   EXPECT_FALSE(Has(Simulation(b).OpenSpots(), 4)) << "under the L's leg";
   solver::SolveResult r = solver::Solve(b);
   ASSERT_TRUE(r.solved);

@@ -7,7 +7,9 @@
 #include "engine/scene/Registry.h"
 #include "engine/ui/Widgets.h"
 
-namespace engine {
+namespace demo {
+
+using namespace engine;
 
 class GalleryDemo : public Component {
   PW_COMPONENT(GalleryDemo)
@@ -47,4 +49,4 @@ class GalleryDemo : public Component {
 
 PW_REGISTER_COMPONENT(GalleryDemo)
 
-}  // namespace engine
+}  // namespace demo
