@@ -7,9 +7,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/FieldIO.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
@@ -35,9 +35,7 @@ float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 constexpr float kPi = 3.14159265f;
 // Scene curves may be left empty: the swing and the pulse then follow half a sine, which
 // starts and ends at 0 as both need.
-float Curve(const engine::AnimationCurve& c, float t) {
-  return c.empty() ? std::sin(kPi * Clamp01(t)) : c.Evaluate(t);
-}
+float Curve(const engine::AnimationCurve& c, float t) { return c.empty() ? std::sin(kPi * Clamp01(t)) : c.Evaluate(t); }
 DataPlayer& Player() { return GameData::GetData<DataPlayer>(); }
 }  // namespace
 
@@ -142,7 +140,8 @@ void ResourceAnim::StartAnim(std::shared_ptr<BaseRs> rs, int amount, engine::Vec
     if (first) {
       first->gameObject()->SetActive(false);
       if (!prbItem)
-        if (auto* halo = first->gameObject()->GetComponent<engine::Image>()) halo->sprite = engine::Sprite::LoadAsset(rs->img());
+        if (auto* halo = first->gameObject()->GetComponent<engine::Image>())
+          halo->sprite = engine::Sprite::LoadAsset(rs->img());
     }
     struct Flight {
       float delay, width, t = 0;

@@ -12,11 +12,11 @@
 #include "game/data/Data.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataPlayer.h"
+#include "game/data/ResourceAnim.h"
 #include "game/platform/GameHelper.h"
 #include "game/screens/PopUpFeatureGame.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
-#include "game/data/ResourceAnim.h"
 
 namespace game {
 
@@ -63,11 +63,19 @@ void PackDaily::OnInit() {
   engine::Ref<PackDaily> self(this);
   if (engine::Button* b = btnClaimGold.Get())
     b->onClick.Add([self] {
-      BoardShell::Installed().ShowAds([self] { if (PackDaily* p = self.Get()) p->OnGoldWatched(); }, 3);
+      BoardShell::Installed().ShowAds(
+          [self] {
+            if (PackDaily* p = self.Get()) p->OnGoldWatched();
+          },
+          3);
     });
   if (engine::Button* b = btnClaimTicket.Get())
     b->onClick.Add([self] {
-      BoardShell::Installed().ShowAds([self] { if (PackDaily* p = self.Get()) p->OnTicketWatched(); }, 4);
+      BoardShell::Installed().ShowAds(
+          [self] {
+            if (PackDaily* p = self.Get()) p->OnTicketWatched();
+          },
+          4);
     });
 }
 
@@ -110,9 +118,13 @@ void PackTrading::Fields(engine::FieldIO& f) {
 void PackTrading::OnInit() {
   engine::Ref<PackTrading> self(this);
   if (engine::Button* b = btnTradeGoldSliver.Get())
-    b->onClick.Add([self] { if (PackTrading* p = self.Get()) p->Trade(kSliver); });
+    b->onClick.Add([self] {
+      if (PackTrading* p = self.Get()) p->Trade(kSliver);
+    });
   if (engine::Button* b = btnTradeGoldGold.Get())
-    b->onClick.Add([self] { if (PackTrading* p = self.Get()) p->Trade(kGoldOffer); });
+    b->onClick.Add([self] {
+      if (PackTrading* p = self.Get()) p->Trade(kGoldOffer);
+    });
 }
 
 void PackTrading::Trade(Offer offer) {

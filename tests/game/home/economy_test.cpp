@@ -5,10 +5,10 @@
 #include "engine/ui/UI.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
+#include "game/data/ResourceAnim.h"
 #include "game/home/HomeHarness.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ShopPacks.h"
-#include "game/data/ResourceAnim.h"
 
 using namespace hometest;
 
@@ -29,8 +29,10 @@ class EconomyTest : public HomeTest {
   }
   // What a rewarded advertisement watched to its end pays out (tags 3 and 4).
   void WatchFor(engine::Button* b) {
-    if (b == daily->btnClaimGold.Get()) daily->OnGoldWatched();
-    else daily->OnTicketWatched();
+    if (b == daily->btnClaimGold.Get())
+      daily->OnGoldWatched();
+    else
+      daily->OnTicketWatched();
     Frames(2);
   }
   // Runs frames until no icon flies (at most three seconds).
@@ -74,7 +76,8 @@ TEST_F(EconomyTest, OverlappingFlightsNeverShowAStaleValueAndEndOnce) {
   int finals = 0;
   auto sub = game::GameAction::ActionUpdateDataPlayer.Subscribe([&](game::DataPlayer&) { ++finals; });
   game::ResourceAnim::AddRs<game::RsCoins>(25, {540, 0, 0}, frame->iconCoins.Get(), [&](int v) { first.push_back(v); });
-  game::ResourceAnim::AddRs<game::RsCoins>(100, {540, 0, 0}, frame->iconCoins.Get(), [&](int v) { second.push_back(v); });
+  game::ResourceAnim::AddRs<game::RsCoins>(100, {540, 0, 0}, frame->iconCoins.Get(),
+                                           [&](int v) { second.push_back(v); });
   Land();
   EXPECT_TRUE(first.empty()) << "balance 125 is past the first flight's goal of 25";
   EXPECT_EQ(second, (std::vector<int>{45, 65, 85, 105, 125}));
@@ -152,7 +155,9 @@ TEST_F(EconomyTest, TradingPaysGoldForTicketsOrRefuses) {
     EXPECT_EQ(Player().gold, c.goldAfter) << c.gold << (c.big ? " for 10" : " for 3");
     EXPECT_EQ(Player().tickets, c.ticketsAfter);
     Land();
-    if (c.ticketsAfter) EXPECT_EQ(frame->txtTickets->text(), std::to_string(c.ticketsAfter));
+    if (c.ticketsAfter) {
+      EXPECT_EQ(frame->txtTickets->text(), std::to_string(c.ticketsAfter));
+    }
   }
 }
 
