@@ -2,13 +2,19 @@
 // is credited when, what the counters show as icons land, and the daily limits.
 #include <vector>
 
+#include "engine/device/Device.h"
+#include "engine/platform/NativeBridge.h"
 #include "engine/ui/UI.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/ResourceAnim.h"
 #include "game/home/HomeHarness.h"
+#include "game/platform/AdsManager.h"
+#include "game/platform/FakePhone.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ShopPacks.h"
+#include "game/ui/GameText.h"
+#include "game/ui/Notification.h"
 
 using namespace hometest;
 
@@ -18,6 +24,15 @@ game::DataIAP& Iap() { return game::GameData::GetData<game::DataIAP>(); }
 
 class EconomyTest : public HomeTest {
  protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    phone = std::make_shared<platformtest::FakePhone>();
+    engine::NativeBridge::Install(phone);
+  }
+  void TearDown() override {
+    engine::Device::SetClockOverride(std::nullopt);
+    HomeTest::TearDown();
+  }
   void OpenShop() {
     Tap(frame->btnShopIAP.Get());
     Frames(40);
@@ -27,19 +42,22 @@ class EconomyTest : public HomeTest {
     trading = engine::FindObjectOfType<game::PackTrading>();
     ASSERT_TRUE(daily && trading);
   }
-  // What a rewarded advertisement watched to its end pays out (tags 3 and 4).
-  void WatchFor(engine::Button* b) {
-    if (b == daily->btnClaimGold.Get())
-      daily->OnGoldWatched();
-    else
-      daily->OnTicketWatched();
+  // The rewarded advertisement the last tap asked for ends with `state`; tag is the placement
+  // the phone reports back (the game pays only for the tag it asked with).
+  void AdEnds(int state, int tag) {
+    const game::DelegateShowAdsCb& cb = game::AdsManager::Instance()->PendingGift();
+    ASSERT_TRUE(cb) << "no rewarded advertisement was asked for";
+    cb(state, game::ADS_IRON_C, tag);
     Frames(2);
   }
+  size_t AdsAsked() { return phone->Calls("showGiftWithType").size(); }
+  std::string Notice() { return gm()->notification->txtNotif->text(); }
   // Runs frames until no icon flies (at most three seconds).
   void Land() {
     for (int i = 0; i < 180 && game::ResourceAnim::Get()->flying() > 0; ++i) Frames(1);
     Frames(2);
   }
+  std::shared_ptr<platformtest::FakePhone> phone;
   game::ScreenShopIAP* shop = nullptr;
   game::PackDaily* daily = nullptr;
   game::PackTrading* trading = nullptr;
@@ -112,48 +130,74 @@ TEST_F(EconomyTest, PulseRunningIsNotRestarted) {
   EXPECT_FLOAT_EQ(t->localScale().x, 1.0f);
 }
 
-// Three gold claims leave 0/3 and a dead button; tickets are counted apart; the midnight
-// refill shows 3/3 through the shop's refresh hook.
-TEST_F(EconomyTest, DailyPackClaimsThreeTimesThenRefills) {
+// Three gold claims leave 0/3 and a dead button; tickets are counted apart; an advertisement
+// closed early pays nothing; at midnight the timer refills the pack and the open shop shows 3/3.
+TEST_F(EconomyTest, DailyPackClaimsThreeTimesThenRefillsAtMidnight) {
+  const int64_t evening = 20811LL * 86400 + 23 * 3600 + 59 * 60;  // 2026-12-24 23:59:00
+  engine::Device::SetClockOverride(evening);
   StartHome(5, 5);
   Player().gold = 0;
   Player().tickets = 0;
-  Iap().Reset();
   OpenShop();
   EXPECT_EQ(daily->txtAdsGold->text(), "3/3");
-  for (int i = 0; i < 3; ++i) WatchFor(daily->btnClaimGold.Get());
+  for (int i = 0; i < 3; ++i) {
+    Tap(daily->btnClaimGold.Get());
+    AdEnds(game::ADS_S_COM_C, 3);
+  }
   EXPECT_EQ(Player().gold, 75) << "25 per claim, credited before the coins land";
   EXPECT_EQ(daily->txtAdsGold->text(), "0/3");
+  EXPECT_EQ(Iap().currClaimGold, 0);
   EXPECT_FALSE(daily->btnClaimGold->interactable);
+  size_t asked = AdsAsked();
+  Tap(daily->btnClaimGold.Get());
+  EXPECT_EQ(AdsAsked(), asked) << "no advertisement from a spent button";
+
   EXPECT_EQ(daily->txtAdsTickets->text(), "3/3");
-  EXPECT_TRUE(daily->btnClaimTicket->interactable);
-  WatchFor(daily->btnClaimTicket.Get());
+  Tap(daily->btnClaimTicket.Get());
+  AdEnds(game::ADS_S_COM_C, 4);
   EXPECT_EQ(Player().tickets, 1);
+  EXPECT_EQ(daily->txtAdsTickets->text(), "2/3");
+  Tap(daily->btnClaimTicket.Get());
+  AdEnds(game::ADS_S_NOT_COM_C, 4);
+  EXPECT_EQ(Player().tickets, 1) << "closed before its end";
   EXPECT_EQ(daily->txtAdsTickets->text(), "2/3");
   Land();
   EXPECT_EQ(frame->txtGold->text(), "75");
 
-  Iap().Reset();
-  game::GameAction::actionUpdateUIIAP.Invoke();
+  engine::Device::SetClockOverride(evening + 59);
+  Frames(1);
+  EXPECT_EQ(daily->txtAdsGold->text(), "0/3");
+  engine::Device::SetClockOverride(evening + 61);
+  Frames(1);
   EXPECT_EQ(daily->txtAdsGold->text(), "3/3");
+  EXPECT_EQ(daily->txtAdsTickets->text(), "3/3");
   EXPECT_TRUE(daily->btnClaimGold->interactable);
 }
 
+// The ticket button brings the trading panel into view; its buttons pay gold for tickets or
+// show the notice when the balance is short.
 TEST_F(EconomyTest, TradingPaysGoldForTicketsOrRefuses) {
   StartHome(5, 5);
   OpenShop();
-  ASSERT_TRUE(trading->btnTradeGoldGold && trading->btnTradeGoldSliver);
+  Tap(frame->btnHome.Get());
+  Frames(40);
+  Tap(frame->btnPackTicket.Get());
+  Frames(40);
   struct Case {
     int gold;
     bool big;
     int goldAfter, ticketsAfter;
   } cases[] = {{299, true, 299, 0}, {299, false, 199, 3}, {100, false, 0, 3}, {300, true, 0, 10}};
   for (Case c : cases) {
+    SCOPED_TRACE(std::to_string(c.gold) + (c.big ? " for 10" : " for 3"));
     Player().gold = c.gold;
     Player().tickets = 0;
-    (c.big ? trading->btnTradeGoldGold : trading->btnTradeGoldSliver)->onClick.Invoke();
-    EXPECT_EQ(Player().gold, c.goldAfter) << c.gold << (c.big ? " for 10" : " for 3");
+    gm()->notification->txtNotif->SetText("");
+    Tap((c.big ? trading->btnTradeGoldGold : trading->btnTradeGoldSliver).Get());
+    EXPECT_EQ(Player().gold, c.goldAfter);
     EXPECT_EQ(Player().tickets, c.ticketsAfter);
+    EXPECT_EQ(game::ResourceAnim::Get()->flying(), c.ticketsAfter) << "one icon per ticket";
+    EXPECT_EQ(Notice(), c.ticketsAfter ? "" : game::GameText::GetText(game::TypeText::NOTI_NOT_ENOUGH_RESOURCES));
     Land();
     if (c.ticketsAfter) {
       EXPECT_EQ(frame->txtTickets->text(), std::to_string(c.ticketsAfter));
