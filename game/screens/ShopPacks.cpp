@@ -1,5 +1,6 @@
 #include "game/screens/ShopPacks.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/device/Device.h"
@@ -25,7 +26,7 @@ PW_REGISTER_COMPONENT(PackTrading)
 
 namespace {
 template <class T>
-void Fly(int amount, bool gold) {
+void Fly(int amount, bool gold, std::optional<engine::Vec3> from) {
   PopUpFeatureGame* frame = engine::FindObjectOfType<PopUpFeatureGame>();
   engine::Transform* target = nullptr;
   engine::Ref<engine::Text> text;
@@ -37,7 +38,7 @@ void Fly(int amount, bool gold) {
     ResourceAnim::onIconLanded = [] {
       if (SoundManager* s = SoundManager::Instance()) s->PlayAudioClip(AudioClipDefine::Coins);
     };
-  engine::Vec3 init{static_cast<float>(engine::Device::screenWidth() / 2), 0, 0};
+  engine::Vec3 init = from.value_or(engine::Vec3{static_cast<float>(engine::Device::screenWidth() / 2), 0, 0});
   ResourceAnim::AddRs<T>(amount, init, target, [text](int shown) {
     engine::Text* t = text.Get();
     if (!t) return;
@@ -47,10 +48,18 @@ void Fly(int amount, bool gold) {
 }
 
 std::string Counter(int curr, int max) { return std::to_string(curr) + "/" + std::to_string(max); }
+
+// A spent claim button cannot be pressed and is drawn dimmed with its glyph (the button itself
+// has no look of its own for that).
+void SetUsable(engine::Button* b, bool usable) {
+  b->interactable = usable;
+  for (engine::Image* img : b->gameObject()->GetComponentsInChildren<engine::Image>(true))
+    img->color = usable ? engine::Color::White() : engine::Color{0.6f, 0.6f, 0.6f, 0.85f};
+}
 }  // namespace
 
-void FlyGold(int amount) { Fly<RsCoins>(amount, true); }
-void FlyTickets(int amount) { Fly<RsTicket>(amount, false); }
+void FlyGold(int amount, std::optional<engine::Vec3> from) { Fly<RsCoins>(amount, true, from); }
+void FlyTickets(int amount, std::optional<engine::Vec3> from) { Fly<RsTicket>(amount, false, from); }
 
 void PackDaily::Fields(engine::FieldIO& f) {
   f("txtAdsGold", txtAdsGold);
@@ -106,8 +115,8 @@ void PackDaily::OnRefresh() {
   auto& iap = GameData::GetData<DataIAP>();
   if (engine::Text* t = txtAdsGold.Get()) t->SetText(Counter(iap.currClaimGold, iap.maxGold));
   if (engine::Text* t = txtAdsTickets.Get()) t->SetText(Counter(iap.currTicket, iap.maxTicket));
-  if (engine::Button* b = btnClaimGold.Get()) b->interactable = iap.currClaimGold > 0;
-  if (engine::Button* b = btnClaimTicket.Get()) b->interactable = iap.currTicket > 0;
+  if (engine::Button* b = btnClaimGold.Get()) SetUsable(b, iap.currClaimGold > 0);
+  if (engine::Button* b = btnClaimTicket.Get()) SetUsable(b, iap.currTicket > 0);
 }
 
 void PackTrading::Fields(engine::FieldIO& f) {

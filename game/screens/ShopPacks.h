@@ -4,6 +4,9 @@
 // frame's counters.
 #pragma once
 
+#include <optional>
+
+#include "engine/core/Math.h"
 #include "engine/scene/Object.h"
 #include "game/screens/ScreenShopIAP.h"
 
@@ -52,9 +55,9 @@ class PackTrading : public PackIAP {
   void OnInit() override;
 };
 
-// Flies `amount` gold (or tickets) from the bottom centre of the screen into the main frame's
-// counter, writing and pulsing its text as icons land. Credits even without a frame.
-void FlyGold(int amount);
-void FlyTickets(int amount);
+// Flies `amount` gold (or tickets) from a screen point (default: the bottom centre) into the
+// main frame's counter, writing and pulsing its text as icons land. Credits even without a frame.
+void FlyGold(int amount, std::optional<engine::Vec3> from = std::nullopt);
+void FlyTickets(int amount, std::optional<engine::Vec3> from = std::nullopt);
 
 }  // namespace game

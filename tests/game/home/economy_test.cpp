@@ -115,6 +115,23 @@ TEST_F(EconomyTest, SceneChangeMidFlightDropsIconsAndKeepsTheCredit) {
   EXPECT_EQ(Player().tickets, 5);
 }
 
+// The development keys: A flies 100 gold, S on the main frame 100 gold and 100 tickets into its
+// counters; each credits at once.
+TEST_F(EconomyTest, DevelopmentKeysFlyCurrencyIntoTheCounters) {
+  StartHome(5, 5);
+  Player().gold = 10;
+  Player().tickets = 1;
+  Key(engine::Key::S);
+  EXPECT_EQ(Player().gold, 110);
+  EXPECT_EQ(Player().tickets, 101);
+  EXPECT_EQ(game::ResourceAnim::Get()->flying(), 5 + 100);
+  Key(engine::Key::A);
+  EXPECT_EQ(Player().gold, 210);
+  Land();
+  EXPECT_EQ(frame->txtGold->text(), "210");
+  EXPECT_EQ(frame->txtTickets->text(), "101");
+}
+
 TEST_F(EconomyTest, PulseRunningIsNotRestarted) {
   StartHome(5, 5);
   auto* anim = game::ResourceAnim::Get();
@@ -148,6 +165,8 @@ TEST_F(EconomyTest, DailyPackClaimsThreeTimesThenRefillsAtMidnight) {
   EXPECT_EQ(daily->txtAdsGold->text(), "0/3");
   EXPECT_EQ(Iap().currClaimGold, 0);
   EXPECT_FALSE(daily->btnClaimGold->interactable);
+  EXPECT_NE(daily->btnClaimGold->gameObject()->GetComponent<engine::Image>()->color, engine::Color::White())
+      << "drawn dimmed";
   size_t asked = AdsAsked();
   Tap(daily->btnClaimGold.Get());
   EXPECT_EQ(AdsAsked(), asked) << "no advertisement from a spent button";
@@ -172,6 +191,7 @@ TEST_F(EconomyTest, DailyPackClaimsThreeTimesThenRefillsAtMidnight) {
   EXPECT_EQ(daily->txtAdsGold->text(), "3/3");
   EXPECT_EQ(daily->txtAdsTickets->text(), "3/3");
   EXPECT_TRUE(daily->btnClaimGold->interactable);
+  EXPECT_EQ(daily->btnClaimGold->gameObject()->GetComponent<engine::Image>()->color, engine::Color::White());
 }
 
 // The ticket button brings the trading panel into view; its buttons pay gold for tickets or
