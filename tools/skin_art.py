@@ -350,13 +350,27 @@ def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
     return " ".join(pts)
 
 
+def crescent_tip(sign):
+    """A tip of the night sky's crescent: where the moon's disc (centre 200, 240, radius 86) meets
+    the disc that hides it (centre 236, 214, radius 78); sign picks the upper or lower meeting."""
+    x0, y0, r0, x1, y1, r1 = 200.0, 240.0, 86.0, 236.0, 214.0, 78.0
+    dx, dy = x1 - x0, y1 - y0
+    d = math.hypot(dx, dy)
+    a = (r0 * r0 - r1 * r1 + d * d) / (2 * d)
+    h = math.sqrt(r0 * r0 - a * a)
+    mx, my = x0 + a * dx / d, y0 + a * dy / d
+    return "%.1f,%.1f" % (mx - sign * h * dy / d, my + sign * h * dx / d)
+
+
 def bg_night():
     defs = lin_stops("sky", [(0, "#1E2456"), (0.55, "#3A3480"), (1, "#6A4A9A")]) + rad("glow", "#9C8CFF", "#9C8CFF", 0.35, 0)
     defs += rad("moon", "#FFF6D8", "#FFF6D8", 0.6, 0)
     body = '  <rect x="0" y="0" width="1080" height="1920" fill="url(#sky)"/>\n'
     body += '  <circle cx="540" cy="900" r="760" fill="url(#glow)"/>\n'
     body += '  <circle cx="200" cy="240" r="210" fill="url(#moon)"/>\n'
-    body += '  <circle cx="200" cy="240" r="86" fill="#FFF3C4"/>\n  <circle cx="236" cy="214" r="78" fill="#2A2C66"/>\n'
+    # a crescent: the moon's outer arc, then back along the arc of the disc that hides its right side
+    body += ('  <path d="M%s A86,86 0 1 0 %s A78,78 0 1 1 %s Z" fill="#FFF3C4"/>\n'
+             % (crescent_tip(-1), crescent_tip(1), crescent_tip(-1)))
     rnd = random.Random(41)
     for _ in range(70):
         x, y = rnd.uniform(0, 1080), rnd.uniform(0, 1920)
