@@ -763,12 +763,13 @@ def characters():
     skins = {"default": data["skins"]["default"]}
     for i, (tint, mat, face, hat) in enumerate(CHARACTERS):
         suffix = "_" + mat if mat else ""
+        limb = {"gold": "#FFD45A", "wood": "#E8B07A"}.get(mat, tint)  # arms and legs match the material
         skin = {"head": {"sprite": CHAR + "head" + suffix, "color": tint},
                 "body": {"sprite": CHAR + "body" + suffix, "color": tint},
-                "armL": {"sprite": CHAR + "arm", "position": [0, 34], "color": "#FFD45A" if mat == "gold" else
-                         ("#E8B07A" if mat == "wood" else tint)},
-                "armR": {"sprite": CHAR + "arm", "position": [0, 34], "color": "#FFD45A" if mat == "gold" else
-                         ("#E8B07A" if mat == "wood" else tint)}}
+                "armL": {"sprite": CHAR + "arm", "position": [0, 34], "color": limb},
+                "armR": {"sprite": CHAR + "arm", "position": [0, 34], "color": limb},
+                "legL": {"sprite": CHAR + "leg", "position": [0, -22], "color": limb},
+                "legR": {"sprite": CHAR + "leg", "position": [0, -22], "scale": [-1, 1], "color": limb}}
         if face:
             skin["face"] = {"sprite": CHAR + face, "position": [0, -8]}
         if hat:
