@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg_art import OUTLINE, ROOT, lin, lin_stops, meta, mix, multiply, rad, rad_stops, rgb, hexc, svg, write  # noqa: E402,E501
+from svg_art import OUTLINE, ROOT, lin, lin_stops, meta, mix, multiply, rad, rad_stops, rgb, svg, write  # noqa: E402
 
 # ------------------------------------------------------------------ locked looks
 
@@ -395,7 +395,7 @@ def thumbnail(full):
     inner = full.split("\n", 1)[1].rsplit("</svg>", 1)[0]
     defs = ""
     if "<defs>" in inner:
-        a, rest = inner.split("  <defs>\n", 1)
+        _, rest = inner.split("  <defs>\n", 1)
         defs, inner = rest.split("  </defs>\n", 1)
     return svg(270, 480, '  <g transform="scale(0.25)">\n%s  </g>\n' % inner, defs)
 
