@@ -25,6 +25,7 @@ PAUSE_HOME_BUTTON, SHOP_TITLE, WIN_CLOSE_POPUP = 47, 50, 42
 LEVELS, LANDS = 30, 10
 LAND_STEP, LAND_BASE, NODE_STEP = 450, 500, 150
 CONTENT_H = 5600
+SEA_OVERRUN = 800
 
 
 def hit(color="#FFFFFF00"):
@@ -60,8 +61,8 @@ def frame():
             "tabShopIAP": ["@tabShopOff", "@tabShopOn"], "tabHome": ["@tabHomeOff", "@tabHomeOn"],
             "tabSkin": ["@tabSkinOff", "@tabSkinOn"],
             "txtGold": "@txtGold", "txtTickets": "@txtTickets", "iconCoins": "@iconCoins", "iconTicket": "@iconTicket",
-            "speedTranslation": 3.5}
-    top = node("Top", (0, 1), (0, 0), (0, 200), anchor_max=(1, 1), pivot=(0.5, 1),
+            "topBar": "@frameTop", "tabBar": "@frameTabBar", "speedTranslation": 3.5}
+    top = node("Top", (0, 1), (0, 0), (0, 200), anchor_max=(1, 1), pivot=(0.5, 1), id="frameTop",
                comps=[{"type": "SafeAreaUI", "isTop": True}],
                children=[
                    button("btnSetting", "UI/Home/button_setting", (100, -100), (140, 140), anchor=(0, 1)),
@@ -73,7 +74,7 @@ def frame():
                                   node("txtTickets", pos=(10, 0), size=(150, 80), id="txtTickets", comps=[text("0", 52), outline()]),
                                   button("btnPackTicket", "UI/badge_add", (135, 0), (84, 84))]),
                ])
-    bar = node("TabBar", (0, 0), (0, 0), (0, 230), anchor_max=(1, 0), pivot=(0.5, 0),
+    bar = node("TabBar", (0, 0), (0, 0), (0, 230), anchor_max=(1, 0), pivot=(0.5, 0), id="frameTabBar",
                comps=[{"type": "SafeAreaUI", "isTop": False}],
                children=[
                    node("Bar", (0, 0), (0, -400), (0, 400), anchor_max=(1, 1), pivot=(0.5, 0),
@@ -180,19 +181,26 @@ def home():
              comps=[{"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
                      "animation": "idle", "loop": True}])])
     character["children"][0]["scale"] = [0.42, 0.42, 1]
+    # The sea runs on past both ends of the content, so the water stays whole where the scroll
+    # limits let an end come in from the view's edge.
+    sea = stretch("Sea", comps=[{"type": "Image", "sprite": "UI/Home/map_sea", "imageType": "Tiled",
+                                 "raycastTarget": False}])
+    sea["sizeDelta"] = [0, 2 * SEA_OVERRUN]
     # Anchored at the view's centre line, so that an anchored position is an offset from the view's
     # reference point (what the snapping works in).
     content = node("Content", (0, 0.5), (0, 0), (0, CONTENT_H), anchor_max=(1, 0.5), pivot=(0.5, 0), id="mapContent",
-                   children=[stretch("Sea", comps=[{"type": "Image", "sprite": "UI/Home/map_sea", "imageType": "Tiled",
-                                                    "raycastTarget": False}])]
+                   children=[sea]
                    + islands() + [map_path()] + [level_node(lv) for lv in range(1, LEVELS + 1)] + [character])
     tree = {"type": "TreeLevel", "character": "@character", "anim": "@characterAnim",
             "animCurve": [[0, 0], [0.22, 0], [0.5, 0.5], [0.78, 1], [1, 1]],
-            "scrollRect": "@map", "contentPanel": "@mapContent"}
+            "scrollRect": "@map", "contentPanel": "@mapContent", "covers": ["@btnPlay", "@btnLeaderBoard"]}
+    # The scroll limits are the viewport's edges; the map moves them in from the view's edges
+    # as far as the first and the last level need to be shown clear of the buttons and bars.
+    viewport = node("Viewport", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), id="mapViewport")
     mp = node("Map", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), id="map",
-              comps=[hit(), {"type": "ScrollRect", "content": "@mapContent", "horizontal": False,
-                             "movementType": "Elastic", "elasticity": 0.12}, tree],
-              children=[content])
+              comps=[hit(), {"type": "ScrollRect", "content": "@mapContent", "viewport": "@mapViewport",
+                             "horizontal": False, "movementType": "Elastic", "elasticity": 0.12}, tree],
+              children=[content, viewport])
     play_label = label("txtLevel", "Level 1", 64, (360, 110), id="txtLevel", pos=(40, 8))
     bottom = node("Bottom", (0, 0), (0, 0), (0, 560), anchor_max=(1, 0), pivot=(0.5, 0),
                   comps=[{"type": "SafeAreaUI", "isTop": False}],
