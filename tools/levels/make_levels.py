@@ -11,7 +11,7 @@ import sys
 
 import layout
 from layout import StagePlan
-from stagekit import CELLS, P, stage
+from stagekit import CELLS, P, outline, stage
 
 STAGES = {}
 
@@ -135,7 +135,8 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 315, "20.2": 275, "19.2": 185, "18.1": 225, "18.2": 260, "20.1": 370, "22.1": 225, "22.2": 185, "21.2": 370, "23.1": 175, "23.2": 410, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105}
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 315, "20.2": 275, "19.2": 185, "18.1": 225, "18.2": 260, "20.1": 370, "22.1": 225, "22.2": 185, "21.2": 370, "23.1": 175, "23.2": 410, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105,
+         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -192,6 +193,86 @@ STAGES["25.1"] = lambda: woven("25.1", TIMES.get("25.1", 300), rows=(4.5, 2, -0.
 for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "21.2", "23.2", "24.1", "24.2", "25.1",
               "25.2", "30.2"):
     del PLANS[_name]
+
+
+
+# ---------------------------------------------------------------- levels 26-30: trellises
+def _overlap(a, b, pad=0.05):
+    ax = [q[0] for q in a]; ay = [q[1] for q in a]; bx = [q[0] for q in b]; by = [q[1] for q in b]
+    return min(ax) < max(bx) + pad and min(bx) < max(ax) + pad and min(ay) < max(by) + pad and min(by) < max(ay) + pad
+
+
+def layered(plates, layers, start=0):
+    """Gives each plate (in order) the next layer of a cycle that no plate it overlaps already
+    has, preferring one that no plate in its fall path below has either (a plate falling onto
+    one of its own layer stops on it)."""
+    polys = [outline(p) for p in plates]
+    for i, p in enumerate(plates):
+        over = {plates[j].layer for j in range(i) if _overlap(polys[i], polys[j])}
+        below = {plates[j].layer for j in range(i)
+                 if min(q[0] for q in polys[j]) < max(q[0] for q in polys[i]) - 0.05
+                 and min(q[0] for q in polys[i]) < max(q[0] for q in polys[j]) - 0.05}
+        cycle = [1 + (start + i + k) % layers for k in range(layers)]
+        free = [l for l in cycle if l not in over]
+        p.layer = next((l for l in free if l not in below), free[0])
+    return plates
+
+
+def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), discs=()):
+    """A trellis: upright three-cell bars stacked in columns (each shares its end screws with
+    the bars above and below), and level three-cell bars between neighbouring columns at every
+    screw row, so a screw pins up to four bars. `skip` leaves out level bars (by their middle
+    point); `discs` puts round plates on one screw in the open windows."""
+    plates = []
+    for x in cols:
+        for y in ys:
+            plates.append(P(0, "bar_3", x, y, r=90, pins=[0, 2]))
+    rows = sorted({y - 1 for y in ys} | {y + 1 for y in ys})
+    for y in rows:
+        for a, b in zip(cols, cols[1:]):
+            mid = ((a + b) / 2, y)
+            if mid not in skip:
+                plates.append(P(0, "bar_3", mid[0], y, pins=[0, 2]))
+    for d in discs:
+        plates.append(P(0, "disc_2", d[0], d[1], pins=[0]))
+    return plates
+
+
+def columns(xs=(-3.5, -2.1, -0.7, 0.7, 2.1, 3.5), ys=(-3, -1, 1, 3)):
+    """An upright weave: columns of upright three-cell bars, each sharing its end screws with the
+    bars above and below it."""
+    return [P(0, "bar_3", x, y, r=90, pins=[0, 2]) for x in xs for y in ys]
+
+
+TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
+TRELLIS = {
+    # name: plates, layers, holes (free and hidden), locked holes, keys (key point, screw point), hard
+    "26.1": (lambda: trellis(ys=(-2, 0, 2)), 13, TOP3[::2] + [(0, -4.6), (0, 1)], [(2, -4.6)], [], False),
+    "26.2": (lambda: columns(xs=(-3.4, -1.7, 0, 1.7, 3.4)), 14, [(-0.85, 5.2), (0.85, 5.2), (0, -1), (1.7, 1)],
+             [(0.85, -5.2)], [((-3.4, -5.1), (3.4, 4))], False),
+    "27.1": (lambda: trellis(skip=((0, 4), (-2, 0), (2, 0), (0, -4))), 14, TOP3 + [(0, 0), (0, -4)], [(2, -5.1)],
+             [((-3, -5.2), (3, 4))], False),
+    "27.2": (lambda: columns(xs=(-3.6, -2.4, -1.2, 0, 1.2, 2.4, 3.6)), 15, [(-1.8, 5.2), (1.8, 5.2), (0, -1), (-2.4, 1)],
+             [(0, -5.2)], [], False),
+    "28.1": (lambda: trellis(skip=((-2, 4), (2, -4))), 15, TOP3 + [(2, -4), (0, 2)], [], [((3, -5.2), (-3, 4))], False),
+    "28.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, 1), (2, 1), (0, -3), (-2, -5), (2, -5))), 15,
+             [(0, 5), (-2, 4), (2, 4), (0, -1)], [(2, -2)], [], False),
+    "29.1": (lambda: trellis(), 15, TOP3 + [(0, -1), (-2, 3)], [(0, -5.1)], [((-3, -5.2), (1, 4))], False),
+    "29.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, -1), (2, -1), (0, -5))), 15,
+             [(0, 5), (-2, 4), (2, 4), (0, 1), (-2, -3)], [], [], False),
+    "30.1": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((-2, 5), (2, 5))), 15,
+             [(-2, 5), (2, 5), (0, 4), (0, -1), (2, -3)], [(-2, -2)], [], False),
+    "30.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4)), 15, [(-2, 4), (0, 4), (2, 4), (0, 1), (-2, -3)], [], [], True),
+}
+def trellis_stage(name):
+    plates, layers, holes, locked, keys, hard = TRELLIS[name]
+    return stage(name, TIMES.get(name, 300), layered(plates(), layers), holes=holes, locked=locked, keys=keys,
+                 hard=hard)
+
+
+for _name in TRELLIS:
+    STAGES[_name] = (lambda n: (lambda: trellis_stage(n)))(_name)
+    PLANS.pop(_name, None)
 
 
 def seeded(name):
