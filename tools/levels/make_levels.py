@@ -136,7 +136,7 @@ for _level in range(11, 31):
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
 TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 315, "20.2": 275, "19.2": 185, "18.1": 225, "18.2": 260, "20.1": 370, "22.1": 225, "22.2": 185, "21.2": 370, "23.1": 175, "23.2": 410, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105,
-         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280}
+         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280, "26.2": 375, "28.2": 215, "30.1": 235, "29.2": 250}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -218,23 +218,22 @@ def layered(plates, layers, start=0):
     return plates
 
 
-def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), discs=()):
+def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
     """A trellis: upright three-cell bars stacked in columns (each shares its end screws with
     the bars above and below), and level three-cell bars between neighbouring columns at every
-    screw row, so a screw pins up to four bars. `skip` leaves out level bars (by their middle
-    point); `discs` puts round plates on one screw in the open windows."""
+    screw row, so a screw pins up to four bars. `skip` and `skip_upright` leave out level and
+    upright bars (named by their middle point)."""
     plates = []
     for x in cols:
         for y in ys:
-            plates.append(P(0, "bar_3", x, y, r=90, pins=[0, 2]))
+            if (x, y) not in skip_upright:
+                plates.append(P(0, "bar_3", x, y, r=90, pins=[0, 2]))
     rows = sorted({y - 1 for y in ys} | {y + 1 for y in ys})
     for y in rows:
         for a, b in zip(cols, cols[1:]):
             mid = ((a + b) / 2, y)
             if mid not in skip:
                 plates.append(P(0, "bar_3", mid[0], y, pins=[0, 2]))
-    for d in discs:
-        plates.append(P(0, "disc_2", d[0], d[1], pins=[0]))
     return plates
 
 
@@ -252,8 +251,8 @@ TRELLIS = {
              [(0.85, -5.2)], [((-3.4, -5.1), (3.4, 4))], False),
     "27.1": (lambda: trellis(skip=((0, 4), (-2, 0), (2, 0), (0, -4))), 14, TOP3 + [(0, 0), (0, -4)], [(2, -5.1)],
              [((-3, -5.2), (3, 4))], False),
-    "27.2": (lambda: columns(xs=(-3.6, -2.4, -1.2, 0, 1.2, 2.4, 3.6)), 15, [(-1.8, 5.2), (1.8, 5.2), (0, -1), (-2.4, 1)],
-             [(0, -5.2)], [], False),
+    "27.2": (lambda: trellis(skip=((0, 4), (0, -4)), skip_upright=((-1, 1), (1, -1), (-3, 3))), 15,
+             [(0, 4), (-2, 5.1), (2, 5.1), (-1, 1), (0, 2)], [(0, -5.1)], [((3, -5.2), (-3, 4))], False),
     "28.1": (lambda: trellis(skip=((-2, 4), (2, -4))), 15, TOP3 + [(2, -4), (0, 2)], [], [((3, -5.2), (-3, 4))], False),
     "28.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, 1), (2, 1), (0, -3), (-2, -5), (2, -5))), 15,
              [(0, 5), (-2, 4), (2, 4), (0, -1)], [(2, -2)], [], False),
