@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "StageReplay.h"
+#include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 
 using namespace levelstest;
@@ -31,14 +32,14 @@ std::vector<std::string> Stages() {
   return names;
 }
 
-// Levels come with both their stages, from level 1 on without a gap (a missing scene would
-// stop a player at that level).
-TEST(level_list, LevelsOfTwoStagesWithoutGaps) {
-  std::vector<std::string> got = Stages(), want;
-  ASSERT_GE(got.size(), 20u);
-  for (size_t l = 1; l <= (got.size() + 1) / 2; ++l)
+// Every level the game offers (1 to GameCfg::MAXLEVEL) ships both its stages and nothing
+// past them: a missing scene would stop a player at that level, and a player who wins the
+// last level's second stage gets the last-level notice instead of a further level.
+TEST(level_list, EveryLevelOfTheGameShipsBothStages) {
+  std::vector<std::string> want;
+  for (int l = 1; l <= game::GameCfg::MAXLEVEL; ++l)
     for (int i = 1; i <= 2; ++i) want.push_back(std::to_string(l) + "." + std::to_string(i));
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(Stages(), want);
 }
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
