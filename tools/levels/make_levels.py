@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the level stages content/scenes/1.1.json ... 10.2.json.
+"""Writes the level stages content/scenes/1.1.json ... 30.2.json.
 
     python3 tools/levels/make_levels.py
 
