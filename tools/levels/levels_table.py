@@ -85,7 +85,7 @@ def main():
              "  next by one cell on another layer, so that every screw pins two bars. Levels 26-30 are",
              "  trellises (`make_levels.trellis`, 24-38 plates): columns of upright three-cell bars joined",
              "  by level three-cell bars at every screw row, so that a screw pins up to four bars, some",
-             "  bars left out to open windows for holes; 26.2 is an upright weave (`make_levels.columns`).",
+             "  bars left out to open windows for holes.",
              "- `build/level_check STAGE --shell --out content/solutions/STAGE.json` searches a winning",
              "  sequence over a rule-level model of the board and confirms it in the real controller and",
              "  physics, reading the model again wherever the real board parts from it; levels 1-10 were",

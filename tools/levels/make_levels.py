@@ -237,12 +237,6 @@ def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
     return plates
 
 
-def columns(xs=(-3.5, -2.1, -0.7, 0.7, 2.1, 3.5), ys=(-3, -1, 1, 3)):
-    """An upright weave: columns of upright three-cell bars, each sharing its end screws with the
-    bars above and below it."""
-    return [P(0, "bar_3", x, y, r=90, pins=[0, 2]) for x in xs for y in ys]
-
-
 TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
 TRELLIS = {
     # name: plates, layers, holes (free and hidden), locked holes, keys (key point, screw point), hard
