@@ -77,6 +77,51 @@ INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(Stages()),
                            return n;
                          });
 
+// Solutions played on a phone held tilted ("LEVEL.STAGE.tilt-0.25.json", "...tilt+0.25.json"):
+// with gravity tilted the plates swing and fall aslant, and the stage must still be winnable.
+std::vector<std::string> TiltedSolutions() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Content() / "solutions")) {
+    std::string name = e.path().stem().string();
+    int level = 0, index = 0;
+    float g = 0;
+    if (std::sscanf(name.c_str(), "%d.%d.tilt%f", &level, &index, &g) == 3) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TiltedStageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TiltedStageSolution, WinsOnATiltedPhone) {
+  const std::string file = GetParam();
+  const std::string stage = file.substr(0, file.find(".tilt"));
+  std::string error;
+  auto sol = ReadSolution(Content() / "solutions" / (file + ".json"), error);
+  ASSERT_TRUE(sol) << file << ": " << error;
+  ASSERT_NE(sol->tilt, 0.0f) << file << " names no tilt";
+  engine::LogCapture log;
+  Result r = Replay(stage, *sol);
+  ASSERT_EQ(r.error, "") << file;
+  std::string problems;
+  for (auto& l : log.Lines())
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0) problems += l.text + "\n";
+  EXPECT_EQ(problems, "") << file;
+  EXPECT_EQ(r.status, game::TypeStatusGame::Win)
+      << file << ": ends " << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", "
+      << (r.refused.empty() ? "every move was taken" : r.refused);
+  EXPECT_GT(r.timeLeft, 0.0f) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(levels, TiltedStageSolution, ::testing::ValuesIn(TiltedSolutions()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           // "26.1.tilt-0.25" -> "Stage_26_1_tilt_left_0_25"
+                           std::string out = "Stage_";
+                           for (char c : info.param)
+                             out += c == '-' ? "_left_" : c == '+' ? "_right_" : c == '.' ? "_" : std::string(1, c);
+                           return out;
+                         });
+
 // The walk-through of level 1 stage 1 points at the first screw of the board's list and at
 // the third hole of its hole list: that hole must be a free board hole the screw can go to.
 TEST_F(level_replay, FirstStageIsLaidOutForTheWalkThrough) {
@@ -137,6 +182,7 @@ TEST_F(level_replay, MalformedSolutionFilesAreReported) {
       {R"({"steps": [{"tap": [1]}]})", "solution.json"},
       {R"({"steps": [{"wait": -2}]})", "negative"},
       {R"({"frameTime": 0, "steps": [{"wait": 2}]})", "frameTime"},
+      {R"({"tilt": 3, "steps": [{"wait": 2}]})", "tilt"},
   };
   for (const Case& c : cases) {
     std::filesystem::path f = dataDir / "solution.json";
