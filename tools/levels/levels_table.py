@@ -60,9 +60,10 @@ def row(name, stuck):
         moves = str(len(s["moves"]))
         secs = "%.1f" % s["seconds"]
         slack = "%.1f" % (time / s["seconds"]) if s["seconds"] > 0 else "-"
-    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s | %s | %s |" % (
+    tilted = [t for t in ("-0.25", "+0.25") if os.path.exists(os.path.join(SOLUTIONS, "%s.tilt%s.json" % (name, t)))]
+    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s | %s | %s | %s |" % (
         name, plates, layers, screws, keys, locked, time, " (hard)" if hard else "", moves, secs, slack,
-        "-" if stuck is None else "%d%%" % stuck)
+        "-" if stuck is None else "%d%%" % stuck, " and ".join(tilted) if tilted else "-")
 
 
 def main():
@@ -97,10 +98,12 @@ def main():
              "Difficulty figures: *Solution moves* (the checker's solution, not always the shortest);",
              "*Slack*, the countdown over the solution's play time (lower is tighter); *Stuck*, the share of",
              "%d random playouts of the board model (any screw that holds a plate into any hole it fits)" % PLAYOUTS,
-             "that end with no free hole for any screw: how punishing careless play is.", "",
+             "that end with no free hole for any screw: how punishing careless play is. *Tilted*: the",
+             "tilts (g) at which a recorded solution (`STAGE.tilt+0.25.json`, `STAGE.tilt-0.25.json`, found",
+             "with `level_check --tilt`) wins on a phone held tilted; the replay test plays them too.", "",
              "| Stage | Plates | Layers | Screws | Keys | Locked holes | Countdown | Solution moves | Solution s"
-             " | Slack | Stuck |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             " | Slack | Stuck | Tilted |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     with ThreadPoolExecutor(4) as pool:
         stuck = list(pool.map(stuck_share, names))
     lines += [row(n, k) for n, k in zip(names, stuck)]

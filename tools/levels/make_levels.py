@@ -239,7 +239,8 @@ def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
 
 TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
 TRELLIS = {
-    # name: plates, layers, holes (free and hidden), locked holes, keys (key point, screw point), hard
+    # name: plates, layers, holes (free ones in open windows or above the trellis, hidden ones under
+    # the middle of a level bar), locked holes, keys (key point, screw point), hard
     "26.1": (lambda: trellis(ys=(-2, 0, 2)), 13, TOP3[::2] + [(0, -4.6), (0, 1)], [(2, -4.6)], [], False),
     "26.2": (lambda: trellis(skip=((0, 2), (0, -2), (-2, 4), (2, -4)), skip_upright=((-3, -1), (3, 1))), 14,
              [(0, 2), (0, -2), (-2, 4), (2, 0)], [(2, -5.1)], [((-1, -5.2), (1, 4))], False),
@@ -257,6 +258,8 @@ TRELLIS = {
              [(-2, 5), (2, 5), (0, 4), (0, -1), (2, -3)], [(-2, -2)], [], False),
     "30.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4)), 15, [(-2, 4), (0, 4), (2, 4), (0, 1), (-2, -3)], [], [], True),
 }
+
+
 def trellis_stage(name):
     plates, layers, holes, locked, keys, hard = TRELLIS[name]
     return stage(name, TIMES.get(name, 300), layered(plates(), layers), holes=holes, locked=locked, keys=keys,
