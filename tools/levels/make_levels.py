@@ -136,7 +136,7 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 165, "20.2": 110, "19.2": 185, "18.1": 225, "18.2": 155, "20.1": 185, "22.1": 225, "22.2": 185, "21.2": 180, "23.1": 175, "23.2": 200, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105}
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 165, "20.2": 110, "19.2": 185, "18.1": 225, "18.2": 155, "20.1": 185, "22.1": 225, "22.2": 185, "21.2": 180, "23.1": 175, "23.2": 200, "21.1": 105, "24.2": 105, "25.1": 265, "25.2": 410, "24.1": 105}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -171,7 +171,7 @@ def _seg_gap(a, b, c, d):
 BAR_FOR_SPAN = {2: "bar_3", 3: "bar_4", 4: "bar_5"}
 
 
-def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=()):
+def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=(), scenes=None):
     """A frame of bars between screw nodes: each bar runs from node to node with a screw at
     either end (a long bar also takes the screws of the nodes it crosses), so every screw pins
     the bars that meet there and the tint of each bar shows between the heads. Layers are dealt
@@ -205,7 +205,8 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
         for i in pl.pins:
             if pl.cell(i) not in nodes:
                 raise SystemExit("%s: %s pinned off the nodes at %s" % (name, pl.shape, pl.cell(i)))
-    return stage(name, time, plates, holes=list(holes), locked=list(locked), keys=list(keys), hard=hard)
+    return stage(name, time, plates, holes=list(holes), locked=list(locked), keys=list(keys), hard=hard,
+                 scenes=scenes)
 
 
 def grid_bars(xs, ys, skip=()):
