@@ -12,7 +12,8 @@ import sys
 
 import layout
 from layout import StagePlan
-from stagekit import CELLS, P, stage
+import stagekit
+from stagekit import CELLS, P
 
 STAGES = {}
 
@@ -136,7 +137,7 @@ for _level in range(11, 31):
 
 # Countdowns of the grown stages (s), from the solution's play time: about four times it early
 # on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 165, "20.2": 110, "19.2": 185, "18.1": 225, "18.2": 155, "20.1": 185, "22.1": 225, "22.2": 185, "21.2": 180, "23.1": 175, "23.2": 200, "21.1": 105, "24.2": 105, "25.1": 265, "25.2": 410, "24.1": 105}
+TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 165, "20.2": 110, "19.2": 185, "18.1": 225, "18.2": 155, "20.1": 185, "22.1": 225, "22.2": 185, "21.2": 180, "23.1": 175, "23.2": 200, "21.1": 105, "24.2": 105, "25.1": 265, "25.2": 145, "24.1": 105}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -270,8 +271,12 @@ STAGES["25.1"] = lambda: frame(
     "25.1", TIMES.get("25.1", 300),
     grid_bars(COLS, ROWS, skip=[((-3, 4.5), (-1, 4.5)), ((1, 4.5), (3, 4.5)), ((-1, 0.5), (1, 0.5))]), 15,
     band=2, hangs=[(x, -3.5) for x in COLS], holes=UNDER + [(0, 4.5)], keys=[((0, 3.5), (-3, -3.5))])
-STAGES["25.2"] = lambda: frame("25.2", TIMES.get("25.2", 300), grid_bars(COLS, ROWS), 15, hard=True, band=4,
-                               hangs=[(x, -3.5) for x in COLS], holes=[(-2, -5), (2, -5)], locked=[(0, -5)])
+# The hard 25.2: the offset trellis of 20.2 with a short bar hanging from each node of its upper
+# part; each covers the cell below its node, so a careless move soon leaves no free hole.
+CHIMES = [(-2 * S2, 3 * S2), (0, 3 * S2), (2 * S2, 3 * S2), (-S2, 2 * S2), (S2, 2 * S2), (-2 * S2, S2), (0, S2),
+          (2 * S2, S2), (-S2, 0), (S2, 0), (0, -S2)]
+STAGES["25.2"] = lambda: frame("25.2", TIMES.get("25.2", 300), trellis_bars(odd=True), 15, hard=True, band=4,
+                               hangs=CHIMES, holes=[(-S2, -3 * S2), (S2, -3 * S2)])
 
 # The hard level 30.2 is a woven wall on the full board.
 BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
@@ -297,6 +302,19 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
     del PLANS[_name]
 
 
+# Play order of levels 11-25: the slot each composition is played in, where that is not its
+# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-25"). Scene and
+# solution files carry the slot's name; TIMES holds each slot's countdown.
+SLOTS = {}
+_SLOT_OF = {}
+
+
+def stage(name, time, *args, **kw):
+    """stagekit.stage under the slot the composition is played in, with that slot's countdown."""
+    slot = _SLOT_OF.get(name, name)
+    return stagekit.stage(slot, TIMES.get(slot, time), *args, **kw)
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
     time = TIMES.get(name, time) or 300
@@ -313,7 +331,7 @@ for _name in PLANS:
 def main(names):
     rows = []
     for name, fn in STAGES.items():
-        if names and name not in names:
+        if names and _SLOT_OF.get(name, name) not in names:
             continue
         if name in PLANS and name not in SEEDS:
             continue
