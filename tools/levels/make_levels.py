@@ -135,8 +135,8 @@ for _level in range(11, 31):
         # Hard levels: every fifth level's second stage, with a tighter countdown.
         PLANS["%d.%d" % (_level, _index)] = (grown_plan(_level, _index), 0, _level % 5 == 0 and _index == 2)
 
-# Countdowns of the grown stages (s), from the solution's play time: about four times it early
-# on, a little over three times it late and on hard stages.
+# Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
+# by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
 TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 280, "20.2": 120, "19.2": 155, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 130, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 130, "21.1": 190, "24.2": 245, "25.1": 145, "25.2": 155, "24.1": 295}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
@@ -239,8 +239,9 @@ def trellis_bars(odd=False, skip=()):
     return [ab for ab in out if ab not in skip]
 
 
-# Frames of three-cell bars from level 18: diamond trellises (a bar left on one screw hangs
-# clear of the screws below) and square lattices with short bars hanging under the bottom row.
+# Frames of three-cell bars: diamond trellises (a bar left on one screw hangs clear of the
+# screws below) and square lattices with short bars hanging under the bottom row. Like every
+# stage of 11-25 they are named as composed; SLOTS says where each is played.
 COLS = [-3, -1, 1, 3]
 ROWS = [4.5, 2.5, 0.5, -1.5, -3.5]
 UNDER = [(-2, -5), (0, -5), (2, -5)]  # board holes under the lattice, between its columns
@@ -305,7 +306,10 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
 # Play order of levels 11-25: the slot each composition is played in, where that is not its
 # own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-25"). Scene and
 # solution files carry the slot's name; TIMES holds each slot's countdown.
-SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2", "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1", "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "23.2", "22.1": "24.2", "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1"}
+SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2",
+         "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1",
+         "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "23.2", "22.1": "24.2",
+         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1"}
 _SLOT_OF = {c: s for s, c in SLOTS.items()}
 
 
