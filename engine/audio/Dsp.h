@@ -4,8 +4,8 @@
 // (game/audio) are built from them.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine::synth {
