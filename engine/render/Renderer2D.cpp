@@ -47,6 +47,7 @@ struct DrawCmd {
   SDL_Rect clip{};
   size_t first = 0, count = 0;  // range of the frame's vertices
   float area = 0;               // pixels covered (an estimate of the drawing cost)
+  SDL_Rect box{};               // every pixel it may touch (empty: none)
 };
 struct DrawList {
   std::vector<DrawCmd> cmds;
@@ -65,6 +66,11 @@ DrawList g_frame, g_prev;  // this frame's commands; the previous frame's
 SDL_Texture* g_cache = nullptr;
 int g_cacheW = 0, g_cacheH = 0;
 size_t g_cachedCount = 0;
+// The previous frame as drawn, when the cache is in use: a frame whose later commands changed
+// only in a small region is that region restored from the cache with the commands touching it
+// drawn again, and then copied whole.
+SDL_Texture* g_whole = nullptr;
+bool g_wholeValid = false;
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
@@ -288,14 +294,24 @@ bool Uses(const DrawList& l, SDL_Texture* t) {
 void ForgetFrames() {
   g_prev.clear();
   g_cachedCount = 0;
+  g_wholeValid = false;
   std::fill(std::begin(g_prefixes), std::end(g_prefixes), 0);
 }
 
 void FreeCache() {
   if (g_cache) SDL_DestroyTexture(g_cache);
-  g_cache = nullptr;
+  if (g_whole) SDL_DestroyTexture(g_whole);
+  g_cache = g_whole = nullptr;
   g_cacheW = g_cacheH = 0;
   ForgetFrames();
+}
+
+// A target texture of the output's size; in the output's own format a copy is a copy of rows.
+SDL_Texture* OutputTexture() {
+  SDL_Texture* t = SDL_CreateTexture(g_r, g_outputFormat, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+  if (!t) t = SDL_CreateTexture(g_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  return t;
 }
 
 // Draws the recorded frame: the cached picture of its unchanged first commands (made or
@@ -327,9 +343,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     if (stable > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
-        // In the output's own format the copy is a plain copy of rows.
-        g_cache = SDL_CreateTexture(g_r, g_outputFormat, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
-        if (!g_cache) g_cache = SDL_CreateTexture(g_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+        if (g_whole) SDL_DestroyTexture(g_whole);
+        g_whole = nullptr;
+        g_wholeValid = false;
+        g_cache = OutputTexture();
         g_cacheW = g_cache ? g_w : 0;
         g_cacheH = g_cache ? g_h : 0;
       }
@@ -345,11 +362,62 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   SDL_SetRenderTarget(g_r, nullptr);
-  if (g_cachedCount > 0) {
-    SDL_RenderSetClipRect(g_r, nullptr);
-    SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+  const size_t p = g_cachedCount;
+  if (p > 0 && !g_whole) g_whole = OutputTexture();
+  if (p == 0 || !g_whole) {
+    g_wholeValid = false;
+    if (p > 0) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    }
+    Replay(g_frame, p, n);
+    return;
   }
-  Replay(g_frame, g_cachedCount, n);
+  // The region where the commands after the cached ones changed since the previous frame,
+  // grown until every command that touches it lies inside it (so each is drawn whole).
+  bool full = !g_wholeValid || g_prev.cmds.size() != n;
+  SDL_Rect dirty{};
+  auto add = [&dirty](const SDL_Rect& r) {
+    if (SDL_RectEmpty(&r)) return;
+    if (SDL_RectEmpty(&dirty))
+      dirty = r;
+    else
+      SDL_UnionRect(&dirty, &r, &dirty);
+  };
+  for (size_t i = p; !full && i < n; ++i)
+    if (!SameCmd(g_frame, i, g_prev, i)) {
+      add(g_frame.cmds[i].box);
+      add(g_prev.cmds[i].box);
+    }
+  for (bool grew = true; !full && grew && !SDL_RectEmpty(&dirty);) {
+    grew = false;
+    for (size_t i = p; i < n; ++i) {
+      const SDL_Rect& b = g_frame.cmds[i].box;
+      SDL_Rect both{}, joined{};
+      if (!SDL_IntersectRect(&b, &dirty, &both)) continue;
+      SDL_UnionRect(&b, &dirty, &joined);
+      if (SDL_RectEquals(&joined, &dirty)) continue;
+      dirty = joined;
+      grew = true;
+    }
+  }
+  if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
+  SDL_SetRenderTarget(g_r, g_whole);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  if (full) {
+    SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    Replay(g_frame, p, n);
+  } else if (!SDL_RectEmpty(&dirty)) {
+    SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
+    for (size_t i = p; i < n; ++i) {
+      SDL_Rect both{};
+      if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
+    }
+  }
+  g_wholeValid = true;
+  SDL_SetRenderTarget(g_r, nullptr);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_RenderCopy(g_r, g_whole, nullptr, nullptr);
 }
 }  // namespace
 
@@ -515,10 +583,30 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   }
   cmd.first = g_frame.verts.size();
   g_frame.verts.insert(g_frame.verts.end(), out->begin(), out->begin() + static_cast<long>(cmd.count));
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (size_t i = cmd.first; i + 2 < g_frame.verts.size(); i += 3) {
     const SDL_FPoint &a = g_frame.verts[i].position, &b = g_frame.verts[i + 1].position,
                      &c = g_frame.verts[i + 2].position;
     cmd.area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    x0 = std::min({x0, a.x, b.x, c.x});
+    y0 = std::min({y0, a.y, b.y, c.y});
+    x1 = std::max({x1, a.x, b.x, c.x});
+    y1 = std::max({y1, a.y, b.y, c.y});
+  }
+  // A pixel of margin on every side; a box that is not finite covers the screen.
+  SDL_Rect screen{0, 0, g_w, g_h};
+  cmd.box = screen;
+  if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 - x0 < 1e6f &&
+      y1 - y0 < 1e6f) {
+    SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
+    b.w = static_cast<int>(std::ceil(x1)) + 2 - b.x;
+    b.h = static_cast<int>(std::ceil(y1)) + 2 - b.y;
+    if (!SDL_IntersectRect(&b, &screen, &cmd.box)) cmd.box = {};
+  }
+  if (cmd.clipped) {
+    SDL_Rect clipped{};
+    if (!SDL_IntersectRect(&cmd.box, &cmd.clip, &clipped)) clipped = {};
+    cmd.box = clipped;
   }
   if (cmd.count > 0) g_frame.cmds.push_back(cmd);
 }
