@@ -19,9 +19,11 @@ from ui_panels import (CREAM, DARK, PANELS, button, icon, image, label, node, ou
 SETTING_TITLE, SETTING_MUSIC, SETTING_SOUND, SETTING_VIBRATION, SETTING_LANGUAGE = 9, 10, 11, 12, 13
 SETTING_ON, SETTING_OFF = 14, 15
 SHOP_TRADING_TITLE, SHOP_TRADING_PACK_1, SHOP_TRADING_PACK_2 = 25, 26, 27
-SKIN_TITLE, SKIN_POPUP_CHARACTER, SKIN_POPUP_BACKGROUND, SKIN_POPUP_BOARD, SKIN_POPUP_SCREW = 28, 30, 31, 32, 33
+SKIN_TITLE, SKIN_UNLOCK, SKIN_POPUP_CHARACTER, SKIN_POPUP_BACKGROUND, SKIN_POPUP_BOARD, SKIN_POPUP_SCREW = 28, 29, 30, 31, 32, 33
+SKIN_SELECTED, SKIN_OWNED, SKIN_POPUP_ADS, SKIN_POPUP_BUY = 70, 71, 72, 73
 PAUSE_HOME_BUTTON, SHOP_TITLE, WIN_CLOSE_POPUP = 47, 50, 42
 
+PREB = "content/resources/Preb"
 LEVELS, LANDS = 30, 10
 LAND_STEP, LAND_BASE, NODE_STEP = 450, 500, 150
 CONTENT_H = 5600
@@ -270,26 +272,152 @@ def top_safe(n):
     return n
 
 
+SKIN_TABS = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
+             (SKIN_POPUP_SCREW, "Screw")]
+CARD_CELL = (320, 380)
+CARD_SIZE = (296, 356)
+GREEN = "#4FA83A"
+
+
+def skin_tab(i, key, caption):
+    """A sub-shop tab: child 0 the selected look (its "AnimTab" pops it), child 1 the other."""
+    pop = {"length": 0.25, "tracks": [{"path": "", "property": "scale", "interp": "smooth",
+                                       "keys": [[0, 0.85], [0.15, 1.08], [0.25, 1]]}]}
+    on = node("On", size=(236, 112), id="skinTab%dOn" % i,
+              comps=[image("UI/button_wide_orange", sliced=True, raycast=False),
+                     {"type": "Animator", "defaultState": "AnimTab", "states": [{"name": "AnimTab", "clip": pop}]}],
+              children=[label("Label", caption, 40, (206, 76), key=key, id="skinTab%dOnLabel" % i)])
+    off = node("Off", size=(224, 100), id="skinTab%dOff" % i,
+               comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)],
+               children=[label("Label", caption, 36, (196, 70), DARK, key=key, id="skinTab%dOffLabel" % i, shadow=False)])
+    return node("Tab%d" % (i + 1), pos=(-375 + 250 * i, 0), size=(240, 116), id="skinTab%d" % (i + 1),
+                comps=[hit(), {"type": "Button"}, {"type": "RippleButton", "activeScale": 1.05}], children=[on, off])
+
+
+def skin_scroll(i):
+    """A sub-shop's scroll view; its cards go under the first child of the first child."""
+    content = node("Content", (0, 1), (0, 0), (0, 800), anchor_max=(1, 1), pivot=(0.5, 1), id="skinContent%d" % (i + 1))
+    viewport = stretch("Viewport", comps=[{"type": "RectMask2D"}], children=[content], id="skinViewport%d" % (i + 1))
+    top, bottom = 500, 250
+    return node("Scroll%d" % (i + 1), (0.5, 0), (0, (bottom - top) / 2), (1000, -(top + bottom)), anchor_max=(0.5, 1),
+                id="skinScroll%d" % (i + 1), active=(i == 0),
+                comps=[hit(), {"type": "ScrollRect", "content": "@skinContent%d" % (i + 1),
+                               "viewport": "@skinViewport%d" % (i + 1), "horizontal": False, "movementType": "Elastic"}],
+                children=[viewport])
+
+
 def skin_screen():
-    cats = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
-            (SKIN_POPUP_SCREW, "Screw")]
-    tabs = []
-    for i, (key, caption) in enumerate(cats):
-        tabs.append(node("Tab%d" % i, pos=(-345 + 230 * i, 0), size=(220, 100),
-                         comps=[image("UI/label_pill", None if i == 0 else "#FFFFFF90", sliced=True, raycast=False)],
-                         children=[label("Label", caption, 36, (200, 70), key=key, id="skinTab%d" % i)]))
-    body = node("Body", (0.5, 1), (0, -420), (960, 1100), pivot=(0.5, 1),
-                children=[node("Tabs", (0.5, 1), (0, -60), (960, 100), children=tabs),
-                          node("Card", (0.5, 1), (0, -160), (940, 860), pivot=(0.5, 1),
-                               comps=[image("UI/Home/shop_card", sliced=True, raycast=False)],
-                               children=[icon("Glow", "UI/win_glow", (0, 40), (560, 560)),
-                                         node("Character", pos=(0, -120), size=(10, 10), comps=[
-                                             {"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
-                                              "animation": "win", "loop": True}])])])
+    comp = {"type": "ScreenShopSkin", "txtTitle": "@skinTitle", "btnX": "@skinBtnX",
+            "anim": [[0, 0], [0.6, 1.12], [1, 1]], "columns": 3, "cellSize": list(CARD_CELL), "padding": 24}
+    for i in range(4):
+        comp["tab%d" % (i + 1)] = "@skinTab%d" % (i + 1)
+        comp["scroll%d" % (i + 1)] = "@skinScroll%d" % (i + 1)
+    top, bottom = 500, 250
+    panel = node("Panel", (0.5, 0), (0, (bottom - top) / 2 + 10), (1040, -(top + bottom) + 40), anchor_max=(0.5, 1),
+                 comps=[image("UI/popup_panel", sliced=True, raycast=False)])
+    body = stretch("Body", comps=[{"type": "SafeAreaUI", "isTwoSide": True}], children=[
+        ribbon("Ribbon", None, "Skins", (0, -230), id="skinTitle"),
+        node("Tabs", (0.5, 1), (0, -420), (1000, 120), children=[skin_tab(i, k, c) for i, (k, c) in enumerate(SKIN_TABS)]),
+        panel] + [skin_scroll(i) for i in range(4)] + [
+        button("btnX", "UI/button_close", (-90, -250), (110, 110), id="skinBtnX", anchor=(1, 1), active=False)])
     return {"name": "ScreenShopSkin", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
-            "sizeDelta": [0, 0], "components": [{"type": "ScreenShopSkin", "txtTitle": "@skinTitle"}],
-            "children": screen_back("#E9D7F5") + [top_safe(ribbon("Ribbon", None, "Skins", (0, -250), id="skinTitle")),
-                                                   top_safe(body)]}
+            "sizeDelta": [0, 0], "components": [comp], "children": screen_back("#E9D7F5") + [body]}
+
+
+# ------------------------------------------------------------------ skin cards (Preb/ItemShop...)
+
+def card_faces(cls):
+    """The owned and in-use faces (drawn under the pictures) of a card."""
+    unlock = stretch("Unlock", id="transUnlock", children=[
+        label("Label", "Tap to use", 34, (220, 56), DARK, key=SKIN_OWNED, id="ownedLabel", pos=(0, -122), shadow=False)])
+    unlock["active"] = False
+    select = stretch("Select", id="transSelect", children=[
+        node("Frame", size=(CARD_SIZE[0] + 16, CARD_SIZE[1] + 16),
+             comps=[image("UI/button_wide_green", sliced=True, raycast=False)]),
+        node("Inner", size=(CARD_SIZE[0] - 20, CARD_SIZE[1] - 20),
+             comps=[image("UI/Home/shop_card", sliced=True, raycast=False)]),
+        icon("Glow", "UI/win_glow", (0, 20), (300, 300)),
+        label("Label", "In use", 38, (220, 56), GREEN, key=SKIN_SELECTED, id="selectedLabel", pos=(0, -122), shadow=False),
+        icon("Check", "UI/Home/node_done", (112, 140), (70, 70))])
+    select["active"] = False
+    return [unlock, select]
+
+
+def lock_face(children):
+    """The locked face (drawn over the pictures): the locked look, a padlock and the unlock button."""
+    btn = button("btnUnlock", "UI/button_wide_orange", (0, -126), (230, 86), sliced=True, id="btnUnlock",
+                 children=[label("Label", "Unlock", 36, (200, 60), key=SKIN_UNLOCK, id="unlockLabel", pos=(0, 4))])
+    return stretch("Lock", id="transLock", children=children + [icon("Padlock", "UI/icon_lock", (-110, 140), (60, 60)), btn])
+
+
+def card(cls, comp, pictures, locked):
+    comp = dict({"type": cls, "transLock": "@transLock", "transUnlock": "@transUnlock", "transSelect": "@transSelect",
+                 "btnUnlock": "@btnUnlock"}, **comp)
+    return {"name": cls, "ui": True, "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, 0],
+            "sizeDelta": list(CARD_SIZE), "components": [image("UI/Home/shop_card", sliced=True), comp],
+            "children": card_faces(cls) + pictures + [lock_face(locked)]}
+
+
+def pic(name, sprite, pos, size, id, color=None):
+    return node(name, pos=pos, size=size, id=id, comps=[image(sprite, color, raycast=False, aspect=True)])
+
+
+def card_character():
+    return card("ItemShopScewCharacter", {"imgIcon": "@imgIcon", "skinOff": "@skinOff"},
+                [pic("imgIcon", "Skin/ScewCharacter/head", (0, 30), (220, 220), "imgIcon")],
+                [pic("skinOff", "Skin/ScewCharacter/head", (0, 30), (220, 220), "skinOff", "#6B5A4C")])
+
+
+def card_bg():
+    return card("ItemShopBG", {"imgBg": "@imgBg"},
+                [pic("imgBg", "Skin/BG/bgr_0", (0, 30), (150, 250), "imgBg")], [])
+
+
+def card_board():
+    return card("ItemShopBoard", {"imgBg": "@imgBg", "shadow": "@shadow"},
+                [pic("imgBg", "Skin/Board/broad_0", (0, 30), (180, 252), "imgBg"),
+                 node("shadow", pos=(0, 30), size=(184, 256), id="shadow", active=False,
+                      comps=[image("Preb/Look/white", "#2A1A0E80", raycast=False)])], [])
+
+
+def card_screw():
+    holder = node("Screw", pos=(0, 36), size=(90, 90), children=[
+        pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "img2"),
+        pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "img1")])
+    holder["scale"] = [2.2, 2.2, 1]
+    off = node("ScrewOff", pos=(0, 36), size=(90, 90), children=[
+        pic("screwOff", "Skin/Screw/lock_overlay", (0, 0), (90, 90), "screwOff")])
+    off["scale"] = [2.2, 2.2, 1]
+    return card("ItemShopScew", {"img1": "@img1", "img2": "@img2", "screwOff": "@screwOff"}, [holder], [off])
+
+
+def buy_popup():
+    comp = {"type": "PopUpBuySkin", "txtUnlock": "@title", "txtRemainAds": "@txtRemainAds", "txtGold": "@buyGold",
+            "txtCostGold": "@txtCostGold", "btnBuy": "@btnBuy", "btnAds": "@btnAds", "btnX": "@btnX",
+            "imgSkin": "@imgSkin", "img1": "@buyImg1", "img2": "@buyImg2"}
+    screw = node("Screw", pos=(0, 190), size=(90, 90), children=[
+        pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "buyImg2"),
+        pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "buyImg1")])
+    screw["scale"] = [3.4, 3.4, 1]
+    gold = node("GoldPill", pos=(0, -110), size=(300, 96), comps=[image("UI/label_pill", "#FFFFFFB0", sliced=True, raycast=False)],
+                children=[icon("Coin", "Item/Gold", (-110, 2), (84, 84)),
+                          node("txtGold", pos=(30, 0), size=(190, 76), id="buyGold",
+                               comps=[text("0", 50, DARK)])])
+    buy = button("btnBuy", "UI/button_wide_green", (0, -250), (560, 150), sliced=True, children=[
+        label("Label", "Buy", 54, (200, 90), key=SKIN_POPUP_BUY, id="buyLabel", pos=(-130, 8)),
+        icon("Coin", "Item/Gold", (60, 8), (90, 90)),
+        node("txtCostGold", pos=(170, 8), size=(150, 90), id="txtCostGold", comps=[text("200", 58), outline()])])
+    ads = button("btnAds", "UI/button_wide_orange", (0, -420), (560, 150), sliced=True, children=[
+        icon("Glyph", "UI/icon_ads", (-210, 8), (90, 90)),
+        label("Label", "Free with videos", 40, (260, 80), key=SKIN_POPUP_ADS, id="adsLabel", pos=(-10, 8)),
+        node("txtRemainAds", pos=(200, 8), size=(110, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
+    body = [
+        button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
+        icon("Glow", "UI/win_glow", (0, 190), (560, 560)),
+        node("imgSkin", pos=(0, 190), size=(300, 400), id="imgSkin",
+             comps=[image("Skin/ScewCharacter/head", raycast=False, aspect=True)]),
+        screw, gold, buy, ads]
+    return popup_frame("PopUpBuySkin", comp, (860, 1200), None, "Character", body)
 
 
 # ------------------------------------------------------------------ popups
@@ -362,6 +490,10 @@ def main():
     write(os.path.join(PANELS, "ScreenShopSkin.json"), skin_screen())
     write(os.path.join(PANELS, "PopupReward.json"), reward_popup())
     write(os.path.join(PANELS, "PopupSetting.json"), settings_popup())
+    write(os.path.join(PANELS, "PopUpBuySkin.json"), buy_popup())
+    for make in (card_character, card_bg, card_board, card_screw):
+        c = make()
+        write(os.path.join(PREB, c["name"] + ".json"), c)
 
 
 if __name__ == "__main__":
