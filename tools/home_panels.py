@@ -402,7 +402,7 @@ def buy_popup():
     gold = node("GoldPill", pos=(0, -110), size=(300, 96), comps=[image("UI/label_pill", "#FFFFFFB0", sliced=True, raycast=False)],
                 children=[icon("Coin", "Item/Gold", (-110, 2), (84, 84)),
                           node("txtGold", pos=(30, 0), size=(190, 76), id="buyGold",
-                               comps=[text("0", 50, DARK)])])
+                               comps=[text("0", 50), outline()])])
     buy = button("btnBuy", "UI/button_wide_green", (0, -250), (560, 150), sliced=True, children=[
         label("Label", "Buy", 54, (200, 90), key=SKIN_POPUP_BUY, id="buyLabel", pos=(-130, 8)),
         icon("Coin", "Item/Gold", (60, 8), (90, 90)),
