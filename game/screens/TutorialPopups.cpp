@@ -103,7 +103,7 @@ void PopupUnlockItem::Close() {
   GameData::GetData<DataTutorial>().DoneTutorial(step);
   engine::Transform* button = nullptr;
   if (GameController* gc = engine::FindObjectOfType<GameController>())
-    if (ScreenGamePlay* hud = gc->screenGamePlay) {
+    if (ScreenGamePlay* hud = gc->screenGamePlay.Get()) {
       engine::Button* b = item == TypeItem::ItemUnScew   ? hud->btnItem1.Get()
                           : item == TypeItem::ItemReplay ? hud->btnItem2.Get()
                           : item == TypeItem::ItemUndo   ? hud->btnItem3.Get()
