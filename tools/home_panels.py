@@ -294,11 +294,17 @@ def skin_tab(i, key, caption):
                 comps=[hit(), {"type": "Button"}, {"type": "RippleButton", "activeScale": 1.05}], children=[on, off])
 
 
+# The skin screen's body spans the room between the frame's top bar and its tab bar (the
+# screen fits it to them at run time; these are the offsets on the reference canvas).
+SKIN_BODY_TOP, SKIN_BODY_BOTTOM = 200, 230
+SKIN_LIST_TOP, SKIN_LIST_BOTTOM = 325, 20
+
+
 def skin_scroll(i):
     """A sub-shop's scroll view; its cards go under the first child of the first child."""
     content = node("Content", (0, 1), (0, 0), (0, 800), anchor_max=(1, 1), pivot=(0.5, 1), id="skinContent%d" % (i + 1))
     viewport = stretch("Viewport", comps=[{"type": "RectMask2D"}], children=[content], id="skinViewport%d" % (i + 1))
-    top, bottom = 500, 250
+    top, bottom = SKIN_LIST_TOP, SKIN_LIST_BOTTOM
     return node("Scroll%d" % (i + 1), (0.5, 0), (0, (bottom - top) / 2), (1000, -(top + bottom)), anchor_max=(0.5, 1),
                 id="skinScroll%d" % (i + 1), active=(i == 0),
                 comps=[hit(), {"type": "ScrollRect", "content": "@skinContent%d" % (i + 1),
@@ -307,19 +313,21 @@ def skin_scroll(i):
 
 
 def skin_screen():
-    comp = {"type": "ScreenShopSkin", "txtTitle": "@skinTitle", "btnX": "@skinBtnX",
+    comp = {"type": "ScreenShopSkin", "txtTitle": "@skinTitle", "btnX": "@skinBtnX", "body": "@skinBody",
             "anim": [[0, 0], [0.6, 1.12], [1, 1]], "columns": 3, "cellSize": list(CARD_CELL), "padding": 24}
     for i in range(4):
         comp["tab%d" % (i + 1)] = "@skinTab%d" % (i + 1)
         comp["scroll%d" % (i + 1)] = "@skinScroll%d" % (i + 1)
-    top, bottom = 500, 250
+    top, bottom = SKIN_LIST_TOP, SKIN_LIST_BOTTOM
     panel = node("Panel", (0.5, 0), (0, (bottom - top) / 2 + 10), (1040, -(top + bottom) + 40), anchor_max=(0.5, 1),
                  comps=[image("UI/popup_panel", sliced=True, raycast=False)])
-    body = stretch("Body", comps=[{"type": "SafeAreaUI", "isTwoSide": True}], children=[
-        ribbon("Ribbon", None, "Skins", (0, -230), id="skinTitle"),
-        node("Tabs", (0.5, 1), (0, -420), (1000, 120), children=[skin_tab(i, k, c) for i, (k, c) in enumerate(SKIN_TABS)]),
+    body = stretch("Body", id="skinBody", children=[
+        ribbon("Ribbon", None, "Skins", (0, -85), id="skinTitle"),
+        node("Tabs", (0.5, 1), (0, -245), (1000, 120), children=[skin_tab(i, k, c) for i, (k, c) in enumerate(SKIN_TABS)]),
         panel] + [skin_scroll(i) for i in range(4)] + [
-        button("btnX", "UI/button_close", (-90, -250), (110, 110), id="skinBtnX", anchor=(1, 1), active=False)])
+        button("btnX", "UI/button_close", (-90, -50), (110, 110), id="skinBtnX", anchor=(1, 1), active=False)])
+    body["sizeDelta"] = [0, -(SKIN_BODY_TOP + SKIN_BODY_BOTTOM)]
+    body["anchoredPosition"] = [0, (SKIN_BODY_BOTTOM - SKIN_BODY_TOP) / 2]
     return {"name": "ScreenShopSkin", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
             "sizeDelta": [0, 0], "components": [comp], "children": screen_back("#E9D7F5") + [body]}
 
@@ -395,29 +403,29 @@ def buy_popup():
     comp = {"type": "PopUpBuySkin", "txtUnlock": "@title", "txtRemainAds": "@txtRemainAds", "txtGold": "@buyGold",
             "txtCostGold": "@txtCostGold", "btnBuy": "@btnBuy", "btnAds": "@btnAds", "btnX": "@btnX",
             "imgSkin": "@imgSkin", "img1": "@buyImg1", "img2": "@buyImg2"}
-    screw = node("Screw", pos=(0, 190), size=(90, 90), children=[
+    screw = node("Screw", pos=(0, 170), size=(90, 90), children=[
         pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "buyImg2"),
         pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "buyImg1")])
-    screw["scale"] = [3.4, 3.4, 1]
-    gold = node("GoldPill", pos=(0, -110), size=(300, 96), comps=[image("UI/label_pill", "#FFFFFFB0", sliced=True, raycast=False)],
+    screw["scale"] = [3.0, 3.0, 1]
+    gold = node("GoldPill", pos=(0, -95), size=(300, 96), comps=[image("UI/label_pill", "#FFFFFFB0", sliced=True, raycast=False)],
                 children=[icon("Coin", "Item/Gold", (-110, 2), (84, 84)),
                           node("txtGold", pos=(30, 0), size=(190, 76), id="buyGold",
                                comps=[text("0", 50), outline()])])
-    buy = button("btnBuy", "UI/button_wide_green", (0, -250), (560, 150), sliced=True, children=[
+    buy = button("btnBuy", "UI/button_wide_green", (0, -225), (560, 150), sliced=True, children=[
         label("Label", "Buy", 54, (200, 90), key=SKIN_POPUP_BUY, id="buyLabel", pos=(-130, 8)),
         icon("Coin", "Item/Gold", (60, 8), (90, 90)),
         node("txtCostGold", pos=(170, 8), size=(150, 90), id="txtCostGold", comps=[text("200", 58), outline()])])
-    ads = button("btnAds", "UI/button_wide_orange", (0, -420), (560, 150), sliced=True, children=[
+    ads = button("btnAds", "UI/button_wide_orange", (0, -380), (560, 150), sliced=True, children=[
         icon("Glyph", "UI/icon_ads", (-210, 8), (90, 90)),
         label("Label", "Free with videos", 40, (260, 80), key=SKIN_POPUP_ADS, id="adsLabel", pos=(-10, 8)),
         node("txtRemainAds", pos=(200, 8), size=(110, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
     body = [
         button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
-        icon("Glow", "UI/win_glow", (0, 190), (560, 560)),
-        node("imgSkin", pos=(0, 190), size=(300, 400), id="imgSkin",
+        icon("Glow", "UI/win_glow", (0, 170), (460, 460)),
+        node("imgSkin", pos=(0, 170), size=(280, 320), id="imgSkin",
              comps=[image("Skin/ScewCharacter/head", raycast=False, aspect=True)]),
         screw, gold, buy, ads]
-    return popup_frame("PopUpBuySkin", comp, (860, 1200), None, "Character", body)
+    return popup_frame("PopUpBuySkin", comp, (860, 1020), None, "Character", body)
 
 
 # ------------------------------------------------------------------ popups

@@ -1,6 +1,7 @@
 #include "game/screens/ScreenShopSkin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/data/DataShop.h"
 #include "game/platform/GameHelper.h"
 #include "game/screens/PopUpBuySkin.h"
+#include "game/screens/PopUpFeatureGame.h"
 #include "game/screens/ScreenHome.h"
 #include "game/ui/GameText.h"
 
@@ -292,6 +294,7 @@ void ScreenShopSkin::Fields(engine::FieldIO& f) {
   f("btnX", btnX);
   f("txtTitle", txtTitle);
   f("txtGold", txtGold);
+  f("body", body);
   f("tab1", tab1);
   f("tab2", tab2);
   f("tab3", tab3);
@@ -316,7 +319,34 @@ void ScreenShopSkin::Awake() {
 void ScreenShopSkin::OnDestroy() { subData_.Reset(); }
 
 void ScreenShopSkin::Update() {
+  FitBody();
   if (!actionUpdate.Empty()) actionUpdate.Invoke();
+}
+
+void ScreenShopSkin::FitBody() {
+  engine::RectTransform* b = body.Get();
+  auto* parent = b ? dynamic_cast<engine::RectTransform*>(b->parent()) : nullptr;
+  PopupUI* popups = PopupUI::Instance();
+  auto* frame = popups ? popups->GetPanelByName<PopUpFeatureGame>() : nullptr;
+  if (!parent || !frame || !frame->gameObject()->activeInHierarchy()) return;
+  auto* top = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "Top"));
+  auto* bar = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
+  engine::Canvas* frameCanvas = frame->gameObject()->GetComponentInParent<engine::Canvas>();
+  engine::Canvas* canvas = b->gameObject()->GetComponentInParent<engine::Canvas>();
+  if (!top || !bar || !frameCanvas || !canvas) return;
+  engine::Vec2 k[4];
+  top->GetWorldCorners(k);
+  float topEdge = frameCanvas->WorldToScreenPoint(k[0]).y;
+  bar->GetWorldCorners(k);
+  float barEdge = frameCanvas->WorldToScreenPoint(k[1]).y;
+  // Screen heights into the parent's space (x does not matter: the slides move only sideways).
+  float yTop = parent->InverseTransformPoint(canvas->ScreenToWorldPoint({0, topEdge})).y;
+  float yBar = parent->InverseTransformPoint(canvas->ScreenToWorldPoint({0, barEdge})).y;
+  engine::Rect r = parent->rect();
+  engine::Vec2 lo = b->offsetMin(), hi = b->offsetMax();
+  float wantLo = yBar - r.y, wantHi = yTop - (r.y + r.height);
+  if (std::abs(lo.y - wantLo) > 0.5f) b->SetOffsetMin({lo.x, wantLo});
+  if (std::abs(hi.y - wantHi) > 0.5f) b->SetOffsetMax({hi.x, wantHi});
 }
 
 engine::Transform* ScreenShopSkin::Scroll(TypeShop type) const {
@@ -379,6 +409,8 @@ void ScreenShopSkin::Init() {
     GameAction::ActionUpdateDataPlayer.Invoke(Player());
   }
   if (txtTitle) txtTitle->SetText(GameText::GetText(TypeText::SKIN_TITLE));
+  engine::Canvas::ForceUpdateCanvases();
+  FitBody();
   typeShopCurr = TypeShop::Shop1;
   OpenScroll(TypeShop::Shop1);
   if (engine::Transform* tab = tab1.Get(); tab && tab->childCount() > 0)

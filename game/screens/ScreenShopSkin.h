@@ -20,6 +20,7 @@
 namespace engine {
 class Button;
 class Image;
+class RectTransform;
 class Text;
 class Transform;
 }  // namespace engine
@@ -125,6 +126,11 @@ class ScreenShopSkin : public Panel {
   // Staggered pop-in: card k waits 0.1 k s, then fades and scales in over 0.25 s.
   void PlayAnim(const std::vector<ItemShop*>& cards);
 
+  // Fits `body` between the bottom of the main frame's top bar ("Top") and the top of its tab
+  // bar ("TabBar"), which sit on another canvas whose scale differs on wide screens; without a
+  // frame the authored offsets stay.
+  void FitBody();
+
   // The cards of a sub-shop (built or not), in catalogue order.
   std::vector<ItemShop*> Cards(TypeShop type) const;
   engine::Transform* Scroll(TypeShop type) const;
@@ -132,6 +138,8 @@ class ScreenShopSkin : public Panel {
 
   engine::Ref<engine::Button> btnX;
   engine::Ref<engine::Text> txtTitle, txtGold;
+  // The screen's content between the main frame's top bar and its tab bar (see FitBody).
+  engine::Ref<engine::RectTransform> body;
   TypeShop typeShopCurr = TypeShop::Shop1;
   engine::Ref<engine::Transform> tab1, tab2, tab3, tab4;
   engine::Ref<engine::Transform> scroll1, scroll2, scroll3, scroll4;
