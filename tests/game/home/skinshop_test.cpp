@@ -1,9 +1,12 @@
 // The skin tab over the shipped home scene: sub-shops and their cards, the pop-in, selecting
 // owned skins, buying for gold and unlocking with advertisements (through a fake phone side).
 #include <memory>
+#include <utility>
 
 #include "engine/anim/Skeleton.h"
+#include "engine/device/Device.h"
 #include "engine/platform/NativeBridge.h"
+#include "game/board/EditorPlate.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataShop.h"
 #include "game/home/HomeHarness.h"
@@ -260,5 +263,37 @@ TEST_F(SkinShopTest, AdvertisementsCountTowardOneUnlockAcrossSubShops) {
   EXPECT_EQ(boards, 3);
   EXPECT_EQ(screws, 2);
 }
+
+// The skin tab's content fills the room between the frame's top bar and its tab bar, which
+// lie on a canvas that scales with the width while the screens keep their height.
+class SkinShopScreens : public SkinShopTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  // Lower and upper screen edge of a rectangle.
+  static std::pair<float, float> Edges(engine::Transform* t) {
+    engine::Vec2 k[4];
+    dynamic_cast<engine::RectTransform*>(t)->GetWorldCorners(k);
+    engine::Canvas* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>();
+    return {canvas->WorldToScreenPoint(k[0]).y, canvas->WorldToScreenPoint(k[1]).y};
+  }
+};
+
+TEST_P(SkinShopScreens, ContentSitsBetweenTheFrameBars) {
+  engine::Device::SetScreenSize(GetParam().first, GetParam().second);
+  OpenSkins();
+  auto top = Edges(game::TransformExtension::FindObjWithName(frame->transform(), "Top"));
+  auto bar = Edges(game::TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
+  auto body = Edges(skin->body.Get());
+  EXPECT_NEAR(body.second, top.first, 1);
+  EXPECT_NEAR(body.first, bar.second, 1);
+  auto tabs = Edges(skin->tab1.Get());
+  auto list = Edges(skin->Scroll(TypeShop::Shop1));
+  EXPECT_LT(tabs.second, top.first);
+  EXPECT_LT(list.second, tabs.first);
+  EXPECT_GT(list.first, bar.second);
+  EXPECT_GT(list.second - list.first, 300) << "room for at least one row of cards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SkinShopScreens,
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{1600, 1920}, std::pair{1080, 2400}));
 
 }  // namespace
