@@ -275,7 +275,7 @@ def top_safe(n):
 SKIN_TABS = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
              (SKIN_POPUP_SCREW, "Screw")]
 CARD_CELL = (320, 380)
-CARD_SIZE = (296, 356)
+CARD_SIZE = (300, 360)
 GREEN = "#4FA83A"
 
 
@@ -283,14 +283,15 @@ def skin_tab(i, key, caption):
     """A sub-shop tab: child 0 the selected look (its "AnimTab" pops it), child 1 the other."""
     pop = {"length": 0.25, "tracks": [{"path": "", "property": "scale", "interp": "smooth",
                                        "keys": [[0, 0.85], [0.15, 1.08], [0.25, 1]]}]}
-    on = node("On", size=(236, 112), id="skinTab%dOn" % i,
-              comps=[image("UI/button_wide_orange", sliced=True, raycast=False),
+    on = node("On", size=(236, 118), id="skinTab%dOn" % i,
+              comps=[image("UI/Shop/tab_on", sliced=True, raycast=False),
                      {"type": "Animator", "defaultState": "AnimTab", "states": [{"name": "AnimTab", "clip": pop}]}],
-              children=[label("Label", caption, 40, (206, 76), key=key, id="skinTab%dOnLabel" % i)])
-    off = node("Off", size=(224, 100), id="skinTab%dOff" % i,
-               comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)],
-               children=[label("Label", caption, 36, (196, 70), DARK, key=key, id="skinTab%dOffLabel" % i, shadow=False)])
-    return node("Tab%d" % (i + 1), pos=(-375 + 250 * i, 0), size=(240, 116), id="skinTab%d" % (i + 1),
+              children=[label("Label", caption, 40, (200, 76), key=key, id="skinTab%dOnLabel" % i, pos=(0, 4))])
+    off = node("Off", size=(226, 108), id="skinTab%dOff" % i,
+               comps=[image("UI/Shop/tab_off", sliced=True, raycast=False)],
+               children=[label("Label", caption, 36, (190, 70), "#F3DEC2", key=key, id="skinTab%dOffLabel" % i,
+                               pos=(0, 2))])
+    return node("Tab%d" % (i + 1), pos=(-375 + 250 * i, 0), size=(240, 118), id="skinTab%d" % (i + 1),
                 comps=[hit(), {"type": "Button"}, {"type": "RippleButton", "activeScale": 1.05}], children=[on, off])
 
 
@@ -334,36 +335,35 @@ def skin_screen():
 
 # ------------------------------------------------------------------ skin cards (Preb/ItemShop...)
 
-def card_faces(cls):
-    """The owned and in-use faces (drawn under the pictures) of a card."""
-    unlock = stretch("Unlock", id="transUnlock", children=[
-        label("Label", "Tap to use", 34, (220, 56), DARK, key=SKIN_OWNED, id="ownedLabel", pos=(0, -122), shadow=False)])
+def card_faces():
+    """The owned and in-use faces of a card (their card backs lie under the pictures)."""
+    unlock = stretch("Unlock", id="transUnlock", comps=[image("UI/Shop/card_owned", sliced=True, raycast=False)],
+                     children=[label("Label", "Tap to use", 34, (220, 56), DARK, key=SKIN_OWNED, id="ownedLabel",
+                                     pos=(0, -136), shadow=False)])
     unlock["active"] = False
-    select = stretch("Select", id="transSelect", children=[
-        node("Frame", size=(CARD_SIZE[0] + 16, CARD_SIZE[1] + 16),
-             comps=[image("UI/button_wide_green", sliced=True, raycast=False)]),
-        node("Inner", size=(CARD_SIZE[0] - 20, CARD_SIZE[1] - 20),
-             comps=[image("UI/Home/shop_card", sliced=True, raycast=False)]),
-        icon("Glow", "UI/win_glow", (0, 20), (300, 300)),
-        label("Label", "In use", 38, (220, 56), GREEN, key=SKIN_SELECTED, id="selectedLabel", pos=(0, -122), shadow=False),
-        icon("Check", "UI/Home/node_done", (112, 140), (70, 70))])
+    select = stretch("Select", id="transSelect", comps=[image("UI/Shop/card_select", sliced=True, raycast=False)],
+                     children=[label("Label", "In use", 38, (220, 56), GREEN, key=SKIN_SELECTED, id="selectedLabel",
+                                     pos=(0, -136), shadow=False),
+                               icon("Check", "UI/Shop/badge_select", (118, 150), (80, 84))])
     select["active"] = False
     return [unlock, select]
 
 
 def lock_face(children):
-    """The locked face (drawn over the pictures): the locked look, a padlock and the unlock button."""
-    btn = button("btnUnlock", "UI/button_wide_orange", (0, -126), (230, 86), sliced=True, id="btnUnlock",
-                 children=[label("Label", "Unlock", 36, (200, 60), key=SKIN_UNLOCK, id="unlockLabel", pos=(0, 4))])
-    return stretch("Lock", id="transLock", children=children + [icon("Padlock", "UI/icon_lock", (-110, 140), (60, 60)), btn])
+    """The locked face: a dull card back, the locked look, and the unlock button with the price."""
+    btn = button("btnUnlock", "UI/Shop/price_tag", (0, -136), (220, 84), sliced=True, id="btnUnlock",
+                 children=[icon("Coin", "Item/Gold", (-62, 2), (64, 64)),
+                           node("txtCost", pos=(26, 2), size=(110, 60), id="txtCost", comps=[text("200", 44), outline()])])
+    return stretch("Lock", id="transLock", comps=[image("UI/Shop/card_locked", sliced=True, raycast=False)],
+                   children=children + [icon("Padlock", "UI/icon_lock", (-112, 148), (56, 56)), btn])
 
 
 def card(cls, comp, pictures, locked):
     comp = dict({"type": cls, "transLock": "@transLock", "transUnlock": "@transUnlock", "transSelect": "@transSelect",
-                 "btnUnlock": "@btnUnlock"}, **comp)
+                 "btnUnlock": "@btnUnlock", "txtCost": "@txtCost"}, **comp)
     return {"name": cls, "ui": True, "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, 0],
-            "sizeDelta": list(CARD_SIZE), "components": [image("UI/Home/shop_card", sliced=True), comp],
-            "children": card_faces(cls) + pictures + [lock_face(locked)]}
+            "sizeDelta": list(CARD_SIZE), "components": [hit(), comp],
+            "children": [lock_face(locked)] + card_faces() + pictures}
 
 
 def pic(name, sprite, pos, size, id, color=None):
@@ -372,29 +372,29 @@ def pic(name, sprite, pos, size, id, color=None):
 
 def card_character():
     return card("ItemShopScewCharacter", {"imgIcon": "@imgIcon", "skinOff": "@skinOff"},
-                [pic("imgIcon", "Skin/ScewCharacter/head", (0, 30), (220, 220), "imgIcon")],
-                [pic("skinOff", "Skin/ScewCharacter/head", (0, 30), (220, 220), "skinOff", "#6B5A4C")])
+                [pic("imgIcon", "Skin/ScewCharacter/hero/0", (0, 24), (230, 250), "imgIcon")],
+                [pic("skinOff", "Skin/ScewCharacter/Skin_off/hero_0", (0, 24), (230, 250), "skinOff")])
 
 
 def card_bg():
     return card("ItemShopBG", {"imgBg": "@imgBg"},
-                [pic("imgBg", "Skin/BG/bgr_0", (0, 30), (150, 250), "imgBg")], [])
+                [pic("imgBg", "Skin/BG/BgUI/bgr_0", (0, 24), (150, 250), "imgBg")], [])
 
 
 def card_board():
     return card("ItemShopBoard", {"imgBg": "@imgBg", "shadow": "@shadow"},
-                [pic("imgBg", "Skin/Board/broad_0", (0, 30), (180, 252), "imgBg"),
-                 node("shadow", pos=(0, 30), size=(184, 256), id="shadow", active=False,
-                      comps=[image("Preb/Look/white", "#2A1A0E80", raycast=False)])], [])
+                [pic("imgBg", "Skin/Board/broad_0", (0, 24), (170, 238), "imgBg"),
+                 node("shadow", pos=(0, 24), size=(170, 238), id="shadow", active=False,
+                      comps=[image("Preb/Look/white", "#2A1A0E70", raycast=False)])], [])
 
 
 def card_screw():
-    holder = node("Screw", pos=(0, 36), size=(90, 90), children=[
+    holder = node("Screw", pos=(0, 30), size=(90, 90), children=[
         pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "img2"),
         pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "img1")])
     holder["scale"] = [2.2, 2.2, 1]
-    off = node("ScrewOff", pos=(0, 36), size=(90, 90), children=[
-        pic("screwOff", "Skin/Screw/lock_overlay", (0, 0), (90, 90), "screwOff")])
+    off = node("ScrewOff", pos=(0, 30), size=(90, 90), children=[
+        pic("screwOff", "Skin/Screw/ScewOff/screw_lock_0", (0, 0), (90, 90), "screwOff")])
     off["scale"] = [2.2, 2.2, 1]
     return card("ItemShopScew", {"img1": "@img1", "img2": "@img2", "screwOff": "@screwOff"}, [holder], [off])
 
@@ -421,11 +421,16 @@ def buy_popup():
         node("txtRemainAds", pos=(200, 8), size=(110, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
     body = [
         button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
-        icon("Glow", "UI/win_glow", (0, 170), (460, 460)),
+        node("Display", pos=(0, 170), size=(440, 400), comps=[image("UI/Shop/display", sliced=True, raycast=False)]),
+        icon("Glow", "UI/win_glow", (0, 170), (380, 380)),
         node("imgSkin", pos=(0, 170), size=(280, 320), id="imgSkin",
              comps=[image("Skin/ScewCharacter/head", raycast=False, aspect=True)]),
         screw, gold, buy, ads]
-    return popup_frame("PopUpBuySkin", comp, (860, 1020), None, "Character", body)
+    pop = popup_frame("PopUpBuySkin", comp, (860, 1020), None, "Character", body)
+    for child in pop["children"]:
+        if child["name"] == "Frame":
+            child["components"][0]["sprite"] = "UI/Shop/popup_buy"
+    return pop
 
 
 # ------------------------------------------------------------------ popups

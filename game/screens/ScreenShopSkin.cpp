@@ -159,6 +159,7 @@ void ItemShop::Fields(engine::FieldIO& f) {
   f("transUnlock", transUnlock);
   f("transSelect", transSelect);
   f("btnUnlock", btnUnlock);
+  f("txtCost", txtCost);
 }
 
 void ItemShop::OnPointerDown(engine::PointerEventData&) {
@@ -177,6 +178,7 @@ void ItemShop::OpenSelect() { Faces(false, false, true); }
 
 void ItemShop::Load(const ItemGame& item) {
   gameObject()->SetActive(true);
+  if (txtCost) txtCost->SetText(std::to_string(item.cost));
   OpenStatus(item.typeStatusGame);
 }
 

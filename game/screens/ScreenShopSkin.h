@@ -38,13 +38,14 @@ class ItemShop : public engine::Component, public engine::IPointerDownHandler {
   virtual void OpenLock();
   virtual void OpenUnlock();
   virtual void OpenSelect();
-  // Activates the card and shows the face of the item's status.
+  // Activates the card, writes the item's price and shows the face of the item's status.
   virtual void Load(const ItemGame& item);
   void OpenStatus(TypeStatusItemGame status);
 
   int id = 0;
   engine::Ref<engine::Transform> transLock, transUnlock, transSelect;
   engine::Ref<engine::Button> btnUnlock;
+  engine::Ref<engine::Text> txtCost;  // the price on the unlock button
   engine::Action<> actionClick;
 
  protected:
