@@ -417,8 +417,8 @@ def buy_popup():
         node("txtCostGold", pos=(170, 8), size=(150, 90), id="txtCostGold", comps=[text("200", 58), outline()])])
     ads = button("btnAds", "UI/button_wide_orange", (0, -380), (560, 150), sliced=True, children=[
         icon("Glyph", "UI/icon_ads", (-210, 8), (90, 90)),
-        label("Label", "Free with videos", 40, (260, 80), key=SKIN_POPUP_ADS, id="adsLabel", pos=(-10, 8)),
-        node("txtRemainAds", pos=(200, 8), size=(110, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
+        label("Label", "Free with videos", 40, (290, 80), key=SKIN_POPUP_ADS, id="adsLabel", pos=(-12, 8)),
+        node("txtRemainAds", pos=(210, 8), size=(100, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
     body = [
         button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
         node("Display", pos=(0, 170), size=(440, 400), comps=[image("UI/Shop/display", sliced=True, raycast=False)]),

@@ -309,6 +309,7 @@ void ScreenShopSkin::Fields(engine::FieldIO& f) {
   f("columns", columns);
   f("cellSize", cellSize);
   f("padding", padding);
+  f("minBodyHeight", minBodyHeight);
 }
 
 void ScreenShopSkin::Awake() {
@@ -336,19 +337,35 @@ void ScreenShopSkin::FitBody() {
   engine::Canvas* frameCanvas = frame->gameObject()->GetComponentInParent<engine::Canvas>();
   engine::Canvas* canvas = b->gameObject()->GetComponentInParent<engine::Canvas>();
   if (!top || !bar || !frameCanvas || !canvas) return;
-  engine::Vec2 k[4];
-  top->GetWorldCorners(k);
-  float topEdge = frameCanvas->WorldToScreenPoint(k[0]).y;
-  bar->GetWorldCorners(k);
-  float barEdge = frameCanvas->WorldToScreenPoint(k[1]).y;
-  // Screen heights into the parent's space (x does not matter: the slides move only sideways).
-  float yTop = parent->InverseTransformPoint(canvas->ScreenToWorldPoint({0, topEdge})).y;
-  float yBar = parent->InverseTransformPoint(canvas->ScreenToWorldPoint({0, barEdge})).y;
-  engine::Rect r = parent->rect();
-  engine::Vec2 lo = b->offsetMin(), hi = b->offsetMax();
-  float wantLo = yBar - r.y, wantHi = yTop - (r.y + r.height);
-  if (std::abs(lo.y - wantLo) > 0.5f) b->SetOffsetMin({lo.x, wantLo});
-  if (std::abs(hi.y - wantHi) > 0.5f) b->SetOffsetMax({hi.x, wantHi});
+  // Screen edges (y up) and screen pixels per unit of a rectangle.
+  auto edges = [](engine::RectTransform* rt, engine::Canvas* c, float& lo, float& hi, float& ppu) {
+    engine::Vec2 k[4];
+    rt->GetWorldCorners(k);
+    lo = c->WorldToScreenPoint(k[0]).y;
+    hi = c->WorldToScreenPoint(k[1]).y;
+    float h = rt->rect().height;
+    ppu = h > 0 ? (hi - lo) / h : 0;
+  };
+  float topLo, topHi, topPpu, barLo, barHi, barPpu, parLo, parHi, parPpu;
+  edges(top, frameCanvas, topLo, topHi, topPpu);
+  edges(bar, frameCanvas, barLo, barHi, barPpu);
+  edges(parent, canvas, parLo, parHi, parPpu);
+  if (topPpu <= 0 || parPpu <= 0 || topLo <= barHi) return;
+  // The body spans from the tab bar's top to the top bar's bottom across the whole width, drawn
+  // at the frame's scale, or smaller where that would leave it less than minBodyHeight units.
+  const float room = (topLo - barHi) / parPpu;
+  const float k = std::min(topPpu / parPpu, minBodyHeight > 0 ? room / minBodyHeight : topPpu / parPpu);
+  const engine::Rect r = parent->rect();
+  const engine::Vec2 pos{0, (barHi - parLo) / parPpu};
+  const engine::Vec2 size{r.width / k, room / k};
+  auto near = [](engine::Vec2 a, engine::Vec2 c) { return std::abs(a.x - c.x) < 0.5f && std::abs(a.y - c.y) < 0.5f; };
+  if (b->anchorMin().x != 0.5f || b->anchorMin().y != 0 || b->anchorMax().x != 0.5f || b->anchorMax().y != 0) {
+    b->SetAnchors({0.5f, 0}, {0.5f, 0});
+    b->SetPivot({0.5f, 0});
+  }
+  if (std::abs(b->localScale().x - k) > 1e-4f) b->SetLocalScale({k, k, 1});
+  if (!near(b->anchoredPosition(), pos)) b->SetAnchoredPosition(pos);
+  if (!near(b->sizeDelta(), size)) b->SetSizeDelta(size);
 }
 
 engine::Transform* ScreenShopSkin::Scroll(TypeShop type) const {

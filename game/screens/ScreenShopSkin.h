@@ -128,8 +128,10 @@ class ScreenShopSkin : public Panel {
   void PlayAnim(const std::vector<ItemShop*>& cards);
 
   // Fits `body` between the bottom of the main frame's top bar ("Top") and the top of its tab
-  // bar ("TabBar"), which sit on another canvas whose scale differs on wide screens; without a
-  // frame the authored offsets stay.
+  // bar ("TabBar") and draws it at the frame's scale (the frame's canvas follows the screen's
+  // width while the screens' canvas keeps the camera's height, so the two differ on screens
+  // that are not 9:16), shrunk where the room would be under minBodyHeight units. Without a
+  // frame the authored layout stays.
   void FitBody();
 
   // The cards of a sub-shop (built or not), in catalogue order.
@@ -150,6 +152,7 @@ class ScreenShopSkin : public Panel {
   int columns = 3;
   engine::Vec2 cellSize{300, 360};
   float padding = 30;
+  float minBodyHeight = 1100;  // title, tabs and two rows of cards
   bool initShop1 = false, initShop2 = false, initShop3 = false, initShop4 = false;
   engine::Action<> actionUpdateUI;
   engine::Action<> actionUpdate;

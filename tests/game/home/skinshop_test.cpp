@@ -1,5 +1,6 @@
 // The skin tab over the shipped home scene: sub-shops and their cards, the pop-in, selecting
 // owned skins, buying for gold and unlocking with advertisements (through a fake phone side).
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -291,6 +292,16 @@ TEST_P(SkinShopScreens, ContentSitsBetweenTheFrameBars) {
   EXPECT_LT(list.second, tabs.first);
   EXPECT_GT(list.first, bar.second);
   EXPECT_GT(list.second - list.first, 300) << "room for at least one row of cards";
+  // Drawn at the frame's scale, or smaller where two rows of cards would not fit.
+  auto* topRt =
+      dynamic_cast<engine::RectTransform*>(game::TransformExtension::FindObjWithName(frame->transform(), "Top"));
+  auto* tabRt = dynamic_cast<engine::RectTransform*>(skin->tab1.Get());
+  const float ppu = (tabs.second - tabs.first) / tabRt->rect().height;
+  const float framePpu = (top.second - top.first) / topRt->rect().height;
+  const float rows = (list.second - list.first) / ppu / skin->cellSize.y;
+  EXPECT_LE(ppu, framePpu + 0.01f);
+  EXPECT_TRUE(std::abs(ppu - framePpu) < 0.01f || std::abs(rows - 2) < 0.1f) << ppu << " " << framePpu << " " << rows;
+  EXPECT_GE(rows, 1.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SkinShopScreens,
