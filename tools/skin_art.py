@@ -16,7 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from svg_art import OUTLINE, ROOT, lin, lin_stops, meta, mix, multiply, rad, rad_stops, rgb, hexc, svg, write  # noqa: E402,E501
+from svg_art import OUTLINE, ROOT, lin, lin_stops, meta, mix, multiply, rad, rad_stops, rgb, svg, write  # noqa: E402
 
 # ------------------------------------------------------------------ locked looks
 
@@ -350,13 +350,27 @@ def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
     return " ".join(pts)
 
 
+def crescent_tip(sign):
+    """A tip of the night sky's crescent: where the moon's disc (centre 200, 240, radius 86) meets
+    the disc that hides it (centre 236, 214, radius 78); sign picks the upper or lower meeting."""
+    x0, y0, r0, x1, y1, r1 = 200.0, 240.0, 86.0, 236.0, 214.0, 78.0
+    dx, dy = x1 - x0, y1 - y0
+    d = math.hypot(dx, dy)
+    a = (r0 * r0 - r1 * r1 + d * d) / (2 * d)
+    h = math.sqrt(r0 * r0 - a * a)
+    mx, my = x0 + a * dx / d, y0 + a * dy / d
+    return "%.1f,%.1f" % (mx - sign * h * dy / d, my + sign * h * dx / d)
+
+
 def bg_night():
     defs = lin_stops("sky", [(0, "#1E2456"), (0.55, "#3A3480"), (1, "#6A4A9A")]) + rad("glow", "#9C8CFF", "#9C8CFF", 0.35, 0)
     defs += rad("moon", "#FFF6D8", "#FFF6D8", 0.6, 0)
     body = '  <rect x="0" y="0" width="1080" height="1920" fill="url(#sky)"/>\n'
     body += '  <circle cx="540" cy="900" r="760" fill="url(#glow)"/>\n'
     body += '  <circle cx="200" cy="240" r="210" fill="url(#moon)"/>\n'
-    body += '  <circle cx="200" cy="240" r="86" fill="#FFF3C4"/>\n  <circle cx="236" cy="214" r="78" fill="#2A2C66"/>\n'
+    # a crescent: the moon's outer arc, then back along the arc of the disc that hides its right side
+    body += ('  <path d="M%s A86,86 0 1 0 %s A78,78 0 1 1 %s Z" fill="#FFF3C4"/>\n'
+             % (crescent_tip(-1), crescent_tip(1), crescent_tip(-1)))
     rnd = random.Random(41)
     for _ in range(70):
         x, y = rnd.uniform(0, 1080), rnd.uniform(0, 1920)
@@ -381,7 +395,7 @@ def thumbnail(full):
     inner = full.split("\n", 1)[1].rsplit("</svg>", 1)[0]
     defs = ""
     if "<defs>" in inner:
-        a, rest = inner.split("  <defs>\n", 1)
+        _, rest = inner.split("  <defs>\n", 1)
         defs, inner = rest.split("  </defs>\n", 1)
     return svg(270, 480, '  <g transform="scale(0.25)">\n%s  </g>\n' % inner, defs)
 
@@ -749,12 +763,13 @@ def characters():
     skins = {"default": data["skins"]["default"]}
     for i, (tint, mat, face, hat) in enumerate(CHARACTERS):
         suffix = "_" + mat if mat else ""
+        limb = {"gold": "#FFD45A", "wood": "#E8B07A"}.get(mat, tint)  # arms and legs match the material
         skin = {"head": {"sprite": CHAR + "head" + suffix, "color": tint},
                 "body": {"sprite": CHAR + "body" + suffix, "color": tint},
-                "armL": {"sprite": CHAR + "arm", "position": [0, 34], "color": "#FFD45A" if mat == "gold" else
-                         ("#E8B07A" if mat == "wood" else tint)},
-                "armR": {"sprite": CHAR + "arm", "position": [0, 34], "color": "#FFD45A" if mat == "gold" else
-                         ("#E8B07A" if mat == "wood" else tint)}}
+                "armL": {"sprite": CHAR + "arm", "position": [0, 34], "color": limb},
+                "armR": {"sprite": CHAR + "arm", "position": [0, 34], "color": limb},
+                "legL": {"sprite": CHAR + "leg", "position": [0, -22], "color": limb},
+                "legR": {"sprite": CHAR + "leg", "position": [0, -22], "scale": [-1, 1], "color": limb}}
         if face:
             skin["face"] = {"sprite": CHAR + face, "position": [0, -8]}
         if hat:

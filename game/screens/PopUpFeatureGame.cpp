@@ -16,6 +16,7 @@
 #include "game/screens/ScreenHome.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ScreenShopSkin.h"
+#include "game/screens/ShopPacks.h"
 
 namespace game {
 
@@ -229,10 +230,8 @@ void PopUpFeatureGame::Update() {
   }
   // Development aid: 100 gold and 100 tickets.
   if (engine::Input::GetKeyDown(engine::Key::S)) {
-    DataPlayer& p = Player();
-    p.AddCoins(100);
-    p.AddTicket(100);
-    GameAction::ActionUpdateDataPlayer.Invoke(p);
+    FlyGold(100, engine::Vec3{0, 0, 0});
+    FlyTickets(100, engine::Vec3{0, 0, 0});
   }
 }
 

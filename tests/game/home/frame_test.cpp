@@ -100,6 +100,14 @@ TEST_F(FrameTest, TicketButtonScrollsTheShopToTheTradingPanel) {
   engine::Transform* view = shop->scrollRect->transform();
   engine::Vec2 at = view->InverseTransformPoint(trading->position().xy());
   EXPECT_NEAR(at.y, -(trading->rect().height * 0.5f + 100), 1);
+  // ... which leaves the whole panel on screen, between the top bar and the tab bar.
+  auto screenY = [](engine::RectTransform* r, int corner) {
+    engine::Vec2 k[4];
+    r->GetWorldCorners(k);
+    return r->gameObject()->GetComponentInParent<engine::Canvas>()->WorldToScreenPoint(k[corner]).y;
+  };
+  EXPECT_GT(screenY(trading, 0), screenY(frame->btnHome->gameObject()->rectTransform(), 1));
+  EXPECT_LT(screenY(trading, 1), screenY(frame->btnSetting->gameObject()->rectTransform(), 0));
 }
 
 TEST_F(FrameTest, BackKeyClosesTheTopPopupButNeverTheFrame) {
