@@ -332,8 +332,14 @@ void ScreenShopSkin::FitBody() {
   PopupUI* popups = PopupUI::Instance();
   auto* frame = popups ? popups->GetPanelByName<PopUpFeatureGame>() : nullptr;
   if (!parent || !frame || !frame->gameObject()->activeInHierarchy()) return;
-  auto* top = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "Top"));
-  auto* bar = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
+  // The bars are looked up once per frame object.
+  if (frameSeen_.Get() != frame) {
+    frameSeen_ = frame;
+    frameTop_ = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "Top"));
+    frameBar_ = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
+  }
+  engine::RectTransform* top = frameTop_.Get();
+  engine::RectTransform* bar = frameBar_.Get();
   engine::Canvas* frameCanvas = frame->gameObject()->GetComponentInParent<engine::Canvas>();
   engine::Canvas* canvas = b->gameObject()->GetComponentInParent<engine::Canvas>();
   if (!top || !bar || !frameCanvas || !canvas) return;

@@ -28,6 +28,7 @@ class Transform;
 namespace game {
 
 class DataPlayer;
+class PopUpFeatureGame;
 
 // One catalogue item on a card: three state faces of which exactly one shows, and the unlock
 // button that opens the buy popup. A press on the card runs actionClick.
@@ -164,6 +165,8 @@ class ScreenShopSkin : public Panel {
   void OnSelect(TypeShop type, int itemId, ItemShop* card);
   void OnBuy(TypeShop type, int itemId);
   engine::Subscription subData_;
+  engine::Ref<PopUpFeatureGame> frameSeen_;
+  engine::Ref<engine::RectTransform> frameTop_, frameBar_;
 };
 
 // Runs the select operation of a sub-shop's catalogue.
