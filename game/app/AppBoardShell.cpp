@@ -118,6 +118,16 @@ class AppBoardShell final : public BoardShell {
     PopupUI* menu = PopupUI::Instance();
     return menu ? menu->transform() : nullptr;
   }
+  bool LoadingOverlayShown() override {
+    GameMananger* m = GameMananger::Instance();
+    if (!m) return false;
+    for (engine::Transform* overlay : {m->UILoading.Get(), m->UILoadingBlank.Get()}) {
+      if (!overlay || !overlay->gameObject()->activeInHierarchy()) continue;
+      auto* group = overlay->gameObject()->GetComponent<engine::CanvasGroup>();
+      if (!group || group->alpha > 0) return true;
+    }
+    return false;
+  }
 
   int GetHeightBanner() override {
     AdsManager* ads = AdsManager::Instance();

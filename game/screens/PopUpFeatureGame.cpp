@@ -73,9 +73,23 @@ float PopUpFeatureGame::width() const {
 }
 
 void PopUpFeatureGame::TabTap(TypeTabMain type) {
-  if (sliding()) return;
   OpenTab(type);
+  if (sliding()) {
+    pendingTap_ = [this, type] { TabTap(type); };
+    return;
+  }
   Translation(typeTab, type);
+}
+
+void PopUpFeatureGame::TicketTap() {
+  OpenTab(TypeTabMain::TabIAP);
+  if (sliding()) {
+    pendingTap_ = [this] { TicketTap(); };
+    return;
+  }
+  Translation(typeTab, TypeTabMain::TabIAP);
+  if (ScreenUI* screens = ScreenUI::Instance())
+    if (auto* shop = screens->GetPanel<ScreenShopIAP>()) shop->OpenTicketPack();
 }
 
 void PopUpFeatureGame::Init() {
@@ -98,13 +112,7 @@ void PopUpFeatureGame::Init() {
       if (popup) popup->Init();
     }
   });
-  bind(btnPackTicket, [](PopUpFeatureGame& s) {
-    if (s.sliding()) return;
-    s.OpenTab(TypeTabMain::TabIAP);
-    s.Translation(s.typeTab, TypeTabMain::TabIAP);
-    if (ScreenUI* screens = ScreenUI::Instance())
-      if (auto* shop = screens->GetPanel<ScreenShopIAP>()) shop->OpenTicketPack();
-  });
+  bind(btnPackTicket, [](PopUpFeatureGame& s) { s.TicketTap(); });
 
   subData_ = GameAction::ActionUpdateDataPlayer.Subscribe([self](DataPlayer& p) {
     if (PopUpFeatureGame* s = self.Get()) s->UpdateData(p);
@@ -227,6 +235,12 @@ void PopUpFeatureGame::Update() {
   if (actionUpdate) {
     auto step = actionUpdate;  // the step may clear itself
     step();
+    // The slide has come to rest: a tap made during it starts its own slide now.
+    if (!actionUpdate && pendingTap_) {
+      auto tap = std::move(pendingTap_);
+      pendingTap_ = nullptr;
+      tap();
+    }
   }
   // Development aid: 100 gold and 100 tickets.
   if (engine::Input::GetKeyDown(engine::Key::S)) {

@@ -61,6 +61,8 @@ TEST_P(MapJumpTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
   }
   EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
   ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
+  EXPECT_NEAR(engine::Vec2::Distance(characterUnderOverlay, from->transform()->position().xy()), 0, 0.5f)
+      << "the character waits on its node while the loading overlay fades";
 
   Tap(home->btnPlay.Get());
   Frames(5);
@@ -68,7 +70,7 @@ TEST_P(MapJumpTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
 
   for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
   ASSERT_GE(jumpStart, 0);
-  EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
+  EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s once the map is in view";
   EXPECT_FALSE(map->actionUpdate);
   EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
   EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Wins, MapJumpTest,
 TEST_F(MapTest, PlayPastTheLastLevelOnlyTellsSo) {
   WinAndLand(30, 31);
   ASSERT_EQ(Player().level, 31);
-  Frames(130);  // the reward popup grants and settles
+  Frames(130);        // the reward popup grants and settles
   TapAt({540, 960});  // closes the reward popup
   Frames(2);
   Tap(home->btnPlay.Get());

@@ -7,6 +7,7 @@
 #include "StageReplay.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
+#include "game/board/BoardShell.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/ResourceAnim.h"
 #include "game/screens/ScreenGamePlay.h"
@@ -145,9 +146,10 @@ std::string StageName(int level, int index) { return "Stage" + std::to_string(le
 
 class tutorialIntro : public tutorial, public testing::WithParamInterface<Intro> {};
 
-// Each introduction pauses its stage with its popup; a tap in the first second does nothing;
-// the first tap after it resumes. A booster's flag, the HUD lock and the icon flight: the
-// button still looks locked while the icon flies and shows the booster once it lands.
+// Each introduction pauses its stage with its popup; a tap in its first second in view (the
+// loading overlay's fade not counted) does nothing; the first tap after it resumes. A booster's
+// flag, the HUD lock and the icon flight: the button still looks locked while the icon flies
+// and shows the booster once it lands.
 TEST_P(tutorialIntro, PausesUntilATapAfterItsFirstSecond) {
   const Intro& c = GetParam();
   game::GameController* gc = Open(c.level, c.index);
@@ -165,11 +167,16 @@ TEST_P(tutorialIntro, PausesUntilATapAfterItsFirstSecond) {
     EXPECT_EQ(popup->txtTittle->text(), game::GameText::GetText(game::TypeText::TUT_TITLE));
   }
   const float t0 = gc->timeUpdate;
-  Frames(20);
-  Tap({0, 8});  // inside the first second
+  // The popup opened under the loading overlay's fade; its second counts from the fade's end.
+  int covered = 0;
+  for (; covered < 120 && game::BoardShell::Installed().LoadingOverlayShown(); ++covered) Frames(1);
+  EXPECT_GE(covered, 30) << "the stage's lesson starts while the overlay fades out";
+  EXPECT_LT(covered, 120);
+  Frames(30);
+  Tap({0, 8});  // over a second after the showing, half a second after it came into view
   Frames(5);
   EXPECT_TRUE(tilt ? FeaturePopupOpen() : ItemPopup() != nullptr);
-  Frames(40);
+  Frames(30);
   EXPECT_FLOAT_EQ(gc->timeUpdate, t0);
   const int lockIndex = static_cast<int>(c.item) - 2;
   Tap({0, 8});
