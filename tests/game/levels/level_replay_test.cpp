@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "StageReplay.h"
 #include "game/board/Elements.h"
@@ -39,6 +40,60 @@ TEST(level_list, LevelsOfTwoStagesWithoutGaps) {
   for (size_t l = 1; l <= (got.size() + 1) / 2; ++l)
     for (int i = 1; i <= 2; ++i) want.push_back(std::to_string(l) + "." + std::to_string(i));
   EXPECT_EQ(got, want);
+}
+
+// The countdown and hard-level flag of a stage scene, and its solution's play time (s).
+struct Clock {
+  float countdown = 0, solution = 0;
+  bool hard = false;
+};
+
+bool FindController(const nlohmann::json& objects, Clock& c) {
+  for (const auto& o : objects) {
+    if (o.contains("components"))
+      for (const auto& comp : o.at("components"))
+        if (comp.value("type", "") == "GameController") {
+          c.countdown = comp.value("timeUpdate", 0.0f);
+          c.hard = comp.value("hardLevel", false);
+          return true;
+        }
+    if (o.contains("children") && FindController(o.at("children"), c)) return true;
+  }
+  return false;
+}
+
+// Hard levels are every fifth level's second stage and no other, each with a tighter countdown
+// (against its solution's play time) than the other stages of its level and the level before.
+TEST(level_list, HardLevelsAreEveryFifthLevelsSecondStageWithTheTightestClock) {
+  std::map<std::string, Clock> clocks;
+  for (const std::string& stage : Stages()) {
+    nlohmann::json scene;
+    ASSERT_TRUE(engine::ReadJsonFile(Content() / "scenes" / (stage + ".json"), scene)) << stage;
+    Clock c;
+    ASSERT_TRUE(FindController(scene.at("objects"), c)) << "stage " << stage << " has no GameController";
+    std::string error;
+    auto sol = ReadSolution(SolutionFile(stage), error);
+    ASSERT_TRUE(sol) << "stage " << stage << ": " << error;
+    long frames = 0;
+    for (const Step& st : sol->steps) frames += st.tap ? 1 : st.wait;
+    c.solution = frames * sol->frameTime;
+    ASSERT_GT(c.solution, 0.0f) << stage;
+    clocks[stage] = c;
+  }
+  for (const auto& [stage, c] : clocks) {
+    int level = 0, index = 0;
+    ASSERT_EQ(std::sscanf(stage.c_str(), "%d.%d", &level, &index), 2);
+    EXPECT_EQ(c.hard, level % 5 == 0 && index == 2) << "stage " << stage;
+    if (!c.hard) continue;
+    for (const std::string& other :
+         {std::to_string(level) + ".1", std::to_string(level - 1) + ".1", std::to_string(level - 1) + ".2"}) {
+      if (other == stage) continue;
+      auto it = clocks.find(other);
+      ASSERT_NE(it, clocks.end()) << other;
+      EXPECT_LT(c.countdown / c.solution, it->second.countdown / it->second.solution)
+          << "hard stage " << stage << " is not timed tighter than " << other;
+    }
+  }
 }
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
