@@ -236,9 +236,15 @@ def pack_daily():
             icon("Icon", "Item/" + item, (0, 70), (150, 150)),
             node("Amount", pos=(0, -30), size=(260, 80), comps=[text("+%d" % amount, 60, "#E2552E"), outline("#FFFFFFC0")]),
             button("btn" + name, "UI/button_wide_green", (0, -120), (300, 110), sliced=True,
-                   children=[icon("Glyph", "UI/icon_ads", (0, 6), (80, 80))])])
-    return node("PackDaily", (0.5, 1), (0, -330), (940, 640), pivot=(0.5, 1), comps=[
-        image("UI/Home/shop_card", sliced=True), {"type": "PackIAP"}], children=[
+                   children=[icon("Glyph", "UI/icon_ads", (0, 6), (80, 80))]),
+            # Claims left today, "n/3".
+            node("Count", pos=(120, 150), size=(130, 60), id="txtAds" + ("Tickets" if item == "Ticket" else "Gold"),
+                 comps=[text("3/3", 45, "#E2552E"), outline("#FFFFFFC0")])])
+    # Packs are placed by their centres: the shop's snap rule measures a pack from its centre.
+    return node("PackDaily", (0.5, 1), (0, -650), (940, 640), pivot=(0.5, 0.5), comps=[
+        image("UI/Home/shop_card", sliced=True),
+        {"type": "PackDaily", "txtAdsGold": "@txtAdsGold", "txtAdsTickets": "@txtAdsTickets",
+         "btnClaimGold": "@btnGold", "btnClaimTicket": "@btnTicket"}], children=[
         icon("Star", "UI/star", (0, 250), (120, 120)),
         offer("Gold", "Gold", 25, -215), offer("Ticket", "Ticket", 1, 215)])
 
@@ -252,8 +258,9 @@ def pack_trading():
                               button("btn" + name, "UI/button_wide_orange", (270, 0), (250, 120), sliced=True, children=[
                                   icon("Coin", "Item/Gold", (-70, 4), (76, 76)),
                                   node("Price", pos=(30, 4), size=(130, 70), comps=[text(str(price), 50), outline()])])])
-    return node("PackTrading", (0.5, 1), (0, -1300), (940, 640), pivot=(0.5, 1), comps=[
-        image("UI/Home/shop_card", sliced=True), {"type": "PackIAP"}], children=[
+    return node("PackTrading", (0.5, 1), (0, -1370), (940, 640), pivot=(0.5, 0.5), comps=[
+        image("UI/Home/shop_card", sliced=True),
+        {"type": "PackTrading", "btnTradeGoldSliver": "@btnPack1", "btnTradeGoldGold": "@btnPack2"}], children=[
         label("Title", "Trade gold for tickets", 54, (800, 90), DARK, key=SHOP_TRADING_TITLE, id="tradeTitle",
               pos=(0, 230), shadow=False),
         row("Pack1", SHOP_TRADING_PACK_1, "3 tickets for 100 gold", 100, 60),
@@ -261,13 +268,15 @@ def pack_trading():
 
 
 def shop():
-    content = node("Content", (0, 0.5), (0, 0), (0, 2600), anchor_max=(1, 0.5), pivot=(0.5, 1), id="shopContent",
+    # The view's pivot is its top edge and the content hangs from it, so the ticket button's snap
+    # (a pack's centre half its height plus 100 below the view's top) shows the whole pack.
+    content = node("Content", (0, 1), (0, 0), (0, 2670), anchor_max=(1, 1), pivot=(0.5, 1), id="shopContent",
                    children=[ribbon("Ribbon", SHOP_TITLE, "Shop", (0, -150), id="shopTitle"), pack_daily(), pack_trading()])
-    view = node("Scroll", (0, 0), (0, -200), (0, -200), anchor_max=(1, 1), id="shopScroll",
+    view = node("Scroll", (0, 0), (0, -300), (0, -200), anchor_max=(1, 1), id="shopScroll",
                 comps=[hit(), {"type": "RectMask2D"},
                        {"type": "ScrollRect", "content": "@shopContent", "horizontal": False, "movementType": "Elastic"}],
                 children=[content])
-    view["pivot"] = [0.5, 0.5]
+    view["pivot"] = [0.5, 1]
     return {"name": "ScreenShopIAP", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
             "sizeDelta": [0, 0], "components": [{"type": "ScreenShopIAP", "scrollRect": "@shopScroll",
                                                  "contentPanel": "@shopContent"}],
