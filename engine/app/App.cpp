@@ -398,6 +398,7 @@ struct Loop {
   int64_t clockStart = 0;  // local clock at launch; headless frames advance it
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
+  bool drawn = false;  // a frame has been drawn (the first one drawn makes every picture on screen)
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
@@ -566,17 +567,22 @@ bool Step(Loop& l) {
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
   // Offscreen, only the frame that is written out needs drawing.
-  if (!cfg.headless || lastFrame || g_quit) {
+  const bool draws = !cfg.headless || lastFrame || g_quit;
+  if (draws) {
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
     SDL_RenderClear(g_renderer);
     if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
   }
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
-    // run behind the loading overlay: they have a load budget of ten frames' budgets.
+    // run behind the loading overlay: they have a load budget of ten frames' budgets. So does
+    // the first frame drawn: it makes every picture on screen (offscreen that is the last frame,
+    // in a window the first ones of the run).
     double spentMs = ThreadCpuMs() - cpu0;
     long activations = SceneActivationCount();
-    bool loadFrame = l.f == 0 || activations != l.activationsBefore || activations != l.activationsBeforeLast;
+    bool loadFrame =
+        l.f == 0 || activations != l.activationsBefore || activations != l.activationsBeforeLast || (draws && !l.drawn);
+    l.drawn = l.drawn || draws;
     l.activationsBeforeLast = l.activationsBefore;
     l.activationsBefore = activations;
     double budget = loadFrame ? cfg.frameBudgetMs * 10 : cfg.frameBudgetMs;

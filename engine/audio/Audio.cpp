@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/app/Runtime.h"
+#include "engine/audio/Dsp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
@@ -388,13 +389,70 @@ void AudioClip::SetSamples(std::vector<float> samples, int rate) {
     Log::Error("audio clip '" + name_ + "': sample rate must be positive");
     return;
   }
+  SampleEncoder(std::move(samples), rate).Finish(*this);
+}
+
+void AudioClip::SetEncoded(std::vector<uint8_t> wav, float seconds) {
+  if (!file_.empty()) return;
   if (g_state == MixerState::Open) AudioBackend::FreeChunk(*this);
-  length_ = static_cast<float>(samples.size()) / static_cast<float>(rate);
-  wav_ = EncodeWav(samples, rate);
-  std::vector<float>().swap(samples);
+  length_ = seconds;
+  wav_ = std::move(wav);
   loadFailed_ = false;
   pending_ = false;
   AudioBackend::ClipReady(*this);
+}
+
+// ---------------------------------------------------------------- encoder
+
+SampleEncoder::SampleEncoder(std::vector<float> samples, int rate) : samples_(std::move(samples)), rate_(rate) {
+  if (g_state != MixerState::Open || g_format != AUDIO_S16LSB || g_freq <= 0 || g_channels <= 0 || rate <= 0 ||
+      samples_.empty())
+    return;  // Finish encodes the samples as they are
+  freq_ = g_freq;
+  channels_ = g_channels;
+  step_ = static_cast<double>(rate) / freq_;
+  frames_ = static_cast<size_t>(std::floor(static_cast<double>(samples_.size() - 1) / step_)) + 1;
+  const uint32_t dataBytes = static_cast<uint32_t>(frames_ * 2 * static_cast<size_t>(channels_));
+  wav_ = WavHeader(dataBytes, freq_, channels_);
+  wav_.resize(44 + static_cast<size_t>(dataBytes));
+}
+
+bool SampleEncoder::Step(size_t frames) {
+  const size_t end = std::min(frames_, done_ + frames);
+  uint8_t* p = wav_.data() + 44 + done_ * 2 * static_cast<size_t>(channels_);
+  const float* x = samples_.data();
+  const long n = static_cast<long>(samples_.size());
+  for (size_t f = done_; f < end; ++f) {
+    const double pos = static_cast<double>(f) * step_;
+    const long i = static_cast<long>(pos);
+    float v;
+    if (i >= 1 && i + 2 < n) {  // the curve of CubicAt, without its edge checks
+      const float t = static_cast<float>(pos - static_cast<double>(i));
+      const float y0 = x[i - 1], y1 = x[i], y2 = x[i + 1], y3 = x[i + 2];
+      v = y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
+    } else {
+      v = synth::CubicAt(samples_, pos);
+    }
+    v = v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
+    const auto q = static_cast<uint16_t>(static_cast<int16_t>(v * 32767.0f + (v >= 0 ? 0.5f : -0.5f)));
+    for (int c = 0; c < channels_; ++c) {
+      *p++ = static_cast<uint8_t>(q);
+      *p++ = static_cast<uint8_t>(q >> 8);
+    }
+  }
+  done_ = end;
+  return done_ < frames_;
+}
+
+void SampleEncoder::Finish(AudioClip& clip) {
+  const float seconds = rate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(rate_) : 0.0f;
+  if (frames_ == 0) {
+    clip.SetEncoded(EncodeWav(samples_, rate_), seconds);
+  } else {
+    Step(frames_);
+    clip.SetEncoded(std::move(wav_), seconds);
+  }
+  std::vector<float>().swap(samples_);
 }
 
 void AudioClip::Unload() {

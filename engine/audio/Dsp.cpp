@@ -123,56 +123,66 @@ void Biquad::Set(Type type, float hz, float q, float rate) {
   a2_ = (1.0f - alpha) / a0;
 }
 
-void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz) {
-  size_t d = std::max<size_t>(1, static_cast<size_t>(delaySec * rate));
-  Buffer line(d, 0.0f);
-  OnePole lp(dampHz, rate);
-  size_t idx = 0;
-  for (float& x : buf) {
-    float e = line[idx];
-    line[idx] = x + feedback * lp.LowPass(e);
-    x = e;
-    if (++idx == d) idx = 0;
+Echo::Echo(float rate, float delaySec, float feedback, float dampHz)
+    : line_(std::max<size_t>(1, static_cast<size_t>(delaySec * rate)), 0.0f), lp_(dampHz, rate), feedback_(feedback) {}
+
+void Echo::Process(float* x, size_t n) {
+  const size_t d = line_.size();
+  for (size_t i = 0; i < n; ++i) {
+    float e = line_[idx_];
+    line_[idx_] = x[i] + feedback_ * lp_.LowPass(e);
+    x[i] = e;
+    if (++idx_ == d) idx_ = 0;
   }
 }
 
-void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
-  struct Comb {
-    Buffer line;
-    size_t idx = 0;
-    float store = 0;
-  };
-  struct Allpass {
-    Buffer line;
-    size_t idx = 0;
-  };
+void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz) {
+  Echo(rate, delaySec, feedback, dampHz).Process(buf.data(), buf.size());
+}
+
+Reverb::Reverb(float rate, float size, float dampHz) {
   const float scale = rate / 44100.0f;
   const int combLen[4] = {1116, 1277, 1422, 1557};
   const int apLen[2] = {556, 341};
-  Comb combs[4];
-  Allpass aps[2];
-  for (int i = 0; i < 4; ++i) combs[i].line.assign(std::max(8, static_cast<int>(combLen[i] * scale)), 0.0f);
-  for (int i = 0; i < 2; ++i) aps[i].line.assign(std::max(4, static_cast<int>(apLen[i] * scale)), 0.0f);
-  const float fb = 0.70f + 0.27f * std::clamp(size, 0.0f, 1.0f);
-  const float damp = std::exp(-kTwoPi * dampHz / rate);
-  for (float& x : buf) {
-    float in = x * 0.25f;
+  for (int i = 0; i < 4; ++i) combs_[i].line.assign(std::max(8, static_cast<int>(combLen[i] * scale)), 0.0f);
+  for (int i = 0; i < 2; ++i) aps_[i].line.assign(std::max(4, static_cast<int>(apLen[i] * scale)), 0.0f);
+  fb_ = 0.70f + 0.27f * std::clamp(size, 0.0f, 1.0f);
+  damp_ = std::exp(-kTwoPi * dampHz / rate);
+}
+
+void Reverb::Process(float* x, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    float in = x[i] * 0.25f;
     float sum = 0;
-    for (Comb& c : combs) {
+    for (Comb& c : combs_) {
       float y = c.line[c.idx];
-      c.store = y * (1.0f - damp) + c.store * damp;
-      c.line[c.idx] = in + c.store * fb;
+      c.store = y * (1.0f - damp_) + c.store * damp_;
+      c.line[c.idx] = in + c.store * fb_;
       if (++c.idx == c.line.size()) c.idx = 0;
       sum += y;
     }
-    for (Allpass& a : aps) {
+    for (Allpass& a : aps_) {
       float b = a.line[a.idx];
       a.line[a.idx] = sum + b * 0.5f;
       sum = b - sum;
       if (++a.idx == a.line.size()) a.idx = 0;
     }
-    x = sum;
+    x[i] = sum;
   }
+}
+
+void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
+  Reverb(rate, size, dampHz).Process(buf.data(), buf.size());
+}
+
+float CubicAt(const Buffer& b, double pos) {
+  const long n = static_cast<long>(b.size());
+  if (n == 0) return 0.0f;
+  const long i = static_cast<long>(std::floor(pos));
+  const float t = static_cast<float>(pos - static_cast<double>(i));
+  auto at = [&](long k) { return b[static_cast<size_t>(std::clamp(k, 0L, n - 1))]; };
+  const float y0 = at(i - 1), y1 = at(i), y2 = at(i + 1), y3 = at(i + 2);
+  return y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
 }
 
 void MixInto(Buffer& dst, const Buffer& src, long offset, float gain) {

@@ -377,16 +377,44 @@ struct SongRenderer::Work {
   std::vector<Chord> chords;     // of `section`, read when its first line is mixed
   bool chordsOk = false;
   int linesTotal = 0, linesDone = 0;
+  // The echo and room passes run over the buses a chunk per step.
+  static constexpr size_t kPassChunk = 1 << 15;
+  std::unique_ptr<Echo> echoFx;
+  std::unique_ptr<Reverb> roomFx;
+  size_t pos = 0;
+  bool normalized = false;
 
-  void MixLine(const SectionTiming& st, const std::string& name, const std::string& pattern) {
-    const Voice* v = FindVoice(*song, name);
-    if (!v) return;
-    std::vector<StepNote> notes;
+  // The line being mixed: its notes and the next one to mix.
+  const Voice* voice = nullptr;
+  const SectionTiming* lineTiming = nullptr;
+  std::vector<StepNote> notes;
+  size_t nextNote = 0;
+  uint32_t lineSeed = 0;
+
+  // Parses a line into `notes`; false when it has no voice or a bad pattern (it is skipped).
+  bool OpenLine(const SectionTiming& st, const std::string& name, const std::string& pattern) {
+    notes.clear();
+    nextNote = 0;
+    voice = FindVoice(*song, name);
+    if (!voice) return false;
     std::string error;
-    if (!LineNotes(*v, pattern, chords, st.bars, notes, error)) return;
-    const uint32_t lineSeed =
-        Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song->voices.data()));
-    for (const StepNote& n : notes) {
+    if (!LineNotes(*voice, pattern, chords, st.bars, notes, error)) {
+      notes.clear();
+      return false;
+    }
+    lineTiming = &st;
+    lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(voice - song->voices.data()));
+    return true;
+  }
+
+  // Mixes the line's notes in order until one had to be rendered or kMixesPerStep were mixed,
+  // so that no piece costs more than one note's rendering. True while notes are left.
+  bool MixNotes() {
+    constexpr int kMixesPerStep = 48;
+    const Voice* v = voice;
+    const SectionTiming& st = *lineTiming;
+    for (int mixed = 0; nextNote < notes.size() && mixed < kMixesPerStep; ++mixed) {
+      const StepNote& n = notes[nextNote++];
       // Humanising depends only on the note's place in its section, so a section sounds the
       // same each time it comes round (and a song played twice repeats exactly).
       Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
@@ -402,6 +430,7 @@ struct SongRenderer::Work {
       int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
       Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
       auto it = cache.find(key);
+      bool rendered = false;
       if (it == cache.end()) {
         NoteParams params;
         params.midi = static_cast<float>(n.midi);
@@ -409,18 +438,22 @@ struct SongRenderer::Work {
         params.velocity = velQ / 8.0f;
         params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
         it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
+        rendered = true;
       }
       float gain = v->gain * vel / (velQ / 8.0f);
       long at = static_cast<long>(std::llround(t * rate));
       MixInto(dry, it->second, at, gain);
       if (v->reverb > 0) MixInto(room, it->second, at, gain * v->reverb);
       if (v->echo > 0) MixInto(echo, it->second, at, gain * v->echo);
+      if (rendered) break;
     }
+    return nextNote < notes.size();
   }
 
   void Step() {
     switch (stage) {
       case Stage::Lines: {
+        if (MixNotes()) return;
         while (section < timeline.size() && line >= timeline[section].section->lines.size()) {
           ++section;
           line = 0;
@@ -438,30 +471,46 @@ struct SongRenderer::Work {
         }
         const auto& [name, pattern] = st.section->lines[line++];
         ++linesDone;
-        if (chordsOk) MixLine(st, name, pattern);
+        if (chordsOk && OpenLine(st, name, pattern)) MixNotes();
         return;
       }
       case Stage::Echo: {
-        // MixInto may have grown the buses past the tail for notes ringing at the very end.
-        size_t n = std::max({dry.size(), room.size(), echo.size()});
-        dry.resize(n, 0.0f);
-        room.resize(n, 0.0f);
-        echo.resize(n, 0.0f);
-        EchoInPlace(echo, rate, static_cast<float>(song->echoSteps * stepSec), song->echoFeedback, 2800.0f);
-        for (size_t i = 0; i < n; ++i) {
+        if (!echoFx) {
+          // MixInto may have grown the buses past the tail for notes ringing at the very end.
+          size_t n = std::max({dry.size(), room.size(), echo.size()});
+          dry.resize(n, 0.0f);
+          room.resize(n, 0.0f);
+          echo.resize(n, 0.0f);
+          echoFx =
+              std::make_unique<Echo>(rate, static_cast<float>(song->echoSteps * stepSec), song->echoFeedback, 2800.0f);
+          pos = 0;
+        }
+        const size_t end = std::min(echo.size(), pos + kPassChunk);
+        echoFx->Process(echo.data() + pos, end - pos);
+        for (size_t i = pos; i < end; ++i) {
           dry[i] += echo[i];
           room[i] += 0.5f * echo[i];
         }
+        pos = end;
+        if (pos < echo.size()) return;
+        echoFx.reset();
         Buffer().swap(echo);
         stage = Stage::Reverb;
+        pos = 0;
         return;
       }
-      case Stage::Reverb:
-        ReverbInPlace(room, rate, song->roomSize, 3500.0f);
-        for (size_t i = 0; i < dry.size(); ++i) dry[i] += room[i];
+      case Stage::Reverb: {
+        if (!roomFx) roomFx = std::make_unique<Reverb>(rate, song->roomSize, 3500.0f);
+        const size_t end = std::min(room.size(), pos + kPassChunk);
+        roomFx->Process(room.data() + pos, end - pos);
+        for (size_t i = pos; i < end; ++i) dry[i] += room[i];
+        pos = end;
+        if (pos < room.size()) return;
+        roomFx.reset();
         Buffer().swap(room);
         stage = Stage::Fold;
         return;
+      }
       case Stage::Fold: {
         // Fold everything past one pass back onto the start: the loop's steady state.
         out.assign(dry.begin(), dry.begin() + loopLen);
@@ -471,7 +520,11 @@ struct SongRenderer::Work {
         return;
       }
       case Stage::Gain:
-        NormalizePeak(out, ceiling * 1.4f);
+        if (!normalized) {
+          NormalizePeak(out, ceiling * 1.4f);
+          normalized = true;
+          return;
+        }
         Limit(out, rate, ceiling, 0.004f, 0.12f, true);
         stage = Stage::Done;
         return;

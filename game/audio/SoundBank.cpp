@@ -50,16 +50,27 @@ MusicJob::MusicJob(int index, std::shared_ptr<engine::AudioClip> clip) : index_(
 
 MusicJob::~MusicJob() = default;
 
-bool MusicJob::done() const { return !renderer_; }
+bool MusicJob::done() const { return !renderer_ && !encoder_; }
 
 bool MusicJob::Advance(double budgetSeconds) {
-  if (!renderer_) return false;
+  if (done()) return false;
   auto start = std::chrono::steady_clock::now();
-  while (renderer_->Step()) {
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) return true;
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds;
+  };
+  if (renderer_) {
+    while (renderer_->Step())
+      if (spent()) return true;
+    encoder_ = std::make_unique<engine::SampleEncoder>(renderer_->Take(), static_cast<int>(synth::kMusicRate));
+    renderer_.reset();
+    if (spent()) return true;
   }
-  clip_->SetSamples(renderer_->Take(), static_cast<int>(synth::kMusicRate));
-  renderer_.reset();
+  // About 1.5 s of sound a piece.
+  constexpr size_t kFramesPerPiece = 1 << 16;
+  while (encoder_->Step(kFramesPerPiece))
+    if (spent()) return true;
+  encoder_->Finish(*clip_);
+  encoder_.reset();
   return false;
 }
 

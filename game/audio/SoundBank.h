@@ -51,6 +51,7 @@ class MusicJob {
   int index_;
   std::shared_ptr<engine::AudioClip> clip_;
   std::unique_ptr<synth::SongRenderer> renderer_;
+  std::unique_ptr<engine::SampleEncoder> encoder_;  // after the rendering: the mixer's format
 };
 
 }  // namespace game
