@@ -10,36 +10,10 @@ import json
 import math
 import os
 import random
+import sys
 
-ROOT = "content/resources"
-OUTLINE = "#3B2615"
-
-
-def svg(w, h, body, defs=""):
-    d = "  <defs>\n%s  </defs>\n" % defs if defs else ""
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s%s</svg>\n'
-            % (w, h, w, h, d, body))
-
-
-def lin(id, top, bottom, x2="0%", y2="100%"):
-    return ('    <linearGradient id="%s" x1="0%%" y1="0%%" x2="%s" y2="%s"><stop offset="0" stop-color="%s"/>'
-            '<stop offset="1" stop-color="%s"/></linearGradient>\n' % (id, x2, y2, top, bottom))
-
-
-def rad(id, inner, outer, a0=1.0, a1=0.0):
-    return ('    <radialGradient id="%s" cx="50%%" cy="50%%" r="50%%"><stop offset="0" stop-color="%s" stop-opacity="%g"/>'
-            '<stop offset="1" stop-color="%s" stop-opacity="%g"/></radialGradient>\n' % (id, inner, a0, outer, a1))
-
-
-def write(rel, text):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-
-
-def meta(rel, obj):
-    write(rel, json.dumps(obj) + "\n")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from svg_art import OUTLINE, ROOT, lin, meta, rad, svg, write  # noqa: E402
 
 
 def blob(cx, cy, rx, ry, n, rnd, wobble=0.08):

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -207,6 +208,21 @@ bool ParseFloat(const std::string& s, float& out) {
   out = v;
   return true;
 }
+// "YYYY-MM-DD HH:MM:SS" as local wall-clock seconds since 1970 (a real calendar date, years
+// 1970 to 9999).
+bool ParseLocalTime(const std::string& s, int64_t& out) {
+  const std::string shape = "dddd-dd-dd dd:dd:dd";
+  if (s.size() != shape.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (shape[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != shape[i]) return false;
+  auto num = [&](size_t at, size_t len) { return std::stoi(s.substr(at, len)); };
+  const int y = num(0, 4), h = num(11, 2), mi = num(14, 2), sec = num(17, 2);
+  using namespace std::chrono;
+  const year_month_day date{year{y}, month{static_cast<unsigned>(num(5, 2))}, day{static_cast<unsigned>(num(8, 2))}};
+  if (y < 1970 || !date.ok() || h > 23 || mi > 59 || sec > 59) return false;
+  out = int64_t{sys_days{date}.time_since_epoch().count()} * 86400 + h * 3600 + mi * 60 + sec;
+  return true;
+}
 // "A<sep>B" with two parts that each parse.
 template <class T, class F>
 bool ParsePair(const std::string& s, char sep, T& a, T& b, F parse) {
@@ -290,7 +306,7 @@ std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
          "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n"
-         "               [--monkey SEED] [--frame-budget MS]\n";
+         "               [--monkey SEED] [--frame-budget MS] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -355,6 +371,10 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     } else if (a == "--frame-budget") {
       if (!value(v) || !ParseFloat(v, c.frameBudgetMs) || c.frameBudgetMs <= 0)
         return fail("--frame-budget needs milliseconds (more than 0)");
+    } else if (a == "--clock") {
+      int64_t t;
+      if (!value(v) || !ParseLocalTime(v, t)) return fail("--clock needs a local time \"YYYY-MM-DD HH:MM:SS\"");
+      c.clock = t;
     } else if (a == "--help" || a == "-h") {
       return fail("");
     } else {
@@ -396,6 +416,7 @@ struct Loop {
   int ow = 0, oh = 0;
   int exitCode = 0;
   int64_t clockStart = 0;  // local clock at launch; headless frames advance it
+  uint64_t launch = 0;     // performance counter at launch (a window run with --clock)
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
   bool drawn = false;  // a frame has been drawn (the first one drawn makes every picture on screen)
@@ -474,6 +495,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   }
 
   if (initHook) initHook(cfg);
+  // --clock: the game starts at that local time (a window run lets it run on in real time).
+  if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
   if (!SceneManager::LoadScene(first)) {
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
@@ -492,6 +515,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   // Headless frames are fixed steps, so the local clock runs with them (from the real time
   // at launch): timed rules such as advertisement pacing play out the same on every run.
   loop->clockStart = Device::LocalClockSeconds();
+  loop->launch = SDL_GetPerformanceCounter();
   loop->monkey = std::move(monkey);
   loop->activationsBefore = loop->activationsBeforeLast = SceneActivationCount();
   g_quit = false;
@@ -553,7 +577,11 @@ bool Step(Loop& l) {
     if (dt > Time::maxDeltaTime) dt = Time::maxDeltaTime;
     if (dt <= 0) dt = 1.0f / 60.0f;
   }
-  if (cfg.headless) Device::SetClockOverride(l.clockStart + static_cast<int64_t>(Time::time + dt));
+  if (cfg.headless)
+    Device::SetClockOverride(l.clockStart + static_cast<int64_t>(Time::time + dt));
+  else if (cfg.clock)
+    Device::SetClockOverride(l.clockStart +
+                             static_cast<int64_t>(static_cast<double>(SDL_GetPerformanceCounter() - l.launch) / freq));
   if (l.script) l.script->Apply(Time::frameCount + 1);
   // On a desktop run as a phone, the arrow keys and a right-button drag stand in for the
   // accelerometer (a script's own accelerometer lines win when it has any).

@@ -4,14 +4,15 @@
 //   pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]
 //           [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]
 //           [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet]
-//           [--monkey SEED] [--frame-budget MS] [--gizmos]
+//           [--monkey SEED] [--frame-budget MS] [--gizmos] [--clock "YYYY-MM-DD HH:MM:SS"]
 //
 // Window mode opens a resizable window (default 540 x 960, portrait) and runs until it is
 // closed (or N frames). Headless mode uses SDL's offscreen video and dummy audio drivers, a
 // software renderer and fixed frames of 1/60 s, runs N frames (default 1) and exits with 0.
 // The screenshot is written after the last frame. With --phone the arrow keys and a
 // right-button drag tilt the simulated device (DesktopTilt); --gizmos turns on the developer
-// drawings of the authoring aids (Gizmos).
+// drawings of the authoring aids (Gizmos). --clock starts the local clock at the given wall-clock
+// time (headless: it advances with the frames; window: with real time).
 #pragma once
 
 #include <functional>
@@ -38,9 +39,10 @@ struct AppConfig {
   bool phone = false;
   float dt = 1.0f / 60.0f;  // headless frame time
   bool quiet = false;
-  bool gizmos = false;      // draw the authoring aids over the world
-  long monkeySeed = -1;     // >= 0: seeded random taps, drags and keys every frame
-  float frameBudgetMs = 0;  // > 0: an error line for each frame over this much processor time
+  bool gizmos = false;           // draw the authoring aids over the world
+  long monkeySeed = -1;          // >= 0: seeded random taps, drags and keys every frame
+  float frameBudgetMs = 0;       // > 0: an error line for each frame over this much processor time
+  std::optional<int64_t> clock;  // local wall-clock seconds since 1970 at launch (--clock)
 };
 
 class App {

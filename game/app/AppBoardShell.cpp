@@ -57,8 +57,10 @@ class AppBoardShell final : public BoardShell {
       engine::Log::Error("[GameController] the stage has no ScreenUI for the HUD");
       return;
     }
-    menu->Show(gc.screenGamePlay, {}, ShowType::DissmissCurrent);
-    if (gc.screenGamePlay) gc.screenGamePlay->Init();
+    ScreenGamePlay* hud = nullptr;
+    menu->Show(hud, {}, ShowType::DissmissCurrent);
+    gc.screenGamePlay = hud;
+    if (hud) hud->Init();
   }
   void SetHudAnim(GameController& gc, bool active) override {
     if (gc.screenGamePlay) gc.screenGamePlay->SetAnim(active);
@@ -106,7 +108,7 @@ class AppBoardShell final : public BoardShell {
     if (p) p->Init();
   }
   void SetHudContainerShown(GameController& gc, bool shown) override {
-    if (ScreenGamePlay* hud = gc.screenGamePlay)
+    if (ScreenGamePlay* hud = gc.screenGamePlay.Get())
       if (hud->transform()->childCount() > 0) hud->transform()->GetChild(0)->gameObject()->SetActive(shown);
   }
   void HideAllPopups() override {
@@ -115,6 +117,16 @@ class AppBoardShell final : public BoardShell {
   engine::Transform* PopupRoot() override {
     PopupUI* menu = PopupUI::Instance();
     return menu ? menu->transform() : nullptr;
+  }
+  bool LoadingOverlayShown() override {
+    GameMananger* m = GameMananger::Instance();
+    if (!m) return false;
+    for (engine::Transform* overlay : {m->UILoading.Get(), m->UILoadingBlank.Get()}) {
+      if (!overlay || !overlay->gameObject()->activeInHierarchy()) continue;
+      auto* group = overlay->gameObject()->GetComponent<engine::CanvasGroup>();
+      if (!group || group->alpha > 0) return true;
+    }
+    return false;
   }
 
   int GetHeightBanner() override {

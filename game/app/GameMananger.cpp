@@ -108,9 +108,17 @@ void GameMananger::Update() {
     step();
   }
   queueAction.Update();
-  // The back key acts on the top popup, not while a scene loads.
-  if (engine::Input::GetKeyDown(engine::Key::Escape) && loadStep.empty())
-    if (PopupUI* menu = PopupUI::Instance()) menu->BackKey();
+  // The back key acts on the top popup, not while a scene loads. With no popup open over a
+  // stage in play it pauses the stage, as the HUD's pause button does.
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && loadStep.empty()) {
+    PopupUI* menu = PopupUI::Instance();
+    if (menu && menu->ActivingCount() > 0) {
+      menu->BackKey();
+    } else if (auto* gc = engine::FindObjectOfType<GameController>();
+               gc && gc->typeStatusGame == TypeStatusGame::Play) {
+      gc->PauseGame(0);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- start-up

@@ -50,6 +50,9 @@ class BoardShell {
   virtual void HideAllPopups() = 0;
   // The transform the popups hang under, or null without a popup layer.
   virtual engine::Transform* PopupRoot() = 0;
+  // Whether a loading overlay still hides the screen (shown and not yet faded out): a popup
+  // opened behind it is not yet seen by the player.
+  virtual bool LoadingOverlayShown() { return false; }
 
   // Advertising and device insets.
   virtual int GetHeightBanner() = 0;

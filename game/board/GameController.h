@@ -145,7 +145,8 @@ class GameController : public engine::Component {
   Record recordCurr;
   std::vector<Record> stackRecord;  // newest at the back
 
-  ScreenGamePlay* screenGamePlay = nullptr;  // the HUD shown by InitUI
+  // The HUD shown by InitUI; a panel of the stage's ScreenUI, which may destroy it first.
+  engine::Ref<ScreenGamePlay> screenGamePlay;
 
  private:
   void Routine();

@@ -26,6 +26,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 const auto kProcessStart = std::chrono::steady_clock::now();
 int64_t SecondsSinceStart() {
+  if (GameTimer::processSeconds) return GameTimer::processSeconds();
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
 
@@ -307,6 +308,7 @@ void GameTimer::ResetAll() {
   typeCallTime = TypeCallTime::LOCAL;
   TIME_START_GAME = TIME_CURR = 0;
   ALL_TIMER.clear();
+  processSeconds = nullptr;
   gListUnreadable = false;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class GameTimer {
   static inline int64_t TIME_START_GAME = 0;
   static inline int64_t TIME_CURR = 0;
   static inline std::vector<MyTime> ALL_TIMER;
+  // The clock sources: LOCAL reads the device's local clock (engine::Device, which a test or
+  // --clock can set); RUNTIME adds whole seconds since the process started to the local time at
+  // SetUp, read from `processSeconds` (null: a monotonic clock); INTERNET has no source and
+  // leaves the clock as it is.
+  static inline std::function<int64_t()> processSeconds;
 
   // Start-up: the clock, the per-frame tick on GameThread, the stored timers.
   static void SetUp();

@@ -16,6 +16,7 @@
 #include "game/screens/ScreenHome.h"
 #include "game/screens/ScreenShopIAP.h"
 #include "game/screens/ScreenShopSkin.h"
+#include "game/screens/ShopPacks.h"
 
 namespace game {
 
@@ -72,9 +73,23 @@ float PopUpFeatureGame::width() const {
 }
 
 void PopUpFeatureGame::TabTap(TypeTabMain type) {
-  if (sliding()) return;
   OpenTab(type);
+  if (sliding()) {
+    pendingTap_ = [this, type] { TabTap(type); };
+    return;
+  }
   Translation(typeTab, type);
+}
+
+void PopUpFeatureGame::TicketTap() {
+  OpenTab(TypeTabMain::TabIAP);
+  if (sliding()) {
+    pendingTap_ = [this] { TicketTap(); };
+    return;
+  }
+  Translation(typeTab, TypeTabMain::TabIAP);
+  if (ScreenUI* screens = ScreenUI::Instance())
+    if (auto* shop = screens->GetPanel<ScreenShopIAP>()) shop->OpenTicketPack();
 }
 
 void PopUpFeatureGame::Init() {
@@ -97,13 +112,7 @@ void PopUpFeatureGame::Init() {
       if (popup) popup->Init();
     }
   });
-  bind(btnPackTicket, [](PopUpFeatureGame& s) {
-    if (s.sliding()) return;
-    s.OpenTab(TypeTabMain::TabIAP);
-    s.Translation(s.typeTab, TypeTabMain::TabIAP);
-    if (ScreenUI* screens = ScreenUI::Instance())
-      if (auto* shop = screens->GetPanel<ScreenShopIAP>()) shop->OpenTicketPack();
-  });
+  bind(btnPackTicket, [](PopUpFeatureGame& s) { s.TicketTap(); });
 
   subData_ = GameAction::ActionUpdateDataPlayer.Subscribe([self](DataPlayer& p) {
     if (PopUpFeatureGame* s = self.Get()) s->UpdateData(p);
@@ -226,13 +235,17 @@ void PopUpFeatureGame::Update() {
   if (actionUpdate) {
     auto step = actionUpdate;  // the step may clear itself
     step();
+    // The slide has come to rest: a tap made during it starts its own slide now.
+    if (!actionUpdate && pendingTap_) {
+      auto tap = std::move(pendingTap_);
+      pendingTap_ = nullptr;
+      tap();
+    }
   }
   // Development aid: 100 gold and 100 tickets.
   if (engine::Input::GetKeyDown(engine::Key::S)) {
-    DataPlayer& p = Player();
-    p.AddCoins(100);
-    p.AddTicket(100);
-    GameAction::ActionUpdateDataPlayer.Invoke(p);
+    FlyGold(100, engine::Vec3{0, 0, 0});
+    FlyTickets(100, engine::Vec3{0, 0, 0});
   }
 }
 

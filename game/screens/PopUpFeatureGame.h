@@ -42,7 +42,9 @@ class PopUpFeatureGame : public Panel {
   // Tab-button looks: the given tab selected, the others not.
   void OpenTab(TypeTabMain type);
   // Slides every tab screen by (typeStart - typeTo) frame widths over 1 / speedTranslation s.
-  // A tap while a slide runs is ignored, so the screens always come to rest on whole widths.
+  // A tab or ticket tap while a slide runs selects its tab look at once and starts its slide
+  // when the running one ends (the latest such tap wins): slides never overlap, so the screens
+  // always come to rest on whole widths, and the tab tapped last is the one shown.
   void Translation(TypeTabMain typeStart, TypeTabMain typeTo);
   void ShowAll();
   void InitPanel(TypeTabMain type);
@@ -52,6 +54,8 @@ class PopUpFeatureGame : public Panel {
   // The width of the canvas that holds the popup stack: one tab step.
   float width() const;
   bool sliding() const { return static_cast<bool>(actionUpdate); }
+  // Whether a tap waits for the running slide to end.
+  bool tapPending() const { return static_cast<bool>(pendingTap_); }
 
   engine::Ref<engine::Button> btnShopIAP, btnHome, btnShopSkin, btnSetting, btnPackTicket;
   std::array<engine::Ref<engine::Transform>, 2> tabShopIAP, tabHome, tabSkin;
@@ -65,6 +69,8 @@ class PopUpFeatureGame : public Panel {
 
  private:
   void TabTap(TypeTabMain type);
+  void TicketTap();
+  std::function<void()> pendingTap_;
   engine::Subscription subData_;
 };
 

@@ -147,9 +147,15 @@ void TreeLevel::Load() {
         if (QueueAction* q = QueueAction::Installed()) q->PlayNext();
         return;
       }
-      map->Translation(lvCurr, lvNext, [self, lvCurr, lvNext] {
-        if (TreeLevel* m = self.Get()) m->MoveDone(lvCurr, lvNext);
-      });
+      // The walk starts once the player can see the map, not under the loading overlay's
+      // fade; until then it counts as running (the play button waits for it).
+      map->actionUpdate = [self, lvCurr, lvNext] {
+        TreeLevel* m = self.Get();
+        if (!m || BoardShell::Installed().LoadingOverlayShown()) return;
+        m->Translation(lvCurr, lvNext, [self, lvCurr, lvNext] {
+          if (TreeLevel* done = self.Get()) done->MoveDone(lvCurr, lvNext);
+        });
+      };
       DataPlayer& pl = Player();
       pl.levelUI = pl.level;
       pl.Save();

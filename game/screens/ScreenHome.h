@@ -66,8 +66,9 @@ class TreeLevel : public engine::Component {
   void Update() override;
   void OnDestroy() override;
 
-  // Node states from the profile, the queued jump when the shown level trails the reached one,
-  // the character on its node and the map scrolled to the island of the reached level.
+  // Node states from the profile, the queued jump when the shown level trails the reached one
+  // (it takes off once no loading overlay hides the map), the character on its node and the
+  // map scrolled to the island of the reached level.
   void Load();
   // Moves the character from the node of lvCurr to that of lvNext over 2 s, then runs
   // actionDone.

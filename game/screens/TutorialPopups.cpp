@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/UI.h"
+#include "game/board/BoardShell.h"
 #include "game/board/GameController.h"
 #include "game/core/GameAction.h"
 #include "game/data/Data.h"
@@ -39,6 +40,9 @@ void ResumeStage() {
 std::function<void()> TapAfterDelay(float delay, std::function<void()> done) {
   auto left = std::make_shared<float>(delay);
   return [left, done]() {
+    // The wait counts from when the player can see the popup, not while a loading overlay
+    // still fades out over it.
+    if (BoardShell::Installed().LoadingOverlayShown()) return;
     *left -= engine::Time::deltaTime;
     if (*left > 0 || !engine::Input::GetMouseButtonDown(0)) return;
     done();
@@ -103,7 +107,7 @@ void PopupUnlockItem::Close() {
   GameData::GetData<DataTutorial>().DoneTutorial(step);
   engine::Transform* button = nullptr;
   if (GameController* gc = engine::FindObjectOfType<GameController>())
-    if (ScreenGamePlay* hud = gc->screenGamePlay) {
+    if (ScreenGamePlay* hud = gc->screenGamePlay.Get()) {
       engine::Button* b = item == TypeItem::ItemUnScew   ? hud->btnItem1.Get()
                           : item == TypeItem::ItemReplay ? hud->btnItem2.Get()
                           : item == TypeItem::ItemUndo   ? hud->btnItem3.Get()

@@ -1,6 +1,6 @@
 // The introductions the tutorial opens over a paused stage: a new booster (PopupUnlockItem)
-// and the tilt feature (PopupUnlockFeaureScreen). Each ignores taps for its first second;
-// the first new press after that resumes the stage.
+// and the tilt feature (PopupUnlockFeaureScreen). Each ignores taps for the first second the
+// player sees it; the first new press after that resumes the stage.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,8 @@ class Transform;
 
 namespace game {
 
-// Waits `delay` seconds, then for a new press of the primary pointer; then runs `done` once.
-// Returns the per-frame step.
+// Waits until `delay` seconds have passed with no loading overlay over the screen, then for a
+// new press of the primary pointer; then runs `done` once. Returns the per-frame step.
 std::function<void()> TapAfterDelay(float delay, std::function<void()> done);
 
 // A booster met for the first time: its picture and what it does. Closing it marks the

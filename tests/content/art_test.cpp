@@ -1,6 +1,7 @@
 // The shipped pictures: every SVG stays inside what the game's rasteriser draws, the plate
 // outlines are simple counter-clockwise polygons that follow the drawn edge, nine-slice borders
-// fit their pictures, and the pictures the code loads by name exist.
+// fit their pictures, the pictures the code loads by name exist, and the skins the shop sells
+// look different from each other.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -239,9 +241,12 @@ TEST_F(ArtTest, PlateOutlinesAreSimpleCounterClockwiseAndFollowTheDrawnEdge) {
 }
 
 TEST_F(ArtTest, NineSliceBordersFitTheirPictures) {
-  const char* sliced[] = {"Skin/Board/broad_0",   "UI/popup_panel",        "UI/progress_frame",   "UI/progress_fill",
-                          "UI/button_wide_green", "UI/button_wide_orange", "UI/button_wide_blue", "UI/button_wide_red",
-                          "UI/title_ribbon",      "UI/label_pill"};
+  const char* sliced[] = {"Skin/Board/broad_0",    "Skin/Board/broad_1",  "Skin/Board/broad_2", "Skin/Board/broad_3",
+                          "UI/popup_panel",        "UI/progress_frame",   "UI/progress_fill",   "UI/button_wide_green",
+                          "UI/button_wide_orange", "UI/button_wide_blue", "UI/button_wide_red", "UI/title_ribbon",
+                          "UI/label_pill",         "UI/Shop/card_select", "UI/Shop/card_owned", "UI/Shop/card_locked",
+                          "UI/Shop/price_tag",     "UI/Shop/tab_on",      "UI/Shop/tab_off",    "UI/Shop/popup_buy",
+                          "UI/Shop/display"};
   for (const char* name : sliced) {
     SCOPED_TRACE(name);
     auto sprite = Sprite::LoadAsset(name);
@@ -254,29 +259,127 @@ TEST_F(ArtTest, NineSliceBordersFitTheirPictures) {
   }
 }
 
-// Names the code builds from data (skin 0, item type names) must find a real picture.
+struct Named {
+  std::string name;
+  float w, h;  // pixels
+};
+
+// Every picture name the skin catalogue builds (prefix + id), at its drawn size: thumbnails and
+// shop icons stay small, only the in-play background is full screen.
+std::vector<Named> SkinPictures() {
+  std::vector<Named> out;
+  for (int i = 0; i <= 10; ++i) {
+    const std::string n = std::to_string(i);
+    out.push_back({"Skin/Screw/Scew/screw_" + n, 90, 90});
+    out.push_back({"Skin/Screw/TailScew/screw_" + n, 90, 90});
+    out.push_back({"Skin/Screw/ScewOff/screw_lock_" + n, 90, 90});
+    out.push_back({"Skin/ScewCharacter/hero/" + n, 240, 260});
+    out.push_back({"Skin/ScewCharacter/Skin_off/hero_" + n, 240, 260});
+  }
+  for (int i = 0; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    out.push_back({"Skin/Board/broad_" + n, 1000, 1400});
+    out.push_back({"Skin/BG/bgr_" + n, 1080, 1920});
+    out.push_back({"Skin/BG/BgUI/bgr_" + n, 270, 480});
+  }
+  return out;
+}
+
+// Names the code builds from data (skins, item type names) must find a real picture.
 TEST_F(ArtTest, PicturesLoadedByNameExist) {
-  const struct {
-    const char* name;
-    float w, h;  // pixels
-  } cases[] = {
-      {"Skin/Screw/Scew/screw_0", 90, 90},
-      {"Skin/Screw/TailScew/screw_0", 90, 90},
-      {"Skin/Board/broad_0", 1000, 1400},
-      {"Skin/BG/bgr_0", 1080, 1920},
-      {"Item/Gold", 128, 128},
-      {"Item/Ticket", 128, 128},
-      {"Item/ItemUnScew", 128, 128},
-      {"Item/ItemReplay", 128, 128},
-      {"Item/ItemUndo", 128, 128},
-      {"Item/ItemDrillMachine", 128, 128},
+  std::vector<Named> cases = SkinPictures();
+  const std::vector<Named> fixed = {
+      {"Item/Gold", 128, 128},       {"Item/Ticket", 128, 128},   {"Item/ItemUnScew", 128, 128},
+      {"Item/ItemReplay", 128, 128}, {"Item/ItemUndo", 128, 128}, {"Item/ItemDrillMachine", 128, 128},
   };
+  cases.insert(cases.end(), fixed.begin(), fixed.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto sprite = Sprite::LoadAsset(c.name);
     ASSERT_FALSE(sprite->placeholder());
     EXPECT_EQ(sprite->pixelSize().x, c.w);
     EXPECT_EQ(sprite->pixelSize().y, c.h);
+  }
+}
+
+// A coarse look of a picture as a player sees it small: the mean colour (alpha-weighted over a
+// grey backdrop) of each cell of an 8 x 8 grid.
+std::vector<double> Look(const std::string& name) {
+  const fs::path file = kResources / (name + ".svg");
+  SDL_Surface* raw = IMG_Load(file.string().c_str());
+  if (!raw) return {};
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  constexpr int kGrid = 8;
+  std::vector<double> out(kGrid * kGrid * 3, 0.0);
+  std::vector<int> count(kGrid * kGrid, 0);
+  for (int y = 0; y < s->h; y += 2)
+    for (int x = 0; x < s->w; x += 2) {
+      const Uint8* px = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+      const double a = px[3] / 255.0;
+      const int cell = (y * kGrid / s->h) * kGrid + x * kGrid / s->w;
+      for (int k = 0; k < 3; ++k) out[cell * 3 + k] += px[k] * a + 128 * (1 - a);
+      ++count[cell];
+    }
+  SDL_FreeSurface(s);
+  for (int c = 0; c < kGrid * kGrid; ++c)
+    for (int k = 0; k < 3; ++k) out[c * 3 + k] /= std::max(1, count[c]);
+  return out;
+}
+
+double LookDistance(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d += std::abs(a[i] - b[i]);
+  return d / double(a.size());
+}
+
+// Two skins of one kind that look alike at phone size defeat the shop: every pair must differ
+// clearly in colour or layout (mean difference per cell and channel, 0..255).
+TEST_F(ArtTest, SkinsOfOneKindAreToldApart) {
+  const struct {
+    const char* prefix;
+    int count;
+    double minDistance;
+  } kinds[] = {{"Skin/Screw/Scew/screw_", 11, 10},  {"Skin/Screw/ScewOff/screw_lock_", 11, 4},
+               {"Skin/Board/broad_", 4, 12},        {"Skin/BG/BgUI/bgr_", 4, 12},
+               {"Skin/ScewCharacter/hero/", 11, 6}, {"Skin/ScewCharacter/Skin_off/hero_", 11, 3}};
+  for (const auto& k : kinds) {
+    std::vector<std::vector<double>> looks;
+    for (int i = 0; i < k.count; ++i) {
+      looks.push_back(Look(k.prefix + std::to_string(i)));
+      ASSERT_FALSE(looks.back().empty()) << k.prefix << i;
+    }
+    for (int i = 0; i < k.count; ++i)
+      for (int j = i + 1; j < k.count; ++j)
+        EXPECT_GE(LookDistance(looks[i], looks[j]), k.minDistance) << k.prefix << i << " and " << j << " look alike";
+  }
+}
+
+// The character skeleton has a skin per character index; each names pictures that exist, and
+// no two skins show the same set of pictures (they differ in hats, faces or materials, not only
+// in tint).
+TEST_F(ArtTest, CharacterSkinsDifferInMoreThanColour) {
+  const auto data = nlohmann::json::parse(ReadAll(kResources / "Skin/ScewCharacter/ScewCharacter.json"));
+  const auto& skins = data.at("skins");
+  const auto& base = skins.at("default");
+  std::set<std::string> slots;
+  for (const auto& s : data.at("slots")) slots.insert(s.at("name").get<std::string>());
+  std::set<std::vector<std::string>> seen;
+  for (int i = 0; i <= 10; ++i) {
+    const std::string name = std::to_string(i);
+    SCOPED_TRACE("skin " + name);
+    ASSERT_TRUE(skins.contains(name));
+    const auto& skin = skins.at(name);
+    std::vector<std::string> shown;
+    for (const auto& slot : slots) {
+      const nlohmann::json* a = skin.contains(slot) ? &skin.at(slot) : (base.contains(slot) ? &base.at(slot) : nullptr);
+      if (!a || a->is_null()) continue;
+      const std::string sprite = a->value("sprite", "");
+      ASSERT_FALSE(Sprite::LoadAsset(sprite)->placeholder()) << slot << ": " << sprite;
+      shown.push_back(slot + "=" + sprite);
+    }
+    for (const auto& [slot, a] : skin.items()) EXPECT_TRUE(slots.count(slot)) << "no slot " << slot;
+    EXPECT_TRUE(seen.insert(shown).second) << "shows the same pictures as another skin";
   }
 }
 

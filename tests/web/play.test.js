@@ -65,12 +65,12 @@ test('a phone player accepts the consent, wins level 1 and keeps it across a rel
       await page.touchscreen.tap(accept.x, accept.y);
 
       // 1.1 is the first-move walk-through, which hides the top bar. 1.2 opens with the undo
-      // booster's introduction: closed with a tap once its first second has passed, as a
-      // fresh player does, before the stage's own taps.
+      // booster's introduction: closed with a tap once it has been in view (past the loading
+      // overlay's fade) for over a second, as a fresh player does, before the stage's own taps.
       await play(page, '1.1');
       await play(page, '1.2', async () => {
         const intro = await web.until(page, 'the undo introduction', web.hooks.locate, 'PopupUnlockItem', 30000);
-        await web.waitGame(page, 1.5, 10);
+        await web.waitGame(page, 2.2, 10);
         await page.touchscreen.tap(intro.x, intro.y);
         await web.waitGame(page, 2.0, 10);  // the icon's flight to the HUD and the bars' return
         // The stage's top bar keeps out of the notch the page reports to the game.

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import subprocess
+import shutil
 import sys
 import tempfile
 
@@ -68,12 +69,15 @@ def main():
     count = int(args[2]) if len(args) > 2 else 20
     content = scratch()
     os.makedirs(SOLVED, exist_ok=True)
-    for seed in range(first, first + count):
-        r = trial(name, seed, content)
-        if r:
-            print(json.dumps(r), flush=True)
-            if stop and r["won"]:
-                break
+    try:
+        for seed in range(first, first + count):
+            r = trial(name, seed, content)
+            if r:
+                print(json.dumps(r), flush=True)
+                if stop and r["won"]:
+                    break
+    finally:
+        shutil.rmtree(content, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -74,10 +74,11 @@ class GameProcess : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  void Start(long frames) {
+  void Start(long frames, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args = {
         PINWOOD_GAME_BINARY, "--headless",  "--frames",  std::to_string(frames),
         "--data-dir",        data.string(), "--content", (fs::path(PINWOOD_SOURCE_DIR) / "content").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -105,9 +106,14 @@ class GameProcess : public ::testing::Test {
     pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
-  int Run(long frames) {
-    Start(frames);
+  int Run(long frames, const std::vector<std::string>& extra = {}) {
+    Start(frames, extra);
     return Wait();
+  }
+  nlohmann::json Record(const std::string& file, const std::string& key) {
+    std::ifstream in(data / file);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() && j.contains(key) ? j[key] : nlohmann::json();
   }
 
   fs::path root, data;
@@ -180,6 +186,29 @@ TEST_F(GameProcess, HeadlessRunStopsCleanlyOnSignals) {
     EXPECT_EQ(Wait(), 0) << Log();
     EXPECT_EQ(Profile()["gold"], 60);
     EXPECT_EQ(Profile()["levelRewardPending"], 0);
+  }
+}
+
+// --clock starts the game at a chosen local time: half a minute before midnight the daily pack
+// is empty, and 35 s of frames later it is full again and its timer waits for the next midnight.
+// A time that is not a real "YYYY-MM-DD HH:MM:SS" is a usage error.
+TEST_F(GameProcess, ClockFlagStartsAtALocalTimeAndTheDailyPackRefillsAtMidnight) {
+  const int64_t christmas = 20812LL * 86400;  // 2026-12-25 00:00
+  ASSERT_EQ(Run(3, {"--clock", "2026-12-24 12:00:00"}), 0) << Log();
+  EXPECT_EQ(Record("Time.txt", "Time")[0]["timeTarget"], christmas) << "the day of the chosen time";
+  Write("DataIAP.txt", R"({"DataIAP": {"maxGold": 3, "maxTicket": 3, "currClaimGold": 0, "currTicket": 0}})");
+
+  ASSERT_EQ(Run(10, {"--clock", "2026-12-24 23:59:30", "--dt", "0.5"}), 0) << Log();
+  EXPECT_EQ(Record("DataIAP.txt", "DataIAP")["currClaimGold"], 0) << "5 s: still before midnight";
+  ASSERT_EQ(Run(70, {"--clock", "2026-12-24 23:59:30", "--dt", "0.5"}), 0) << Log();
+  EXPECT_EQ(Record("DataIAP.txt", "DataIAP")["currClaimGold"], 3);
+  EXPECT_EQ(Record("DataIAP.txt", "DataIAP")["currTicket"], 3);
+  EXPECT_EQ(Record("Time.txt", "Time")[0]["timeTarget"], christmas + 86400);
+
+  for (const char* bad : {"2026-02-30 10:00:00", "2026-12-24T23:59:30", "2026-12-24 24:00:00", "2026-12-24 23:59",
+                          "1969-12-31 23:59:59", "2026-12-24 23:59:3x"}) {
+    EXPECT_EQ(Run(1, {"--clock", bad}), 2) << bad;
+    EXPECT_NE(Log().find("--clock needs a local time"), std::string::npos) << bad;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
 #include "game/app/GameMananger.h"
+#include "game/board/BoardShell.h"
 #include "game/data/Config.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
@@ -37,14 +38,17 @@ class HomeTest : public shelltest::ShellTest {
     Player().levelUI = levelUI;
     Player().Save();
     ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
-    // Until the loading overlay has gone; the frame of the first step of a queued jump is kept.
+    // Until the loading overlay has gone. Kept: the frame in which a queued jump could first be
+    // seen (no overlay over the map) and where the character stood while the overlay faded.
     for (int i = 0; i < 600; ++i) {
       Frames(1);
       frame = engine::FindObjectOfType<game::PopUpFeatureGame>();
       if (!frame) continue;
       home = game::ScreenUI::Instance()->GetPanelByName<game::ScreenHome>();
       map = home ? home->treeLevel.Get() : nullptr;
-      if (map && map->actionUpdate && jumpStart < 0) jumpStart = engine::Time::frameCount;
+      const bool covered = game::BoardShell::Installed().LoadingOverlayShown();
+      if (map && covered) characterUnderOverlay = map->character->position().xy();
+      if (map && map->actionUpdate && !covered && jumpStart < 0) jumpStart = engine::Time::frameCount;
       if (gm()->loadStep.empty()) break;
     }
     ASSERT_NE(frame, nullptr);
@@ -84,6 +88,7 @@ class HomeTest : public shelltest::ShellTest {
   game::ScreenHome* home = nullptr;
   game::TreeLevel* map = nullptr;
   long jumpStart = -1;
+  engine::Vec2 characterUnderOverlay{};
 };
 
 }  // namespace hometest

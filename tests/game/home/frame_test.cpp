@@ -58,17 +58,27 @@ TEST_F(FrameTest, TabsSlideByWholeWidthsInTheSameTime) {
   EXPECT_NEAR(X(TypeTabMain::TabHome), w, 0.5f);
   EXPECT_NEAR(X(TypeTabMain::TabShopSkin), 2 * w, 0.5f);
 
-  // The shown tab again only refreshes the looks; a tap during a slide is ignored.
+  // The shown tab again only refreshes the looks.
   Tap(frame->btnShopIAP.Get());
   EXPECT_FALSE(frame->sliding());
+  // Taps during a slide: the latest one is taken when the running slide has come to rest.
   Tap(frame->btnHome.Get());
+  Tap(frame->btnShopIAP.Get());
   Tap(frame->btnShopSkin.Get());
-  EXPECT_EQ(frame->typeTab, TypeTabMain::TabHome);
-  EXPECT_TRUE(Selected(frame->tabHome));
+  EXPECT_EQ(frame->typeTab, TypeTabMain::TabHome) << "the running slide goes on to its tab";
+  EXPECT_TRUE(frame->tapPending());
+  EXPECT_TRUE(Selected(frame->tabSkin)) << "the looks show the tab tapped last";
+  EXPECT_FALSE(Selected(frame->tabHome));
+  int n = 0;
+  while (frame->typeTab == TypeTabMain::TabHome && n < 60) Frames(1), ++n;
+  EXPECT_NEAR(X(TypeTabMain::TabHome), 0, 0.5f) << "the first slide ended on whole widths";
+  EXPECT_EQ(frame->typeTab, TypeTabMain::TabShopSkin);
+  EXPECT_FALSE(frame->tapPending());
   Settle();
   for (TypeTabMain t : {TypeTabMain::TabIAP, TypeTabMain::TabHome, TypeTabMain::TabShopSkin})
-    EXPECT_NEAR(X(t), (static_cast<int>(t) - 1) * w, 0.5f) << static_cast<int>(t);
-  EXPECT_TRUE(Active(TypeTabMain::TabHome));
+    EXPECT_NEAR(X(t), (static_cast<int>(t) - 2) * w, 0.5f) << static_cast<int>(t);
+  EXPECT_TRUE(Active(TypeTabMain::TabShopSkin));
+  EXPECT_FALSE(Active(TypeTabMain::TabHome));
 }
 
 TEST_F(FrameTest, CountersFollowTheProfile) {
@@ -100,6 +110,14 @@ TEST_F(FrameTest, TicketButtonScrollsTheShopToTheTradingPanel) {
   engine::Transform* view = shop->scrollRect->transform();
   engine::Vec2 at = view->InverseTransformPoint(trading->position().xy());
   EXPECT_NEAR(at.y, -(trading->rect().height * 0.5f + 100), 1);
+  // ... which leaves the whole panel on screen, between the top bar and the tab bar.
+  auto screenY = [](engine::RectTransform* r, int corner) {
+    engine::Vec2 k[4];
+    r->GetWorldCorners(k);
+    return r->gameObject()->GetComponentInParent<engine::Canvas>()->WorldToScreenPoint(k[corner]).y;
+  };
+  EXPECT_GT(screenY(trading, 0), screenY(frame->btnHome->gameObject()->rectTransform(), 1));
+  EXPECT_LT(screenY(trading, 1), screenY(frame->btnSetting->gameObject()->rectTransform(), 0));
 }
 
 TEST_F(FrameTest, BackKeyClosesTheTopPopupButNeverTheFrame) {

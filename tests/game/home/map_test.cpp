@@ -1,6 +1,8 @@
 // The level map on the shipped home screen: node states before and after the queued jump, the
 // reward popup of every fifth level, the play button's rules, node markers, the island each
 // level scrolls to, and the leaderboard rows.
+#include <string>
+
 #include "engine/anim/Skeleton.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DataRewad.h"
@@ -29,55 +31,71 @@ struct Win {
   int gold, tickets, replay;  // what the popup grants
 };
 
-class MapTest : public HomeTest {};
+class MapTest : public HomeTest {
+ protected:
+  // Opens home after winning `won` with `next` the level to play, and waits for the queued
+  // jump to land.
+  void WinAndLand(int won, int next) {
+    StartHome(won, next);
+    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+  }
+};
+
+class MapJumpTest : public MapTest, public testing::WithParamInterface<Win> {};
 
 // Winning 7, 9 and the last level: the node of the won level stays current and the next one
 // locked until the jump lands; a play tap during the jump does nothing; then the nodes swap,
 // levelUI catches up, and on a multiple of five the reward popup grants the won level's reward.
-TEST_F(MapTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
-  const Win cases[] = {{7, 8, 8, false, 0, 0, 0}, {9, 10, 10, true, 20, 1, 1}, {30, 31, 30, true, 10, 0, 0}};
-  for (const Win& c : cases) {
-    SCOPED_TRACE(testing::Message() << "won " << c.won);
-    TearDown();
-    SetUp();
-    Player().SetCoins(0);
-    Player().SetTicket(0);
-    Player().SetItemReplay(0);
-    StartHome(c.won, c.next);
-    game::NodeLevel* from = map->NodeOf(c.won);
-    game::NodeLevel* to = map->NodeOf(c.jumpTo);
-    ASSERT_TRUE(from && to);
-    EXPECT_EQ(from->state, TypeNode::Curr);
-    if (c.jumpTo != c.won) {
-      EXPECT_EQ(to->state, TypeNode::Lock);
-    }
-    EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
-    ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
-
-    Tap(home->btnPlay.Get());
-    Frames(5);
-    EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
-
-    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
-    ASSERT_GE(jumpStart, 0);
-    EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s";
-    EXPECT_FALSE(map->actionUpdate);
-    EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
-    EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
-    EXPECT_EQ(to->state, TypeNode::Curr);
-    EXPECT_FALSE(gm()->queueAction.queueCurr) << "the jump reported its end to the queue";
-
-    auto* reward = game::PopupUI::Instance()->GetPanelByName<game::PopupReward>();
-    bool open = reward && reward->gameObject()->activeInHierarchy();
-    EXPECT_EQ(open, c.reward);
-    Frames(70);
-    EXPECT_EQ(Player().gold, c.gold);
-    EXPECT_EQ(Player().tickets, c.tickets);
-    EXPECT_EQ(Player().remainItemReplay(), c.replay);
+TEST_P(MapJumpTest, JumpAfterAWinSwapsTheNodesAndOpensTheRewardOnEveryFifth) {
+  const Win& c = GetParam();
+  Player().SetCoins(0);
+  Player().SetTicket(0);
+  Player().SetItemReplay(0);
+  StartHome(c.won, c.next);
+  game::NodeLevel* from = map->NodeOf(c.won);
+  game::NodeLevel* to = map->NodeOf(c.jumpTo);
+  ASSERT_TRUE(from && to);
+  EXPECT_EQ(from->state, TypeNode::Curr);
+  if (c.jumpTo != c.won) {
+    EXPECT_EQ(to->state, TypeNode::Lock);
   }
-  // Past the last level the play button only tells so.
+  EXPECT_EQ(Player().levelUI, c.next) << "levelUI catches up as soon as the jump starts";
+  ASSERT_TRUE(map->actionUpdate) << "the queued jump runs";
+  EXPECT_NEAR(engine::Vec2::Distance(characterUnderOverlay, from->transform()->position().xy()), 0, 0.5f)
+      << "the character waits on its node while the loading overlay fades";
+
+  Tap(home->btnPlay.Get());
+  Frames(5);
+  EXPECT_TRUE(gm()->loadStep.empty()) << "a play tap during the jump does nothing";
+
+  for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+  ASSERT_GE(jumpStart, 0);
+  EXPECT_NEAR(engine::Time::frameCount - jumpStart, 121, 2) << "the jump takes 2 s once the map is in view";
+  EXPECT_FALSE(map->actionUpdate);
+  EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), to->transform()->position().xy()), 0, 0.5f);
+  EXPECT_EQ(from->state, c.jumpTo == c.won ? TypeNode::Curr : TypeNode::Done);
+  EXPECT_EQ(to->state, TypeNode::Curr);
+  EXPECT_FALSE(gm()->queueAction.queueCurr) << "the jump reported its end to the queue";
+
+  auto* reward = game::PopupUI::Instance()->GetPanelByName<game::PopupReward>();
+  bool open = reward && reward->gameObject()->activeInHierarchy();
+  EXPECT_EQ(open, c.reward);
+  Frames(70);
+  EXPECT_EQ(Player().gold, c.gold);
+  EXPECT_EQ(Player().tickets, c.tickets);
+  EXPECT_EQ(Player().remainItemReplay(), c.replay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wins, MapJumpTest,
+                         testing::Values(Win{7, 8, 8, false, 0, 0, 0}, Win{9, 10, 10, true, 20, 1, 1},
+                                         Win{30, 31, 30, true, 10, 0, 0}),
+                         [](const testing::TestParamInfo<Win>& i) { return "Won" + std::to_string(i.param.won); });
+
+// Past the last level the play button only tells so.
+TEST_F(MapTest, PlayPastTheLastLevelOnlyTellsSo) {
+  WinAndLand(30, 31);
   ASSERT_EQ(Player().level, 31);
-  Frames(60);
+  Frames(130);        // the reward popup grants and settles
   TapAt({540, 960});  // closes the reward popup
   Frames(2);
   Tap(home->btnPlay.Get());

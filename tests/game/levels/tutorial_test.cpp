@@ -2,10 +2,12 @@
 // LoadLevel: the first-move walk-through of 1.1, the booster and tilt introductions with their
 // one-second tap guard and icon flight, the tilt hint of 6.2, and the stages without a lesson.
 #include <functional>
+#include <string>
 
 #include "StageReplay.h"
 #include "engine/ui/Events.h"
 #include "engine/ui/UI.h"
+#include "game/board/BoardShell.h"
 #include "game/data/DataPlayer.h"
 #include "game/data/ResourceAnim.h"
 #include "game/screens/ScreenGamePlay.h"
@@ -22,11 +24,9 @@ game::TutorialCtrl* Ctrl() { return game::TutorialCtrl::Instance(); }
 
 class tutorial : public StageReplay {
  protected:
-  // A fresh run of the game (new data folder) that starts `level`.`index` through LoadLevel;
-  // returns in the frame the stage's controller has started, so lesson timings are exact.
+  // Starts `level`.`index` through LoadLevel in this test's fresh run of the game (its own data
+  // folder); returns in the frame the stage's controller has started, so lesson timings are exact.
   game::GameController* Open(int level, int index, std::function<void()> profile = {}) {
-    TearDown();
-    SetUp();
     if (profile) profile();
     if (!engine::SceneManager::LoadScene("Start")) {
       ADD_FAILURE() << "the start scene does not load";
@@ -142,73 +142,89 @@ bool Flag(game::TypeItem item) {
   }
 }
 
-// Each introduction pauses its stage with its popup; a tap in the first second does nothing;
-// the first tap after it resumes. A booster's flag, the HUD lock and the icon flight: the
-// button still looks locked while the icon flies and shows the booster once it lands.
-TEST_F(tutorial, IntroductionsPauseUntilATapAfterTheirFirstSecond) {
-  const Intro cases[] = {{1, 2, game::TypeItem::ItemUndo, true},
-                         {2, 1, game::TypeItem::ItemReplay, false},
-                         {3, 1, game::TypeItem::ItemUnScew, false},
-                         {3, 2, game::TypeItem::ItemDrillMachine, false},
-                         {4, 1, game::TypeItem::Gold, true}};
-  for (const Intro& c : cases) {
-    SCOPED_TRACE("stage " + std::to_string(c.level) + "." + std::to_string(c.index));
-    game::GameController* gc = Open(c.level, c.index);
-    ASSERT_NE(gc, nullptr);
-    Frames(2);
-    const bool tilt = c.item == game::TypeItem::Gold;
-    game::PopupUnlockItem* popup = ItemPopup();
-    ASSERT_TRUE(tilt ? FeaturePopupOpen() : popup != nullptr);
-    EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Pause);
-    EXPECT_EQ(Flag(c.item), c.flagAtOnce);
-    if (!tilt) {
-      EXPECT_EQ(popup->item, c.item);
-      ASSERT_TRUE(popup->imgIcon->sprite);
-      EXPECT_NE(popup->imgIcon->sprite->file().find(game::ToString(c.item)), std::string::npos);
-      EXPECT_EQ(popup->txtTittle->text(), game::GameText::GetText(game::TypeText::TUT_TITLE));
-    }
-    const float t0 = gc->timeUpdate;
-    Frames(20);
-    Tap({0, 8});  // inside the first second
-    Frames(5);
-    EXPECT_TRUE(tilt ? FeaturePopupOpen() : ItemPopup() != nullptr);
-    Frames(40);
-    EXPECT_FLOAT_EQ(gc->timeUpdate, t0);
-    const int lockIndex = static_cast<int>(c.item) - 2;
-    Tap({0, 8});
-    EXPECT_FALSE(tilt ? FeaturePopupOpen() : ItemPopup() != nullptr);
-    EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
-    EXPECT_TRUE(Flag(c.item));
-    EXPECT_EQ(gc->holdScrew, nullptr) << "the closing tap reached the board";
-    if (!tilt) {
-      auto& lock = gc->screenGamePlay->transLock[lockIndex];
-      ASSERT_EQ(game::ResourceAnim::Instance()->running(), 1);
-      EXPECT_TRUE(lock->gameObject()->activeSelf()) << "the HUD refreshed before the icon arrived";
-      Frames(60);
-      EXPECT_EQ(game::ResourceAnim::Instance()->running(), 0);
-      EXPECT_FALSE(lock->gameObject()->activeSelf());
-    }
+std::string StageName(int level, int index) { return "Stage" + std::to_string(level) + "_" + std::to_string(index); }
+
+class tutorialIntro : public tutorial, public testing::WithParamInterface<Intro> {};
+
+// Each introduction pauses its stage with its popup; a tap in its first second in view (the
+// loading overlay's fade not counted) does nothing; the first tap after it resumes. A booster's
+// flag, the HUD lock and the icon flight: the button still looks locked while the icon flies
+// and shows the booster once it lands.
+TEST_P(tutorialIntro, PausesUntilATapAfterItsFirstSecond) {
+  const Intro& c = GetParam();
+  game::GameController* gc = Open(c.level, c.index);
+  ASSERT_NE(gc, nullptr);
+  Frames(2);
+  const bool tilt = c.item == game::TypeItem::Gold;
+  game::PopupUnlockItem* popup = ItemPopup();
+  ASSERT_TRUE(tilt ? FeaturePopupOpen() : popup != nullptr);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Pause);
+  EXPECT_EQ(Flag(c.item), c.flagAtOnce);
+  if (!tilt) {
+    EXPECT_EQ(popup->item, c.item);
+    ASSERT_TRUE(popup->imgIcon->sprite);
+    EXPECT_NE(popup->imgIcon->sprite->file().find(game::ToString(c.item)), std::string::npos);
+    EXPECT_EQ(popup->txtTittle->text(), game::GameText::GetText(game::TypeText::TUT_TITLE));
+  }
+  const float t0 = gc->timeUpdate;
+  // The popup opened under the loading overlay's fade; its second counts from the fade's end.
+  int covered = 0;
+  for (; covered < 120 && game::BoardShell::Installed().LoadingOverlayShown(); ++covered) Frames(1);
+  EXPECT_GE(covered, 30) << "the stage's lesson starts while the overlay fades out";
+  EXPECT_LT(covered, 120);
+  Frames(30);
+  Tap({0, 8});  // over a second after the showing, half a second after it came into view
+  Frames(5);
+  EXPECT_TRUE(tilt ? FeaturePopupOpen() : ItemPopup() != nullptr);
+  Frames(30);
+  EXPECT_FLOAT_EQ(gc->timeUpdate, t0);
+  const int lockIndex = static_cast<int>(c.item) - 2;
+  Tap({0, 8});
+  EXPECT_FALSE(tilt ? FeaturePopupOpen() : ItemPopup() != nullptr);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  EXPECT_TRUE(Flag(c.item));
+  EXPECT_EQ(gc->holdScrew, nullptr) << "the closing tap reached the board";
+  if (!tilt) {
+    auto& lock = gc->screenGamePlay->transLock[lockIndex];
+    ASSERT_EQ(game::ResourceAnim::Instance()->running(), 1);
+    EXPECT_TRUE(lock->gameObject()->activeSelf()) << "the HUD refreshed before the icon arrived";
+    Frames(60);
+    EXPECT_EQ(game::ResourceAnim::Instance()->running(), 0);
+    EXPECT_FALSE(lock->gameObject()->activeSelf());
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Stages, tutorialIntro,
+    testing::Values(Intro{1, 2, game::TypeItem::ItemUndo, true}, Intro{2, 1, game::TypeItem::ItemReplay, false},
+                    Intro{3, 1, game::TypeItem::ItemUnScew, false},
+                    Intro{3, 2, game::TypeItem::ItemDrillMachine, false}, Intro{4, 1, game::TypeItem::Gold, true}),
+    [](const testing::TestParamInfo<Intro>& i) { return StageName(i.param.level, i.param.index); });
+
+struct Stage {
+  int level, index;
+};
+
+class tutorialNone : public tutorial, public testing::WithParamInterface<Stage> {};
+
 // Seen introductions do not show again; stages without a lesson start in play.
-TEST_F(tutorial, NoLessonWhereNoneIsDue) {
-  struct Case {
-    int level, index;
-  };
-  for (Case c : {Case{1, 2}, Case{5, 1}, Case{5, 2}}) {
-    SCOPED_TRACE("stage " + std::to_string(c.level) + "." + std::to_string(c.index));
-    engine::LogCapture log;
-    game::GameController* gc = Open(c.level, c.index, []() { Tut().DoneTutorial(game::Tutorial::Undo); });
-    ASSERT_NE(gc, nullptr);
-    Frames(3);
-    EXPECT_EQ(ItemPopup(), nullptr);
-    EXPECT_FALSE(FeaturePopupOpen());
-    EXPECT_FALSE(Ctrl()->IsHandShown());
-    EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
-    for (auto& l : log.Lines()) EXPECT_EQ(l.text.find("no tutorial registered"), std::string::npos) << l.text;
-  }
+TEST_P(tutorialNone, StageStartsInPlayWithoutALesson) {
+  const Stage& c = GetParam();
+  engine::LogCapture log;
+  game::GameController* gc = Open(c.level, c.index, []() { Tut().DoneTutorial(game::Tutorial::Undo); });
+  ASSERT_NE(gc, nullptr);
+  Frames(3);
+  EXPECT_EQ(ItemPopup(), nullptr);
+  EXPECT_FALSE(FeaturePopupOpen());
+  EXPECT_FALSE(Ctrl()->IsHandShown());
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  for (auto& l : log.Lines()) EXPECT_EQ(l.text.find("no tutorial registered"), std::string::npos) << l.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, tutorialNone, testing::Values(Stage{1, 2}, Stage{5, 1}, Stage{5, 2}),
+                         [](const testing::TestParamInfo<Stage>& i) {
+                           return StageName(i.param.level, i.param.index);
+                         });
 
 // The rotate hint of 6.2 waits for the countdown to reach 55 s, then shows once.
 TEST_F(tutorial, RotateHintAtFiftyFiveSeconds) {

@@ -26,7 +26,7 @@ engine::Vec2 ScreenOf(engine::Component* c) {
 
 class ScreensTest : public BoardTest {
  protected:
-  game::ScreenGamePlay* Hud() { return gc->screenGamePlay; }
+  game::ScreenGamePlay* Hud() { return gc->screenGamePlay.Get(); }
 };
 
 // Each booster in each of its three looks: unlocked with stock (count badge with the count),
