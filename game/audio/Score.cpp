@@ -410,6 +410,7 @@ struct SongRenderer::Work {
   // Mixes the line's notes in order until one had to be rendered or kMixesPerStep were mixed,
   // so that no piece costs more than one note's rendering. True while notes are left.
   bool MixNotes() {
+    if (nextNote >= notes.size()) return false;
     constexpr int kMixesPerStep = 48;
     const Voice* v = voice;
     const SectionTiming& st = *lineTiming;
