@@ -493,7 +493,8 @@ void PrintMoves(const std::vector<Move>& moves) {
     std::printf("  %2zu. screw (%s) -> hole (%s)\n", i + 1, Pt(moves[i].from).c_str(), Pt(moves[i].to).c_str());
 }
 
-bool WriteSolution(const fs::path& file, const std::string& stage, const std::vector<Move>& moves, const Outcome& o) {
+bool WriteSolution(const fs::path& file, const std::string& stage, const std::vector<Move>& moves, const Outcome& o,
+                   float tilt) {
   nlohmann::json steps = nlohmann::json::array();
   for (const Step& s : o.steps) {
     if (s.tap)
@@ -505,6 +506,7 @@ bool WriteSolution(const fs::path& file, const std::string& stage, const std::ve
   for (const Move& m : moves) mv.push_back({{"screw", {m.from.x, m.from.y}}, {"hole", {m.to.x, m.to.y}}});
   nlohmann::json j = {{"stage", stage},     {"frameTime", kFrame},          {"moves", mv},
                       {"frames", o.frames}, {"seconds", o.frames * kFrame}, {"steps", steps}};
+  if (tilt != 0) j["tilt"] = tilt;  // played on a phone tilted this far
   std::ofstream f(file);
   if (!f) return false;
   f << j.dump(1) << "\n";
@@ -915,6 +917,8 @@ int main(int argc, char** argv) {
     std::vector<Move> moves;
     try {
       if (!engine::ReadJsonFile(verify, j) || !j.contains("moves")) throw std::runtime_error("no moves");
+      // A solution found on a tilted phone is replayed tilted unless --tilt says otherwise.
+      if (opt.tilt == 0 && j.contains("tilt")) pl.options().tilt = j.at("tilt").get<float>();
       for (auto& m : j.at("moves"))
         moves.push_back({{m.at("screw").at(0).get<float>(), m.at("screw").at(1).get<float>()},
                          {m.at("hole").at(0).get<float>(), m.at("hole").at(1).get<float>()}});
@@ -948,7 +952,7 @@ int main(int argc, char** argv) {
                 o.won ? "won" : (o.lost ? "lost" : "in play"));
     std::printf("legal moves now:\n");
     PrintMoves(o.legal);
-    if (!out.empty() && o.won) WriteSolution(out, stage, moves, o);
+    if (!out.empty() && o.won) WriteSolution(out, stage, moves, o, opt.tilt);
     return Report(pl, moves, o);
   }
 
@@ -976,7 +980,7 @@ int main(int argc, char** argv) {
   Report(pl, found, result);
   tail(found);
   if (!out.empty()) {
-    if (!WriteSolution(out, stage, found, result)) {
+    if (!WriteSolution(out, stage, found, result, opt.tilt)) {
       std::fprintf(stderr, "cannot write %s\n", out.string().c_str());
       return 2;
     }

@@ -11,7 +11,6 @@
 #include <set>
 
 #include "engine/app/Runtime.h"
-#include "engine/audio/Dsp.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
@@ -389,70 +388,145 @@ void AudioClip::SetSamples(std::vector<float> samples, int rate) {
     Log::Error("audio clip '" + name_ + "': sample rate must be positive");
     return;
   }
-  SampleEncoder(std::move(samples), rate).Finish(*this);
-}
-
-void AudioClip::SetEncoded(std::vector<uint8_t> wav, float seconds) {
-  if (!file_.empty()) return;
   if (g_state == MixerState::Open) AudioBackend::FreeChunk(*this);
-  length_ = seconds;
-  wav_ = std::move(wav);
+  length_ = static_cast<float>(samples.size()) / static_cast<float>(rate);
+  wav_ = EncodeWav(samples, rate);
+  std::vector<float>().swap(samples);
   loadFailed_ = false;
   pending_ = false;
   AudioBackend::ClipReady(*this);
 }
 
-// ---------------------------------------------------------------- encoder
+struct ClipFill::Work {
+  std::shared_ptr<AudioClip> clip;
+  std::vector<float> samples;
+  int rate = 0;
+  size_t put = 0;  // samples given to the converter
+  SDL_AudioStream* stream = nullptr;
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Uint8* out = nullptr;  // the mixer's bytes, SDL_malloc'd (the chunk frees them)
+  size_t outLen = 0, outCap = 0;
+  bool done = false;
 
-SampleEncoder::SampleEncoder(std::vector<float> samples, int rate) : samples_(std::move(samples)), rate_(rate) {
-  if (g_state != MixerState::Open || g_format != AUDIO_S16LSB || g_freq <= 0 || g_channels <= 0 || rate <= 0 ||
-      samples_.empty())
-    return;  // Finish encodes the samples as they are
-  freq_ = g_freq;
-  channels_ = g_channels;
-  step_ = static_cast<double>(rate) / freq_;
-  frames_ = static_cast<size_t>(std::floor(static_cast<double>(samples_.size() - 1) / step_)) + 1;
-  const uint32_t dataBytes = static_cast<uint32_t>(frames_ * 2 * static_cast<size_t>(channels_));
-  wav_ = WavHeader(dataBytes, freq_, channels_);
-  wav_.resize(44 + static_cast<size_t>(dataBytes));
-}
-
-bool SampleEncoder::Step(size_t frames) {
-  const size_t end = std::min(frames_, done_ + frames);
-  uint8_t* p = wav_.data() + 44 + done_ * 2 * static_cast<size_t>(channels_);
-  const float* x = samples_.data();
-  const long n = static_cast<long>(samples_.size());
-  for (size_t f = done_; f < end; ++f) {
-    const double pos = static_cast<double>(f) * step_;
-    const long i = static_cast<long>(pos);
-    float v;
-    if (i >= 1 && i + 2 < n) {  // the curve of CubicAt, without its edge checks
-      const float t = static_cast<float>(pos - static_cast<double>(i));
-      const float y0 = x[i - 1], y1 = x[i], y2 = x[i + 1], y3 = x[i + 2];
-      v = y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
-    } else {
-      v = synth::CubicAt(samples_, pos);
-    }
-    v = v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
-    const auto q = static_cast<uint16_t>(static_cast<int16_t>(v * 32767.0f + (v >= 0 ? 0.5f : -0.5f)));
-    for (int c = 0; c < channels_; ++c) {
-      *p++ = static_cast<uint8_t>(q);
-      *p++ = static_cast<uint8_t>(q >> 8);
+  ~Work() {
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_free(out);
+  }
+  // Moves what the converter has ready into `out`.
+  bool Drain() {
+    for (;;) {
+      int avail = SDL_AudioStreamAvailable(stream);
+      if (avail <= 0) return true;
+      if (outLen + static_cast<size_t>(avail) > outCap) {
+        size_t cap = std::max(outCap * 5 / 4, outLen + static_cast<size_t>(avail));
+        auto* grown = static_cast<Uint8*>(SDL_realloc(out, cap));
+        if (!grown) return false;
+        out = grown;
+        outCap = cap;
+      }
+      int got = SDL_AudioStreamGet(stream, out + outLen, avail);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      outLen += static_cast<size_t>(got);
     }
   }
-  done_ = end;
-  return done_ < frames_;
+  // Falls back to the whole-clip path (mixer closed or changed, or the converter failed).
+  void HandOver() {
+    if (stream) SDL_FreeAudioStream(stream);
+    stream = nullptr;
+    SDL_free(out);
+    out = nullptr;
+    clip->SetSamples(std::move(samples), rate);
+    done = true;
+  }
+};
+
+ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate)
+    : work_(std::make_unique<Work>()) {
+  Work& w = *work_;
+  w.clip = std::move(clip);
+  w.samples = std::move(samples);
+  w.rate = rate;
+  if (!w.clip || rate <= 0 || !w.clip->file_.empty()) {
+    if (w.clip && w.clip->file_.empty()) w.clip->SetSamples(std::move(w.samples), rate);  // reports the rate
+    w.done = true;
+    return;
+  }
+  if (g_state != MixerState::Open) return;  // handed over whole at the first step
+  w.freq = g_freq;
+  w.format = g_format;
+  w.channels = g_channels;
+  w.stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, w.format, static_cast<Uint8>(w.channels), w.freq);
+  if (!w.stream) return;
+  const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
+  w.outCap = (static_cast<size_t>(static_cast<double>(w.samples.size()) * w.freq / rate) + 4096) * frameBytes;
+  w.out = static_cast<Uint8*>(SDL_malloc(w.outCap));
+  if (!w.out) w.outCap = 0;
 }
 
-void SampleEncoder::Finish(AudioClip& clip) {
-  const float seconds = rate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(rate_) : 0.0f;
-  if (frames_ == 0) {
-    clip.SetEncoded(EncodeWav(samples_, rate_), seconds);
-  } else {
-    Step(frames_);
-    clip.SetEncoded(std::move(wav_), seconds);
+ClipFill::~ClipFill() = default;
+
+bool ClipFill::Step(size_t samples) {
+  Work& w = *work_;
+  if (w.done) return false;
+  const bool sameMixer =
+      g_state == MixerState::Open && w.freq == g_freq && w.format == g_format && w.channels == g_channels;
+  if (!w.stream || !sameMixer) {
+    w.HandOver();
+    return false;
   }
-  std::vector<float>().swap(samples_);
+  samples = std::max<size_t>(samples, 1);
+  size_t n = std::min(samples, w.samples.size() - w.put);
+  bool ok = n == 0 || SDL_AudioStreamPut(w.stream, w.samples.data() + w.put, static_cast<int>(n * sizeof(float))) == 0;
+  w.put += n;
+  if (ok && w.put == w.samples.size()) {
+    // SDL's converter can hold back the last few milliseconds even when flushed: a tenth of a
+    // second of silence behind the samples pushes them out, and the end is cut exactly below.
+    std::vector<float> pad(static_cast<size_t>(w.rate / 10) + 64, 0.0f);
+    ok = SDL_AudioStreamPut(w.stream, pad.data(), static_cast<int>(pad.size() * sizeof(float))) == 0 &&
+         SDL_AudioStreamFlush(w.stream) == 0;
+  }
+  ok = ok && w.Drain();
+  if (!ok) {
+    w.HandOver();
+    return false;
+  }
+  if (w.put < w.samples.size()) return true;
+  // Every sample is in the mixer's format: exactly as many frames as the clip lasts at the
+  // mixer's rate (the converter's own tail cut, a shortfall filled with silence).
+  const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
+  const size_t want =
+      static_cast<size_t>(std::llround(static_cast<double>(w.samples.size()) * w.freq / w.rate)) * frameBytes;
+  if (want > w.outCap) {
+    auto* grown = static_cast<Uint8*>(SDL_realloc(w.out, want));
+    if (!grown) {
+      w.HandOver();
+      return false;
+    }
+    w.out = grown;
+    w.outCap = want;
+  }
+  if (want > w.outLen) std::memset(w.out + w.outLen, 0, want - w.outLen);
+  w.outLen = want;
+  AudioClip& c = *w.clip;
+  Mix_Chunk* chunk = w.outLen > 0 ? Mix_QuickLoad_RAW(w.out, static_cast<Uint32>(w.outLen)) : nullptr;
+  if (!chunk) {
+    w.HandOver();
+    return false;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the bytes with the chunk
+  w.out = nullptr;
+  AudioBackend::FreeChunk(c);
+  std::vector<uint8_t>().swap(c.wav_);
+  c.impl = chunk;
+  c.length_ = static_cast<float>(w.samples.size()) / static_cast<float>(w.rate);
+  std::vector<float>().swap(w.samples);
+  c.loadFailed_ = false;
+  c.pending_ = false;
+  AudioBackend::ClipReady(c);
+  w.done = true;
+  return false;
 }
 
 void AudioClip::Unload() {

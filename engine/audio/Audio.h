@@ -59,31 +59,27 @@ class AudioClip {
   std::vector<uint8_t> wav_;
   bool pending_ = false;
   bool loadFailed_ = false;
-  // Takes an encoded WAV of `seconds` as the clip's samples (pending no more).
-  void SetEncoded(std::vector<uint8_t> wav, float seconds);
   friend class AudioBackend;
-  friend class SampleEncoder;
+  friend class ClipFill;
 };
 
-// Mono float samples turned into the open mixer's own format (its rate and channels, 16 bits)
-// a piece at a time, so that a long clip can be made ready over several frames: a WAV of
-// another format makes the mixer convert all of it at once when it is loaded (a quarter of a
-// second for a minute of music, in one frame). With no open mixer, or one of another sample
-// format, the samples are kept at their own rate and the mixer converts them.
-class SampleEncoder {
+// Gives a pending clip its samples in pieces (a long track without a stalled frame): while the
+// mixer is open each Step converts at most `samples` of them straight into the mixer's own
+// format, so the track is held once as the mixer plays it (no WAV copy, no converter buffer
+// of several times its size). When done, the clip is ready as after SetSamples. With the mixer
+// closed the samples are handed over as SetSamples takes them.
+class ClipFill {
  public:
-  SampleEncoder(std::vector<float> samples, int rate);
-  // Encodes up to `frames` more frames; true while some are left.
-  bool Step(size_t frames);
-  // Encodes what is left and gives `clip` the result, as AudioClip::SetSamples does.
-  void Finish(AudioClip& clip);
+  ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate);
+  ~ClipFill();
+  ClipFill(const ClipFill&) = delete;
+  ClipFill& operator=(const ClipFill&) = delete;
+  // Returns true while work remains.
+  bool Step(size_t samples);
 
  private:
-  std::vector<float> samples_;
-  int rate_ = 0, freq_ = 0, channels_ = 1;
-  double step_ = 1;
-  size_t frames_ = 0, done_ = 0;
-  std::vector<uint8_t> wav_;
+  struct Work;
+  std::unique_ptr<Work> work_;
 };
 
 // One sound being played by a source (its own clip, or a one-shot).

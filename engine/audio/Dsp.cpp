@@ -151,8 +151,8 @@ Reverb::Reverb(float rate, float size, float dampHz) {
 }
 
 void Reverb::Process(float* x, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    float in = x[i] * 0.25f;
+  for (size_t k = 0; k < n; ++k) {
+    float in = x[k] * 0.25f;
     float sum = 0;
     for (Comb& c : combs_) {
       float y = c.line[c.idx];
@@ -167,22 +167,12 @@ void Reverb::Process(float* x, size_t n) {
       sum = b - sum;
       if (++a.idx == a.line.size()) a.idx = 0;
     }
-    x[i] = sum;
+    x[k] = sum;
   }
 }
 
 void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
   Reverb(rate, size, dampHz).Process(buf.data(), buf.size());
-}
-
-float CubicAt(const Buffer& b, double pos) {
-  const long n = static_cast<long>(b.size());
-  if (n == 0) return 0.0f;
-  const long i = static_cast<long>(std::floor(pos));
-  const float t = static_cast<float>(pos - static_cast<double>(i));
-  auto at = [&](long k) { return b[static_cast<size_t>(std::clamp(k, 0L, n - 1))]; };
-  const float y0 = at(i - 1), y1 = at(i), y2 = at(i + 1), y3 = at(i + 2);
-  return y1 + 0.5f * t * (y2 - y0 + t * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + t * (3.0f * (y1 - y2) + y3 - y0)));
 }
 
 void MixInto(Buffer& dst, const Buffer& src, long offset, float gain) {
@@ -228,32 +218,73 @@ void FadeEdges(Buffer& buf, int inSamples, int outSamples) {
   }
 }
 
+Limiter::Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular)
+    : buf_(buf),
+      ceiling_(ceiling),
+      up_(1.0f / std::max(1.0f, attackSec * rate)),    // backwards: ramps down ahead of a peak
+      rel_(1.0f / std::max(1.0f, releaseSec * rate)),  // forwards: recovery after a peak
+      passes_(circular ? 2 : 1) {
+  if (buf.empty()) phase_ = 4;
+  g_.resize(buf.size());
+}
+
+bool Limiter::Step(size_t samples) {
+  samples = std::max<size_t>(samples, 1);
+  const size_t n = buf_.size();
+  switch (phase_) {
+    case 0: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t i = at_; i < end; ++i) {
+        float a = std::fabs(buf_[i]);
+        g_[i] = a > ceiling_ ? ceiling_ / a : 1.0f;
+      }
+      at_ = end;
+      if (at_ == n) phase_ = 1, at_ = 0, pass_ = 0, h_ = 1.0f;
+      return true;
+    }
+    case 1: {  // from the end towards the start: at_ counts samples done of this pass
+      size_t end = std::min(n, at_ + samples);
+      for (size_t d = at_; d < end; ++d) {
+        size_t k = n - 1 - d;
+        h_ = std::min(g_[k], h_ + up_);
+        g_[k] = h_;
+      }
+      at_ = end;
+      if (at_ == n && ++pass_ == passes_) phase_ = 2, pass_ = 0, h_ = 1.0f;
+      if (at_ == n) at_ = 0;
+      return true;
+    }
+    case 2: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t k = at_; k < end; ++k) {
+        h_ = std::min(g_[k], h_ + rel_);
+        g_[k] = h_;
+      }
+      at_ = end;
+      if (at_ == n && ++pass_ == passes_) phase_ = 3;
+      if (at_ == n) at_ = 0;
+      return true;
+    }
+    case 3: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t i = at_; i < end; ++i) buf_[i] *= g_[i];
+      at_ = end;
+      if (at_ == n) {
+        phase_ = 4;
+        Buffer().swap(g_);
+        return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular) {
-  const size_t n = buf.size();
-  if (n == 0) return;
-  Buffer g(n);
-  for (size_t i = 0; i < n; ++i) {
-    float a = std::fabs(buf[i]);
-    g[i] = a > ceiling ? ceiling / a : 1.0f;
+  Limiter l(buf, rate, ceiling, attackSec, releaseSec, circular);
+  while (l.Step(buf.size())) {
   }
-  const float up = 1.0f / std::max(1.0f, attackSec * rate);    // backwards: ramps down ahead of a peak
-  const float rel = 1.0f / std::max(1.0f, releaseSec * rate);  // forwards: recovery after a peak
-  const int passes = circular ? 2 : 1;
-  float h = 1.0f;
-  for (int p = 0; p < passes; ++p) {
-    for (size_t k = n; k-- > 0;) {
-      h = std::min(g[k], h + up);
-      g[k] = h;
-    }
-  }
-  h = 1.0f;
-  for (int p = 0; p < passes; ++p) {
-    for (size_t k = 0; k < n; ++k) {
-      h = std::min(g[k], h + rel);
-      g[k] = h;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) buf[i] *= g[i];
 }
 
 }  // namespace engine::synth

@@ -50,7 +50,7 @@ MusicJob::MusicJob(int index, std::shared_ptr<engine::AudioClip> clip) : index_(
 
 MusicJob::~MusicJob() = default;
 
-bool MusicJob::done() const { return !renderer_ && !encoder_; }
+bool MusicJob::done() const { return !renderer_ && !fill_; }
 
 bool MusicJob::Advance(double budgetSeconds) {
   if (done()) return false;
@@ -61,16 +61,15 @@ bool MusicJob::Advance(double budgetSeconds) {
   if (renderer_) {
     while (renderer_->Step())
       if (spent()) return true;
-    encoder_ = std::make_unique<engine::SampleEncoder>(renderer_->Take(), static_cast<int>(synth::kMusicRate));
+    fill_ = std::make_unique<engine::ClipFill>(clip_, renderer_->Take(), static_cast<int>(synth::kMusicRate));
     renderer_.reset();
     if (spent()) return true;
   }
-  // About 1.5 s of sound a piece.
-  constexpr size_t kFramesPerPiece = 1 << 16;
-  while (encoder_->Step(kFramesPerPiece))
+  // The samples go to the mixer a tenth of a second of music at a time.
+  constexpr size_t kFillPiece = static_cast<size_t>(synth::kMusicRate / 10);
+  while (fill_->Step(kFillPiece))
     if (spent()) return true;
-  encoder_->Finish(*clip_);
-  encoder_.reset();
+  fill_.reset();
   return false;
 }
 

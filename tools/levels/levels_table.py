@@ -54,15 +54,44 @@ def row(name, stuck):
             time = comps["GameController"].get("timeUpdate", 0)
             hard = comps["GameController"].get("hardLevel", False)
     sol = os.path.join(SOLUTIONS, name + ".json")
-    moves = secs = slack = "-"
+    moves = secs = slack = level = "-"
     if os.path.exists(sol):
         s = json.load(open(sol))
         moves = str(len(s["moves"]))
         secs = "%.1f" % s["seconds"]
-        slack = "%.1f" % (time / s["seconds"]) if s["seconds"] > 0 else "-"
-    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s | %s | %s |" % (
+        if s["seconds"] > 0:
+            slack = "%.1f" % (time / s["seconds"])
+            if stuck is not None:
+                level = "%.0f" % difficulty(len(s["moves"]), time / s["seconds"], stuck / 100.0)
+    tilted = [t for t in ("-0.25", "+0.25") if os.path.exists(os.path.join(SOLUTIONS, "%s.tilt%s.json" % (name, t)))]
+    return "| %s | %d | %d | %d | %d | %d | %g%s | %s | %s | %s | %s | %s | %s |" % (
         name, plates, layers, screws, keys, locked, time, " (hard)" if hard else "", moves, secs, slack,
-        "-" if stuck is None else "%d%%" % stuck)
+        "-" if stuck is None else "%d%%" % stuck, level, " and ".join(tilted) if tilted else "-")
+
+
+def difficulty(moves, slack, stuck):
+    """One figure per stage: the solution's moves, weighted up by how often careless play gets
+    stuck (a board where every random playout sticks counts double) and by a tight countdown
+    (4x the solution's time is neutral, 3x counts a third more)."""
+    return moves * (1 + stuck) * 4 / slack
+
+
+# How levels 11-25 are ordered (kept in make_levels.SLOTS and make_levels.TIMES).
+ORDERING = [
+    "Order of levels 11-25 (`tools/levels/order_levels.py` works it out from the figures below):",
+    "",
+    "- the hard stages stay on every fifth level's second stage (15.2, 20.2, 25.2), with a",
+    "  countdown of 3-3.5 times the solution's time;",
+    "- the other stages are played in blocks of five levels (11-15, 16-20, 21-25) and sorted within",
+    "  their block by moves x (1 + stuck share), the difficulty without the clock;",
+    "- each countdown is set so that the difficulty meets a line rising from 14 at 11.1 to 34 at",
+    "  25.2: a hard stage a quarter above the line, the first stage after a hard level (16.1,",
+    "  21.1) a fifth below it, a small dip. Countdowns stay within 3-6 times the solution's time,",
+    "  so a stage that bound holds off the line shows it here (the easy end of levels 12-15 sits",
+    "  above the line at 6 times).",
+    "",
+    "`make_levels.SLOTS` names the composition each moved slot plays; the scene and solution",
+    "files carry the slot's name.", ""]
 
 
 def main():
@@ -75,14 +104,19 @@ def main():
              "How the stages are made and checked:", "",
              "- `tools/levels/make_levels.py` writes every scene. Levels 1-3 are laid out by hand (1.1 is",
              "  the walk-through: its first screw and its third hole are the tutorial's targets); levels",
-             "  4-16 and several of 17-23 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
+             "  4-16 and several of 17-25 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
              "  grid, each new plate pinned where it crosses plates of other layers, free holes, holes",
              "  hidden under plates (they open when the plates above fall), locked holes, keys below a",
              "  plate in its fall path. From level 11 the boards grow (`make_levels.grown_plan`): 10",
              "  plates on 8 layers at 11.1, about 20 on 11-12 layers by level 20, 25-28 on all 15 layers",
              "  at level 30, with the long bars, hexagons and plus plates. The other stages of 17-25 are",
-             "  woven walls (`make_levels.woven`): rows or upright columns of bars, each overlapping the",
-             "  next by one cell on another layer, so that every screw pins two bars.",
+             "  woven walls (`make_levels.woven`): rows or upright columns of three-cell bars, each",
+             "  overlapping the next by one cell on another layer, so that every screw pins two bars; or",
+             "  frames (`make_levels.frame`): diamond trellises and square lattices of three-cell bars",
+             "  joining screw nodes, some with short bars hanging from the nodes, so that each bar's tint",
+             "  shows between the screw heads. Levels 26-30 are trellises (`make_levels.trellis`, 24-38",
+             "  plates): columns of upright three-cell bars joined by level three-cell bars at every screw",
+             "  row, so that a screw pins up to four bars, some bars left out to open windows for holes.",
              "- `build/level_check STAGE --shell --out content/solutions/STAGE.json` searches a winning",
              "  sequence over a rule-level model of the board and confirms it in the real controller and",
              "  physics, reading the model again wherever the real board parts from it; levels 1-10 were",
@@ -94,10 +128,14 @@ def main():
              "Difficulty figures: *Solution moves* (the checker's solution, not always the shortest);",
              "*Slack*, the countdown over the solution's play time (lower is tighter); *Stuck*, the share of",
              "%d random playouts of the board model (any screw that holds a plate into any hole it fits)" % PLAYOUTS,
-             "that end with no free hole for any screw: how punishing careless play is.", "",
+             "that end with no free hole for any screw: how punishing careless play is; *Difficulty*,",
+             "moves x (1 + stuck share) x 4 / slack (`levels_table.difficulty`); *Tilted*, the tilts (g)",
+             "at which a recorded solution (`STAGE.tilt+0.25.json`, `STAGE.tilt-0.25.json`, found with",
+             "`level_check --tilt`) wins on a phone held tilted (the replay test plays them too).", "",
+             ] + ORDERING + [
              "| Stage | Plates | Layers | Screws | Keys | Locked holes | Countdown | Solution moves | Solution s"
-             " | Slack | Stuck |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             " | Slack | Stuck | Difficulty | Tilted |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     with ThreadPoolExecutor(4) as pool:
         stuck = list(pool.map(stuck_share, names))
     lines += [row(n, k) for n, k in zip(names, stuck)]

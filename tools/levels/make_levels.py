@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the level stages content/scenes/1.1.json ... 10.2.json.
+"""Writes the level stages content/scenes/1.1.json ... 30.2.json.
 
     python3 tools/levels/make_levels.py
 
@@ -7,11 +7,13 @@ Board: 9 x 12 units round the origin (x -4.5..4.5, y -6..6). Plates sit on whole
 so that their screw spots (stagekit.CELLS) land on tidy points.
 """
 import json
+import math
 import sys
 
 import layout
 from layout import StagePlan
-from stagekit import CELLS, P, stage
+import stagekit
+from stagekit import CELLS, P, outline
 
 STAGES = {}
 
@@ -133,9 +135,10 @@ for _level in range(11, 31):
         # Hard levels: every fifth level's second stage, with a tighter countdown.
         PLANS["%d.%d" % (_level, _index)] = (grown_plan(_level, _index), 0, _level % 5 == 0 and _index == 2)
 
-# Countdowns of the grown stages (s), from the solution's play time: about four times it early
-# on, a little over three times it late and on hard stages.
-TIMES = {"11.1": 110, "11.2": 110, "12.1": 115, "12.2": 90, "13.1": 140, "13.2": 160, "14.1": 140, "14.2": 160, "15.1": 125, "16.1": 210, "16.2": 115, "15.2": 110, "17.1": 130, "17.2": 105, "19.1": 315, "20.2": 275, "19.2": 185, "18.1": 225, "18.2": 260, "20.1": 370, "22.1": 225, "22.2": 185, "21.2": 370, "23.1": 175, "23.2": 410, "21.1": 105, "24.2": 105, "25.1": 410, "25.2": 410, "24.1": 105}
+# Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
+# by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
+TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 280, "20.2": 120, "19.2": 155, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 130, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 130, "21.1": 190, "24.2": 245, "25.1": 145, "25.2": 155, "24.1": 295,
+         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280, "26.2": 175, "28.2": 215, "30.1": 235, "29.2": 250, "27.2": 180}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -154,11 +157,131 @@ def woven(name, time, hard=False, rows=(4.5, 2.5, 0.5, -1.5, -3.5), xs=range(-3,
     return stage(name, time, plates, holes=list(holes), locked=list(locked), hard=hard)
 
 
-# The hard levels 20.2, 25.2 and 30.2 are woven walls, growing to the full board.
+def _seg_gap(a, b, c, d):
+    """Least distance between segments ab and cd."""
+    def pt_seg(p, q, r):
+        dx, dy = r[0] - q[0], r[1] - q[1]
+        t = max(0, min(1, ((p[0] - q[0]) * dx + (p[1] - q[1]) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(p[0] - q[0] - t * dx, p[1] - q[1] - t * dy)
+    def cross(o, p, q):
+        return (p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0])
+    if cross(a, b, c) * cross(a, b, d) < 0 and cross(c, d, a) * cross(c, d, b) < 0:
+        return 0.0
+    return min(pt_seg(a, c, d), pt_seg(b, c, d), pt_seg(c, a, b), pt_seg(d, a, b))
+
+
+BAR_FOR_SPAN = {2: "bar_3", 3: "bar_4", 4: "bar_5"}
+
+
+def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=(), scenes=None):
+    """A frame of bars between screw nodes: each bar runs from node to node with a screw at
+    either end (a long bar also takes the screws of the nodes it crosses), so every screw pins
+    the bars that meet there and the tint of each bar shows between the heads. Layers are dealt
+    out in the listed order (`band` layers further on each bar, so colours run in bands); bars
+    that touch never share a layer, as plates of one layer collide. `hangs`: nodes with a short
+    bar hanging below them on that screw alone."""
+    plates, dealt = [], []
+    for k, (a, b) in enumerate(bars):
+        span = round(math.hypot(b[0] - a[0], b[1] - a[1]))
+        shape = BAR_FOR_SPAN[span]
+        want = (k * band) % layers
+        near = {dealt[j] for j, (c, d) in enumerate(bars[:k]) if _seg_gap(a, b, c, d) < 1.05}
+        layer = next((want + i) % layers for i in range(layers) if (want + i) % layers not in near)
+        dealt.append(layer)
+        mid = (round((a[0] + b[0]) / 2, 3), round((a[1] + b[1]) / 2, 3))
+        deg = round(math.degrees(math.atan2(b[1] - a[1], b[0] - a[0])), 3)
+        plates.append(P(layer + 1, shape, mid[0], mid[1], r=deg, pins=[0, len(CELLS[shape]) - 1]))
+    # A long bar crossing a node takes that screw too (a screw pins every plate under it).
+    nodes = {p for ab in bars for p in ab}
+    for pl in plates:
+        for i in range(1, len(CELLS[pl.shape]) - 1):
+            if pl.cell(i) in nodes:
+                pl.pins.append(i)
+    for k, node in enumerate(hangs):
+        low = (node[0], round(node[1] - 1, 3))
+        near = {dealt[j] for j, (c, d) in enumerate(bars) if _seg_gap(node, low, c, d) < 1.05}
+        want = ((len(bars) + k) * band) % layers
+        layer = next((want + i) % layers for i in range(layers) if (want + i) % layers not in near)
+        plates.append(P(layer + 1, "bar_2", node[0], round(node[1] - 0.5, 3), r=-90, pins=[0]))
+    for pl in plates:
+        for i in pl.pins:
+            if pl.cell(i) not in nodes:
+                raise SystemExit("%s: %s pinned off the nodes at %s" % (name, pl.shape, pl.cell(i)))
+    return stage(name, time, plates, holes=list(holes), locked=list(locked), keys=list(keys), hard=hard,
+                 scenes=scenes)
+
+
+def grid_bars(xs, ys, skip=()):
+    """Bars of a square frame over the nodes xs x ys: across each row, then down each column;
+    `skip` names bars left out by their (node, node) pair."""
+    out = []
+    for y in ys:
+        out += [((a, y), (b, y)) for a, b in zip(xs, xs[1:])]
+    for x in xs:
+        out += [((x, a), (x, b)) for a, b in zip(ys, ys[1:])]
+    return [ab for ab in out if ab not in skip and (ab[1], ab[0]) not in skip]
+
+
+S2 = round(math.sqrt(2), 3)
+
+
+def trellis_bars(odd=False, skip=()):
+    """Bars of a diamond trellis: nodes at (i, j) * sqrt 2 with i + j even (odd: i + j odd),
+    i in -2..2, j in -3..3, each bar joining two diagonal neighbours; read row by row."""
+    out = []
+    for j in range(-3, 3):
+        for i in range(-2, 3):
+            if (i + j) % 2 != (1 if odd else 0):
+                continue
+            for di in (1, -1):
+                if -2 <= i + di <= 2:
+                    out.append(((round(i * S2, 3), round(j * S2, 3)), (round((i + di) * S2, 3), round((j + 1) * S2, 3))))
+    out.sort(key=lambda ab: (-max(ab[0][1], ab[1][1]), ab[0][0] + ab[1][0]))
+    return [ab for ab in out if ab not in skip]
+
+
+# Frames of three-cell bars: diamond trellises (a bar left on one screw hangs clear of the
+# screws below) and square lattices with short bars hanging under the bottom row. Like every
+# stage of 11-25 they are named as composed; SLOTS says where each is played.
+COLS = [-3, -1, 1, 3]
+ROWS = [4.5, 2.5, 0.5, -1.5, -3.5]
+UNDER = [(-2, -5), (0, -5), (2, -5)]  # board holes under the lattice, between its columns
+STAGES["18.2"] = lambda: frame(
+    "18.2", TIMES.get("18.2", 300),
+    trellis_bars(odd=True, skip=[((-2 * S2, -3 * S2), (-S2, -2 * S2)), ((2 * S2, -3 * S2), (S2, -2 * S2)),
+                                 ((-S2, 2 * S2), (-2 * S2, 3 * S2)), ((S2, 2 * S2), (2 * S2, 3 * S2))]),
+    11, holes=[(-S2, -3 * S2), (S2, -3 * S2), (0, 0)], locked=[(-2 * S2, 0)])
+STAGES["19.1"] = lambda: frame("19.1", TIMES.get("19.1", 300), trellis_bars(), 12,
+                               holes=[(-2 * S2, -3 * S2), (0, -3 * S2), (2 * S2, -3 * S2)], locked=[(0, 3 * S2)],
+                               keys=[((0, S2), (-S2, -3 * S2))])
+STAGES["20.2"] = lambda: frame("20.2", TIMES.get("20.2", 300), trellis_bars(odd=True), 12, hard=True, band=5,
+                               holes=[(-S2, -3 * S2), (S2, -3 * S2)])
+STAGES["20.1"] = lambda: frame(
+    "20.1", TIMES.get("20.1", 300),
+    grid_bars(COLS, ROWS, skip=[((-1, 4.5), (-1, 2.5)), ((1, 4.5), (1, 2.5)), ((-1, -1.5), (1, -1.5))]), 12,
+    holes=UNDER, keys=[((0, 3.5), (3, -3.5))])
+STAGES["21.2"] = lambda: frame(
+    "21.2", TIMES.get("21.2", 300),
+    grid_bars(COLS, ROWS, skip=[((-1, 0.5), (1, 0.5)), ((-3, 0.5), (-3, -1.5)), ((3, 0.5), (3, -1.5))]), 13,
+    band=4, holes=UNDER[:2] + [(0, 0.5)], locked=[(2, -5)])
+STAGES["23.2"] = lambda: frame(
+    "23.2", TIMES.get("23.2", 300),
+    grid_bars(COLS, ROWS, skip=[((-1, 2.5), (1, 2.5)), ((-1, -1.5), (-1, -3.5)), ((1, -1.5), (1, -3.5))]), 14,
+    hangs=[(x, -3.5) for x in COLS], holes=[(-2, -5), (2, -5), (0, 1.5)], locked=[(0, -5)],
+    keys=[((-2, 3.5), (1, 0.5))])
+STAGES["25.1"] = lambda: frame(
+    "25.1", TIMES.get("25.1", 300),
+    grid_bars(COLS, ROWS, skip=[((-3, 4.5), (-1, 4.5)), ((1, 4.5), (3, 4.5)), ((-1, 0.5), (1, 0.5))]), 15,
+    band=2, hangs=[(x, -3.5) for x in COLS], holes=UNDER + [(0, 4.5)], keys=[((0, 3.5), (-3, -3.5))])
+# The hard 25.2: the offset trellis of 20.2 with a short bar hanging from each node of its upper
+# part; each covers the cell below its node, so a careless move soon leaves no free hole.
+CHIMES = [(-2 * S2, 3 * S2), (0, 3 * S2), (2 * S2, 3 * S2), (-S2, 2 * S2), (S2, 2 * S2), (-2 * S2, S2), (0, S2),
+          (2 * S2, S2), (-S2, 0), (S2, 0), (0, -S2)]
+STAGES["25.2"] = lambda: frame("25.2", TIMES.get("25.2", 300), trellis_bars(odd=True), 15, hard=True, band=4,
+                               hangs=CHIMES, holes=[(-S2, -3 * S2), (S2, -3 * S2)])
+
+# The hard level 30.2 is a woven wall on the full board.
 BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
-STAGES["20.2"] = lambda: woven("20.2", TIMES.get("20.2", 300), hard=True, rows=(4.5, 2, -0.5, -3),
-                               xs=[x - 2.5 for x in range(6)], layers=12, holes=BOTTOM[1:3])
-STAGES["25.2"] = lambda: woven("25.2", TIMES.get("25.2", 300), hard=True, holes=BOTTOM)
 STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
                                holes=BOTTOM)
 # Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
@@ -167,31 +290,109 @@ STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(4.5, 2, -0.
 STAGES["18.1"] = lambda: woven("18.1", TIMES.get("18.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3, -1, 1, 3),
                                layers=11, holes=[(-2.25, -5.3), (2.25, -5.3), (0, 5.3)], shape="bar_3",
                                upright=True)
-STAGES["18.2"] = lambda: woven("18.2", TIMES.get("18.2", 300), rows=(4.5, 2, -0.5, -3), xs=range(-2, 3),
-                               layers=11, holes=[(-1, -5), (1, -5)], locked=[(-3.5, -5)])
-STAGES["19.1"] = lambda: woven("19.1", TIMES.get("19.1", 300), rows=(4.5, 2, -0.5, -3),
-                               xs=[x - 2.5 for x in range(6)], layers=12, holes=[(-3, -5), (3, -5)],
-                               locked=[(0, -5)])
 STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.75, -2.25, -0.75, 0.75, 2.25, 3.75),
                                xs=(-3, -1, 1, 3), layers=12, holes=[(-3, -5.3), (0, -5.3), (3, -5.3), (0, 5.3)],
                                shape="bar_3", upright=True)
-STAGES["20.1"] = lambda: woven("20.1", TIMES.get("20.1", 300), rows=(4.5, 2, -0.5, -3), xs=range(-3, 4),
-                               layers=12, holes=BOTTOM)
 STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
                                layers=13, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
-STAGES["21.2"] = lambda: woven("21.2", TIMES.get("21.2", 300), rows=(4.5, 2, -0.5, -3), xs=range(-3, 4),
-                               layers=13, holes=BOTTOM[:3], locked=[(3, -5)])
-STAGES["23.2"] = lambda: woven("23.2", TIMES.get("23.2", 300), rows=(4.5, 2, -0.5, -3), xs=[x - 3.5 for x in range(8)],
-                               layers=14, holes=BOTTOM[1:], locked=[(-3, -5)])
 STAGES["24.1"] = lambda: woven("24.1", TIMES.get("24.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
                                layers=14, holes=[(-1, -5), (1, -5)], locked=[(-3, -5), (3, -5)], shape="bar_3")
 STAGES["24.2"] = lambda: woven("24.2", TIMES.get("24.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
                                layers=14, holes=[(-3, -5), (-1, -5), (3, -5)], locked=[(1, -5)], shape="bar_3")
-STAGES["25.1"] = lambda: woven("25.1", TIMES.get("25.1", 300), rows=(4.5, 2, -0.5, -3),
-                               xs=[x - 3.5 for x in range(8)], layers=15, holes=BOTTOM)
 for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "21.2", "23.2", "24.1", "24.2", "25.1",
               "25.2", "30.2"):
     del PLANS[_name]
+
+
+# Play order of levels 11-25: the slot each composition is played in, where that is not its
+# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-25"). Scene and
+# solution files carry the slot's name; TIMES holds each slot's countdown.
+SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2",
+         "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1",
+         "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "23.2", "22.1": "24.2",
+         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1"}
+_SLOT_OF = {c: s for s, c in SLOTS.items()}
+
+
+def stage(name, time, *args, **kw):
+    """stagekit.stage under the slot the composition is played in, with that slot's countdown."""
+    slot = _SLOT_OF.get(name, name)
+    return stagekit.stage(slot, TIMES.get(slot, time), *args, **kw)
+
+
+# ---------------------------------------------------------------- levels 26-30: trellises
+def _overlap(a, b, pad=0.05):
+    ax = [q[0] for q in a]; ay = [q[1] for q in a]; bx = [q[0] for q in b]; by = [q[1] for q in b]
+    return min(ax) < max(bx) + pad and min(bx) < max(ax) + pad and min(ay) < max(by) + pad and min(by) < max(ay) + pad
+
+
+def layered(plates, layers, start=0):
+    """Gives each plate (in order) the next layer of a cycle that no plate it overlaps already
+    has, preferring one that no plate in its fall path below has either (a plate falling onto
+    one of its own layer stops on it)."""
+    polys = [outline(p) for p in plates]
+    for i, p in enumerate(plates):
+        over = {plates[j].layer for j in range(i) if _overlap(polys[i], polys[j])}
+        below = {plates[j].layer for j in range(i)
+                 if min(q[0] for q in polys[j]) < max(q[0] for q in polys[i]) - 0.05
+                 and min(q[0] for q in polys[i]) < max(q[0] for q in polys[j]) - 0.05}
+        cycle = [1 + (start + i + k) % layers for k in range(layers)]
+        free = [l for l in cycle if l not in over]
+        p.layer = next((l for l in free if l not in below), free[0])
+    return plates
+
+
+def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
+    """A trellis: upright three-cell bars stacked in columns (each shares its end screws with
+    the bars above and below), and level three-cell bars between neighbouring columns at every
+    screw row, so a screw pins up to four bars. `skip` and `skip_upright` leave out level and
+    upright bars (named by their middle point)."""
+    plates = []
+    for x in cols:
+        for y in ys:
+            if (x, y) not in skip_upright:
+                plates.append(P(0, "bar_3", x, y, r=90, pins=[0, 2]))
+    rows = sorted({y - 1 for y in ys} | {y + 1 for y in ys})
+    for y in rows:
+        for a, b in zip(cols, cols[1:]):
+            mid = ((a + b) / 2, y)
+            if mid not in skip:
+                plates.append(P(0, "bar_3", mid[0], y, pins=[0, 2]))
+    return plates
+
+
+TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
+TRELLIS = {
+    # name: plates, layers, holes (free ones in open windows or above the trellis, hidden ones under
+    # the middle of a level bar), locked holes, keys (key point, screw point), hard
+    "26.1": (lambda: trellis(ys=(-2, 0, 2)), 13, TOP3[::2] + [(0, -4.6), (0, 1)], [(2, -4.6)], [], False),
+    "26.2": (lambda: trellis(skip=((0, 2), (0, -2), (-2, 4), (2, -4)), skip_upright=((-3, -1), (3, 1))), 14,
+             [(0, 2), (0, -2), (-2, 4), (2, 0)], [(2, -5.1)], [((-1, -5.2), (1, 4))], False),
+    "27.1": (lambda: trellis(skip=((0, 4), (-2, 0), (2, 0), (0, -4))), 14, TOP3 + [(0, 0), (0, -4)], [(2, -5.1)],
+             [((-3, -5.2), (3, 4))], False),
+    "27.2": (lambda: trellis(skip=((0, 4), (0, -4)), skip_upright=((-1, 1), (1, -1), (-3, 3))), 15,
+             [(0, 4), (-2, 5.1), (2, 5.1), (-1, 1), (0, 2)], [(0, -5.1)], [((3, -5.2), (-3, 4))], False),
+    "28.1": (lambda: trellis(skip=((-2, 4), (2, -4))), 15, TOP3 + [(2, -4), (0, 2)], [], [((3, -5.2), (-3, 4))], False),
+    "28.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, 1), (2, 1), (0, -3), (-2, -5), (2, -5))), 15,
+             [(0, 5), (-2, 4), (2, 4), (0, -1)], [(2, -2)], [], False),
+    "29.1": (lambda: trellis(), 15, TOP3 + [(0, -1), (-2, 3), (2, 0), (-2, -2)], [(0, -5.1)], [((-3, -5.2), (1, 4))], False),
+    "29.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, -1), (2, -1), (0, -5))), 15,
+             [(0, 5), (-2, 4), (2, 4), (0, 1), (-2, -3)], [], [], False),
+    "30.1": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((-2, 5), (2, 5))), 15,
+             [(-2, 5), (2, 5), (0, 4), (0, -1), (2, -3)], [(-2, -2)], [], False),
+    "30.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4)), 15, [(-2, 4), (0, 4), (2, 4), (0, 1), (-2, -3)], [], [], True),
+}
+
+
+def trellis_stage(name):
+    plates, layers, holes, locked, keys, hard = TRELLIS[name]
+    return stage(name, TIMES.get(name, 300), layered(plates(), layers), holes=holes, locked=locked, keys=keys,
+                 hard=hard)
+
+
+for _name in TRELLIS:
+    STAGES[_name] = (lambda n: (lambda: trellis_stage(n)))(_name)
+    PLANS.pop(_name, None)
 
 
 def seeded(name):
@@ -210,7 +411,7 @@ for _name in PLANS:
 def main(names):
     rows = []
     for name, fn in STAGES.items():
-        if names and name not in names:
+        if names and _SLOT_OF.get(name, name) not in names:
             continue
         if name in PLANS and name not in SEEDS:
             continue

@@ -12,6 +12,6 @@ ln -s "$root/content/project.json" "$tmp/content/project.json"
 cp "$root/content/scenes/Start.json" "$root/content/scenes/Home.json" "$tmp/content/scenes/"
 cp "$root/content/scenes/$1.json" "$tmp/content/scenes/1.1.json"
 echo '{"int": {"key_policy_x": 1}}' > "$tmp/data/prefs.json"
-"$root/build/pinwood" --headless --frames "${FRAMES:-200}" --screenshot "$2" --data-dir "$tmp/data" \
+"$root/build/pinwood" --headless --frames "${FRAMES:-200}" --size "${SIZE:-1080x1920}" --screenshot "$2" --data-dir "$tmp/data" \
   --content "$tmp/content" --quiet
 rm -rf "$tmp"

@@ -136,46 +136,37 @@ TEST(SynthRoom, ReverbAndEchoOfAnImpulseDecayAndStayFinite) {
   EXPECT_LT(Peak(Buffer(e.begin() + 2 * d - 5, e.begin() + 2 * d + 5)), 0.6f);
 }
 
-// The room and the echo run over a long signal in pieces (a piece per frame): any split gives
-// the samples of one pass, to the bit.
-TEST(SynthRoom, PiecesGiveTheSameSignalAsOnePass) {
+// The room, the echo and the limiter give the same samples whether a signal comes whole or in
+// pieces of any size (a track is finished over many frames).
+TEST(SynthPieces, RoomEchoAndLimiterDoNotDependOnHowTheWorkIsCut) {
   const float rate = 22050;
-  Buffer src(20000);
-  Rng rng(7);
-  for (float& x : src) x = rng.Bipolar() * 0.5f;
-  Buffer room = src, echo = src;
-  ReverbInPlace(room, rate, 0.6f, 3500);
-  EchoInPlace(echo, rate, 0.05f, 0.4f, 2800);
-  for (size_t piece : {size_t{1}, size_t{333}, size_t{4096}}) {
-    SCOPED_TRACE(piece);
-    Buffer r = src, e = src;
-    Reverb rv(rate, 0.6f, 3500);
-    Echo ec(rate, 0.05f, 0.4f, 2800);
-    for (size_t at = 0; at < src.size(); at += piece) {
-      size_t n = std::min(piece, src.size() - at);
-      rv.Process(r.data() + at, n);
-      ec.Process(e.data() + at, n);
+  Buffer signal(30000);
+  uint32_t x = 12345;
+  for (float& s : signal) {
+    x = x * 1664525u + 1013904223u;
+    s = static_cast<float>(static_cast<int32_t>(x)) / 2147483648.0f * 1.3f;  // peaks over the ceiling
+  }
+  for (size_t piece : {1u, 97u, 4096u, 29999u}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    Buffer room = signal, echo = signal, limited = signal;
+    Reverb r(rate, 0.6f, 3500);
+    Echo e(rate, 0.12f, 0.45f, 2800);
+    for (size_t at = 0; at < signal.size(); at += piece) {
+      size_t n = std::min(piece, signal.size() - at);
+      r.Process(room.data() + at, n);
+      e.Process(echo.data() + at, n);
     }
-    EXPECT_EQ(r, room);
-    EXPECT_EQ(e, echo);
-  }
-}
+    Limiter lim(limited, rate, 0.7f, 0.004f, 0.12f, true);
+    int steps = 0;
+    while (lim.Step(piece)) ++steps;
+    EXPECT_GE(steps, static_cast<int>(signal.size() / piece)) << "each step is at most one piece";
 
-// Resampling by cubic interpolation: a tone keeps its shape at twice and at 48/22.05 times the
-// rate, the original samples come back exactly, and the ends hold their edge samples.
-TEST(SynthResample, CubicInterpolationFollowsTheSignal) {
-  const float from = 22050;
-  Buffer tone(2205);
-  for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(2 * 3.14159265f * 440 * i / from);
-  for (float to : {44100.0f, 48000.0f}) {
-    SCOPED_TRACE(to);
-    double step = from / to, worst = 0;
-    for (double pos = 2; pos < tone.size() - 3; pos += step)
-      worst = std::max(worst, std::fabs(CubicAt(tone, pos) - std::sin(2 * 3.14159265 * 440 * pos / from)));
-    EXPECT_LT(worst, 2e-3);
+    Buffer wholeRoom = signal, wholeEcho = signal, wholeLimited = signal;
+    ReverbInPlace(wholeRoom, rate, 0.6f, 3500);
+    EchoInPlace(wholeEcho, rate, 0.12f, 0.45f, 2800);
+    Limit(wholeLimited, rate, 0.7f, 0.004f, 0.12f, true);
+    EXPECT_EQ(room, wholeRoom);
+    EXPECT_EQ(echo, wholeEcho);
+    EXPECT_EQ(limited, wholeLimited);
   }
-  EXPECT_FLOAT_EQ(CubicAt(tone, 100), tone[100]);
-  EXPECT_FLOAT_EQ(CubicAt(tone, -3), tone[0]);
-  EXPECT_FLOAT_EQ(CubicAt(tone, tone.size() + 5.0), tone.back());
-  EXPECT_EQ(CubicAt(Buffer{}, 1), 0.0f);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -52,6 +53,7 @@ struct Step {
 
 struct Solution {
   float frameTime = 1.0f / 60.0f;
+  float tilt = 0;  // sideways tilt of a phone in g (gravity follows it); 0: a desktop
   std::vector<Step> steps;
   int moves = 0;
 };
@@ -68,6 +70,11 @@ inline std::optional<Solution> ReadSolution(const std::filesystem::path& file, s
     if (j.contains("frameTime")) s.frameTime = j.at("frameTime").get<float>();
     if (!(s.frameTime > 0 && s.frameTime < 1)) {
       error = file.string() + ": frameTime must be between 0 and 1 s";
+      return std::nullopt;
+    }
+    if (j.contains("tilt")) s.tilt = j.at("tilt").get<float>();
+    if (!(std::fabs(s.tilt) <= 1)) {
+      error = file.string() + ": tilt must be between -1 and 1 g";
       return std::nullopt;
     }
     if (j.contains("moves")) s.moves = static_cast<int>(j.at("moves").size());
@@ -121,6 +128,7 @@ class StageReplay : public testsupport::GameTest {
   }
   void Frame(float dt) {
     engine::Input::BeginFrame();
+    if (tilt != 0) engine::Input::FeedAcceleration({tilt, 0, 0});
     script.Apply(frame);
     engine::Runtime::Frame(dt);
     ++frame;
@@ -197,6 +205,13 @@ class StageReplay : public testsupport::GameTest {
       r.error = "stage name is not LEVEL.STAGE";
       return r;
     }
+    // On a tilted phone gravity follows the tilt from the first frame; the tilt introduction
+    // (a popup that pauses play) counts as seen, as the level checker plays it.
+    tilt = sol.tilt;
+    if (tilt != 0) {
+      engine::Device::SetMobile(true);
+      game::GameData::GetData<game::DataTutorial>().IsIntroFeaureScreen = true;
+    }
     game::GameController* gc = OpenStage(level, index, sol.frameTime, r.error);
     if (!gc) return r;
     r.countdown = gc->timeUpdate;
@@ -241,6 +256,7 @@ class StageReplay : public testsupport::GameTest {
   const std::filesystem::path& dataDir = data_.path();
   engine::ScriptedInput script;
   long frame = 1;
+  float tilt = 0;
 };
 
 }  // namespace levelstest

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "StageReplay.h"
+#include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 
 using namespace levelstest;
@@ -31,14 +33,68 @@ std::vector<std::string> Stages() {
   return names;
 }
 
-// Levels come with both their stages, from level 1 on without a gap (a missing scene would
-// stop a player at that level).
-TEST(level_list, LevelsOfTwoStagesWithoutGaps) {
-  std::vector<std::string> got = Stages(), want;
-  ASSERT_GE(got.size(), 20u);
-  for (size_t l = 1; l <= (got.size() + 1) / 2; ++l)
+// Every level the game offers (1 to GameCfg::MAXLEVEL) ships both its stages and nothing
+// past them: a missing scene would stop a player at that level, and a player who wins the
+// last level's second stage gets the last-level notice instead of a further level.
+TEST(level_list, EveryLevelOfTheGameShipsBothStages) {
+  std::vector<std::string> want;
+  for (int l = 1; l <= game::GameCfg::MAXLEVEL; ++l)
     for (int i = 1; i <= 2; ++i) want.push_back(std::to_string(l) + "." + std::to_string(i));
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(Stages(), want);
+}
+
+// The countdown and hard-level flag of a stage scene, and its solution's play time (s).
+struct Clock {
+  float countdown = 0, solution = 0;
+  bool hard = false;
+};
+
+bool FindController(const nlohmann::json& objects, Clock& c) {
+  for (const auto& o : objects) {
+    if (o.contains("components"))
+      for (const auto& comp : o.at("components"))
+        if (comp.value("type", "") == "GameController") {
+          c.countdown = comp.value("timeUpdate", 0.0f);
+          c.hard = comp.value("hardLevel", false);
+          return true;
+        }
+    if (o.contains("children") && FindController(o.at("children"), c)) return true;
+  }
+  return false;
+}
+
+// Hard levels are every fifth level's second stage and no other, each with a tighter countdown
+// (against its solution's play time) than the other stages of its level and the level before.
+TEST(level_list, HardLevelsAreEveryFifthLevelsSecondStageWithTheTightestClock) {
+  std::map<std::string, Clock> clocks;
+  for (const std::string& stage : Stages()) {
+    nlohmann::json scene;
+    ASSERT_TRUE(engine::ReadJsonFile(Content() / "scenes" / (stage + ".json"), scene)) << stage;
+    Clock c;
+    ASSERT_TRUE(FindController(scene.at("objects"), c)) << "stage " << stage << " has no GameController";
+    std::string error;
+    auto sol = ReadSolution(SolutionFile(stage), error);
+    ASSERT_TRUE(sol) << "stage " << stage << ": " << error;
+    long frames = 0;
+    for (const Step& st : sol->steps) frames += st.tap ? 1 : st.wait;
+    c.solution = frames * sol->frameTime;
+    ASSERT_GT(c.solution, 0.0f) << stage;
+    clocks[stage] = c;
+  }
+  for (const auto& [stage, c] : clocks) {
+    int level = 0, index = 0;
+    ASSERT_EQ(std::sscanf(stage.c_str(), "%d.%d", &level, &index), 2);
+    EXPECT_EQ(c.hard, level % 5 == 0 && index == 2) << "stage " << stage;
+    if (!c.hard) continue;
+    for (const std::string& other :
+         {std::to_string(level) + ".1", std::to_string(level - 1) + ".1", std::to_string(level - 1) + ".2"}) {
+      if (other == stage) continue;
+      auto it = clocks.find(other);
+      ASSERT_NE(it, clocks.end()) << other;
+      EXPECT_LT(c.countdown / c.solution, it->second.countdown / it->second.solution)
+          << "hard stage " << stage << " is not timed tighter than " << other;
+    }
+  }
 }
 
 class StageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
@@ -74,6 +130,51 @@ INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(Stages()),
                            for (char& c : n)
                              if (c == '.') c = '_';
                            return n;
+                         });
+
+// Solutions played on a phone held tilted ("LEVEL.STAGE.tilt-0.25.json", "...tilt+0.25.json"):
+// with gravity tilted the plates swing and fall aslant, and the stage must still be winnable.
+std::vector<std::string> TiltedSolutions() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Content() / "solutions")) {
+    std::string name = e.path().stem().string();
+    int level = 0, index = 0;
+    float g = 0;
+    if (std::sscanf(name.c_str(), "%d.%d.tilt%f", &level, &index, &g) == 3) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TiltedStageSolution : public StageReplay, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TiltedStageSolution, WinsOnATiltedPhone) {
+  const std::string file = GetParam();
+  const std::string stage = file.substr(0, file.find(".tilt"));
+  std::string error;
+  auto sol = ReadSolution(Content() / "solutions" / (file + ".json"), error);
+  ASSERT_TRUE(sol) << file << ": " << error;
+  ASSERT_NE(sol->tilt, 0.0f) << file << " names no tilt";
+  engine::LogCapture log;
+  Result r = Replay(stage, *sol);
+  ASSERT_EQ(r.error, "") << file;
+  std::string problems;
+  for (auto& l : log.Lines())
+    if (l.level != engine::LogLevel::Info && l.text.rfind("audio:", 0) != 0) problems += l.text + "\n";
+  EXPECT_EQ(problems, "") << file;
+  EXPECT_EQ(r.status, game::TypeStatusGame::Win)
+      << file << ": ends " << (r.status == game::TypeStatusGame::Over ? "lost" : "not won") << ", "
+      << (r.refused.empty() ? "every move was taken" : r.refused);
+  EXPECT_GT(r.timeLeft, 0.0f) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(levels, TiltedStageSolution, ::testing::ValuesIn(TiltedSolutions()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           // "26.1.tilt-0.25" -> "Stage_26_1_tilt_left_0_25"
+                           std::string out = "Stage_";
+                           for (char c : info.param)
+                             out += c == '-' ? "_left_" : c == '+' ? "_right_" : c == '.' ? "_" : std::string(1, c);
+                           return out;
                          });
 
 // The walk-through of level 1 stage 1 points at the first screw of the board's list and at
@@ -136,6 +237,7 @@ TEST_F(level_replay, MalformedSolutionFilesAreReported) {
       {R"({"steps": [{"tap": [1]}]})", "solution.json"},
       {R"({"steps": [{"wait": -2}]})", "negative"},
       {R"({"frameTime": 0, "steps": [{"wait": 2}]})", "frameTime"},
+      {R"({"tilt": 3, "steps": [{"wait": 2}]})", "tilt"},
   };
   for (const Case& c : cases) {
     std::filesystem::path f = dataDir / "solution.json";
