@@ -1,7 +1,6 @@
 // Cost of the game's synthesised sound: every effect, each music track, what the sound manager
 // makes before the first frame, and a track rendered in pieces over frames.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,32 +44,23 @@ static void BM_StartUpSound(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpSound)->Unit(benchmark::kMillisecond);
 
-// Processor time of this thread: a piece's own cost, whatever else the machine runs.
-static double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // A track rendered in pieces as the game does after the first frame: the longest single piece
 // (a frame that renders music spends at least this long on it), the number of pieces, and the
 // frames it takes at the sound manager's 3 ms budget per frame.
 static void BM_MusicInPieces(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
-  double longest = 0, longestCpu = 0, frames = 0, pieces = 0;
+  double longest = 0, frames = 0, pieces = 0;
   for (auto _ : state) {
     synth::SongRenderer r(*synth::MusicSong(index), synth::kMusicRate, synth::kMusicPeak);
-    longest = longestCpu = 0;
+    longest = 0;
     pieces = 0;
     frames = 1;
     double inFrame = 0;
     for (bool more = true; more;) {
       auto t0 = std::chrono::steady_clock::now();
-      double cpu0 = ThreadCpuMs();
       more = r.Step();
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       longest = std::max(longest, ms);
-      longestCpu = std::max(longestCpu, ThreadCpuMs() - cpu0);
       ++pieces;
       inFrame += ms;
       if (inFrame >= 3.0 && more) {
@@ -81,7 +71,6 @@ static void BM_MusicInPieces(benchmark::State& state) {
     benchmark::DoNotOptimize(r.Take().data());
   }
   state.counters["longest_piece_ms"] = longest;
-  state.counters["longest_piece_cpu_ms"] = longestCpu;
   state.counters["goal_piece_ms"] = 16.7 / 2;
   state.counters["pieces"] = pieces;
   state.counters["frames_at_3ms"] = frames;

@@ -132,18 +132,6 @@ class Biquad {
 };
 
 // Feedback echo with a low-pass in the loop (each repeat darker). Returns only the echoes.
-// Process may be called on consecutive pieces of a signal: the result is the same as one call.
-class Echo {
- public:
-  Echo(float rate, float delaySec, float feedback, float dampHz);
-  void Process(float* x, size_t n);
-
- private:
-  Buffer line_;
-  OnePole lp_;
-  float feedback_;
-  size_t idx_ = 0;
-};
 void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz);
 // The same echo over a signal given in consecutive pieces (the result does not depend on how
 // it is cut).
@@ -160,27 +148,7 @@ class Echo {
 };
 
 // Small Schroeder/Freeverb-style room (four damped combs into two allpasses); returns the wet
-// signal only. `size` 0..1 sets the decay, `dampHz` the darkness of the tail. Process may be
-// called on consecutive pieces of a signal: the result is the same as one call.
-class Reverb {
- public:
-  Reverb(float rate, float size, float dampHz);
-  void Process(float* x, size_t n);
-
- private:
-  struct Comb {
-    Buffer line;
-    size_t idx = 0;
-    float store = 0;
-  };
-  struct Allpass {
-    Buffer line;
-    size_t idx = 0;
-  };
-  Comb combs_[4];
-  Allpass aps_[2];
-  float fb_, damp_;
-};
+// signal only. `size` 0..1 sets the decay, `dampHz` the darkness of the tail.
 void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz);
 // The same room over a signal given in consecutive pieces.
 class Reverb {
@@ -202,10 +170,6 @@ class Reverb {
   Allpass aps_[2];
   float fb_, damp_;
 };
-
-// The signal between its samples: Catmull-Rom interpolation at `pos` (in samples; the edge
-// samples stand for those beyond the ends). Resamples a buffer to another rate.
-float CubicAt(const Buffer& b, double pos);
 
 // Buffer helpers.
 void MixInto(Buffer& dst, const Buffer& src, long offset, float gain);  // grows dst as needed

@@ -96,8 +96,7 @@ Buffer MixSong(const Song& song, float rate);
 Buffer RenderSong(const Song& song, float rate, float ceiling);
 
 // RenderSong in pieces, so the work can be spread over frames without a thread: each Step does
-// one piece (the notes of a line up to the next one that has to be rendered, a few dozen at most,
-// or a part of a closing pass: echo, room, fold, gain) and returns
+// one piece (one line of one section, or one closing pass: echo, room, fold, gain) and returns
 // true while more is left. The song must outlive the renderer. Take finishes what is left and
 // moves the loop out; the samples equal RenderSong's (or MixSong's when `ceiling` is 0).
 class SongRenderer {
