@@ -423,6 +423,7 @@ struct Loop {
   uint64_t launch = 0;     // performance counter at launch (a window run with --clock)
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
+  bool drawn = false;  // a frame has been drawn (the first one drawn makes every picture on screen)
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes{nullptr, std::fclose};
 };
 bool Step(Loop& l);
@@ -606,7 +607,8 @@ bool Step(Loop& l) {
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
   // Offscreen, only the frame that is written out needs drawing (unless frames are timed).
-  if (!cfg.headless || lastFrame || g_quit || l.frameTimes) {
+  const bool draws = !cfg.headless || lastFrame || g_quit || l.frameTimes;
+  if (draws) {
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
     SDL_RenderClear(g_renderer);
     if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
@@ -616,10 +618,14 @@ bool Step(Loop& l) {
                  static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
-    // run behind the loading overlay: they have a load budget of ten frames' budgets.
+    // run behind the loading overlay: they have a load budget of ten frames' budgets. So does
+    // the first frame drawn: it makes every picture on screen (offscreen that is the last frame,
+    // in a window the first ones of the run).
     double spentMs = ThreadCpuMs() - cpu0;
     long activations = SceneActivationCount();
-    bool loadFrame = l.f == 0 || activations != l.activationsBefore || activations != l.activationsBeforeLast;
+    bool loadFrame =
+        l.f == 0 || activations != l.activationsBefore || activations != l.activationsBeforeLast || (draws && !l.drawn);
+    l.drawn = l.drawn || draws;
     l.activationsBeforeLast = l.activationsBefore;
     l.activationsBefore = activations;
     double budget = loadFrame ? cfg.frameBudgetMs * 10 : cfg.frameBudgetMs;

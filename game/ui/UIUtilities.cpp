@@ -1,5 +1,7 @@
 #include "game/ui/UIUtilities.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/render/Camera.h"
@@ -31,6 +33,10 @@ SafeInsets SafeInsets::Current() {
   return in;
 }
 
+bool SafeInsets::SameAs(const SafeInsets& o) const {
+  return std::fabs(top - o.top) < 0.01f && std::fabs(bottom - o.bottom) < 0.01f;
+}
+
 SafeInsets SafeInsets::InCanvasUnits(const engine::Component* ui) {
   SafeInsets in = Current();
   engine::Canvas* canvas = ui->gameObject()->GetComponentInParent<engine::Canvas>();
@@ -54,7 +60,19 @@ void SafeAreaUI::Fields(engine::FieldIO& f) {
   f("isTwoSide", isTwoSide);
 }
 
-void SafeAreaUI::Start() { Fit(SafeInsets::InCanvasUnits(this)); }
+void SafeAreaUI::Start() {
+  applied_ = SafeInsets::InCanvasUnits(this);
+  fitted_ = true;
+  Fit(applied_);
+}
+
+void SafeAreaUI::LateUpdate() {
+  if (!fitted_) return;
+  SafeInsets now = SafeInsets::InCanvasUnits(this);
+  if (now.SameAs(applied_)) return;
+  Fit({now.top - applied_.top, now.bottom - applied_.bottom});
+  applied_ = now;
+}
 
 void SafeAreaUI::Fit(const SafeInsets& in) {
   engine::RectTransform* r = gameObject()->rectTransform();
@@ -83,7 +101,19 @@ void PanelsSafeArea::Fields(engine::FieldIO& f) {
   f("Down", Down);
 }
 
-void PanelsSafeArea::Start() { Fit(SafeInsets::InCanvasUnits(this)); }
+void PanelsSafeArea::Start() {
+  applied_ = SafeInsets::InCanvasUnits(this);
+  fitted_ = true;
+  Fit(applied_);
+}
+
+void PanelsSafeArea::LateUpdate() {
+  if (!fitted_) return;
+  SafeInsets now = SafeInsets::InCanvasUnits(this);
+  if (now.SameAs(applied_)) return;
+  applied_ = now;
+  Fit(now);
+}
 
 void PanelsSafeArea::Fit(const SafeInsets& in) {
   if (auto* t = Top.Get()) t->SetSize({t->rect().width, in.top});

@@ -21,25 +21,35 @@ namespace game {
 // advertisement banner's height (the screen pixels are used as they are).
 struct SafeInsets {
   float top = 0, bottom = 0;
+  // Differences under a hundredth of a unit are rounding, not a change of the edges.
+  bool SameAs(const SafeInsets& o) const;
   // Screen pixels: the unsafe edges, the bottom one raised by the banner's height.
   static SafeInsets Current();
   // In units of the root canvas above `ui` (pixels / its scale factor); pixels without one.
   static SafeInsets InCanvasUnits(const engine::Component* ui);
 };
 
-// Keeps a UI element clear of the unsafe edges, once at start: moves it (or resizes it with
-// isChangeWithHigh) away from the top edge (isTop), the bottom edge, or both (isTwoSide).
+// Keeps a UI element clear of the unsafe edges: moves it (or resizes it with isChangeWithHigh)
+// away from the top edge (isTop), the bottom edge, or both (isTwoSide). Fitted at start, and
+// again by the difference whenever the edges change later (a banner that appears or hides, a
+// window that is resized).
 class SafeAreaUI : public engine::Component {
   PW_COMPONENT(SafeAreaUI)
  public:
   void Fields(engine::FieldIO& f) override;
   void Start() override;
-  // Applies the fit for given insets (Start uses the current ones).
+  void LateUpdate() override;
+  // Moves the element by given insets (Start and LateUpdate pass the current ones, or the
+  // change since the last fit).
   void Fit(const SafeInsets& in);
 
   bool isChangeWithHigh = false;
   bool isTop = false;
   bool isTwoSide = false;
+
+ private:
+  SafeInsets applied_;  // what the element has been moved by
+  bool fitted_ = false;
 };
 
 // The same fitter for elements of world-space canvases.
@@ -47,15 +57,20 @@ class SafeAreaUIWordSpace : public SafeAreaUI {
   PW_COMPONENT(SafeAreaUIWordSpace)
 };
 
-// Sizes the top and bottom filler panels to the unsafe edges, once at start.
+// Sizes the top and bottom filler panels to the unsafe edges, at start and whenever they change.
 class PanelsSafeArea : public engine::Component {
   PW_COMPONENT(PanelsSafeArea)
  public:
   void Fields(engine::FieldIO& f) override;
   void Start() override;
+  void LateUpdate() override;
   void Fit(const SafeInsets& in);
 
   engine::Ref<engine::RectTransform> Top, Down;
+
+ private:
+  SafeInsets applied_;
+  bool fitted_ = false;
 };
 
 // Sets its canvas scaler to match the width on screens taller than 9:16 and the height

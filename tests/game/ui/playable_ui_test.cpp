@@ -8,6 +8,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/NativeBridge.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/UI.h"
 #include "game/core/GameAction.h"
 #include "game/fixtures/shell/ShellTestEnv.h"
+#include "game/platform/AdsManager.h"
+#include "game/platform/FakePhone.h"
 #include "game/ui/Notification.h"
 #include "game/ui/RippleButton.h"
 #include "game/ui/SoundManager.h"
@@ -342,6 +345,50 @@ TEST_F(RippleTest, SafeAreaInsetsAreConvertedToCanvasUnits) {
   // Outside any canvas the pixels stand.
   SafeInsets bare = SafeInsets::InCanvasUnits(engine::GameObject::Create("Loose")->AddComponent<SafeAreaUI>());
   EXPECT_FLOAT_EQ(bare.top, 47);
+}
+
+// A banner that appears or hides after the screens were placed moves what is already fitted,
+// by the difference only (fitting twice must not add the banner twice), and the filler panel
+// follows; a change in the canvas's scale (a resized window) counts as a change too.
+TEST_F(RippleTest, FittersFollowABannerThatComesAndGoes) {
+  auto phone = std::make_shared<platformtest::FakePhone>();
+  engine::NativeBridge::Install(phone);
+  engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
+  engine::Transform* canvas = go->transform()->parent();
+  auto* bar = engine::GameObject::Create("Boosters", canvas, true);
+  bar->rectTransform()->SetAnchoredPosition({0, 100});
+  bar->AddComponent<SafeAreaUI>();
+  auto* tall = engine::GameObject::Create("List", canvas, true);
+  tall->rectTransform()->SetSizeDelta({500, 1000});
+  auto* grow = tall->AddComponent<SafeAreaUI>();
+  grow->isChangeWithHigh = true;
+  auto* panels = engine::GameObject::Create("Panels", canvas, true);
+  auto* down = engine::GameObject::Create("Down", panels->transform(), true)->rectTransform();
+  down->SetSizeDelta({300, 0});
+  panels->AddComponent<PanelsSafeArea>()->Down = down;
+
+  Step();
+  EXPECT_FLOAT_EQ(bar->rectTransform()->anchoredPosition().y, 100) << "no banner yet";
+  struct Phase {
+    int bannerPixels;
+    float barY, listHeight, panel;
+  } phases[] = {{150, 250, 1150, 150}, {150, 250, 1150, 150}, {0, 100, 1000, 0}, {75, 175, 1075, 75}};
+  for (const Phase& p : phases) {
+    phone->bannerHeight = p.bannerPixels;
+    Step();
+    Step();
+    SCOPED_TRACE(p.bannerPixels);
+    EXPECT_FLOAT_EQ(bar->rectTransform()->anchoredPosition().y, p.barY);
+    EXPECT_FLOAT_EQ(tall->rectTransform()->sizeDelta().y, p.listHeight);
+    EXPECT_FLOAT_EQ(down->rect().height, p.panel);
+  }
+  // Half the pixels per unit: the same 75-pixel banner is 150 units.
+  engine::Device::SetScreenSize(540, 960);
+  Step();
+  Step();
+  EXPECT_FLOAT_EQ(bar->rectTransform()->anchoredPosition().y, 250);
+  EXPECT_FLOAT_EQ(down->rect().height, 150);
+  engine::NativeBridge::Install(nullptr);
 }
 
 }  // namespace
