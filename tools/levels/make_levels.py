@@ -285,18 +285,18 @@ BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
 STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
                                holes=BOTTOM)
 # Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
-STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(-3.2, -1.6, 0, 1.6, 3.2), xs=(-3, -1, 1, 3),
-                               layers=12, holes=[(-2.4, -5), (2.4, -5)], locked=[(-0.8, -5)], shape="bar_3",
-                               upright=True)
+STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-3, -1, 1, 3),
+                               layers=12, holes=[(-2.6, -5), (0.9, -5), (2.6, -5)], locked=[(-0.9, -5)],
+                               shape="bar_3", upright=True)
 STAGES["18.1"] = lambda: woven("18.1", TIMES.get("18.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3, -1, 1, 3),
                                layers=11, holes=[(-2.25, -5.3), (2.25, -5.3), (0, 5.3)], shape="bar_3",
                                upright=True)
 STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.5, -2.1, -0.7, 0.7, 2.1, 3.5),
                                xs=(-3, -1, 1, 3), layers=12, holes=[(-2.8, -5), (0, -5), (2.8, -5), (0, 5)],
                                shape="bar_3", upright=True)
-STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3.5, -1.5, 0.5, 2.5),
-                               layers=13, holes=[(-2.25, 5), (2.25, 5)], locked=[(0, 5)], shape="bar_3",
-                               upright=True)
+STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-3, -1, 1, 3),
+                               layers=13, holes=[(-2.6, -5), (-0.9, -5), (0.9, -5), (0, 5)], locked=[(2.6, -5)],
+                               shape="bar_3", upright=True)
 STAGES["24.2"] = lambda: woven("24.2", TIMES.get("24.2", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-2.5, -0.5, 1.5, 3.5),
                                layers=14, holes=[(-2.6, -5), (-0.9, -5), (2.6, -5)], locked=[(0.9, -5)],
                                shape="bar_3", upright=True)
