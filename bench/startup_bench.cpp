@@ -4,7 +4,7 @@
 //   the start scene, one frame drawn, shut-down), so the figure is an upper bound;
 // - memory while playing: resident set size sampled every 2 ms over a run of N frames; peak is
 //   the highest sample (and the kernel's high-water mark), steady the median of the last half.
-// - frame time at 1080x1920 on the software renderer, from runs of different lengths.
+// - frame time at 1080x1920 on the software renderer, each frame timed by the game itself.
 // Each figure is printed beside its goal.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -40,12 +40,16 @@ double RssMb(pid_t pid) {
   return 0;
 }
 
-Run RunGame(std::vector<std::string> args) {
+// `level` > 0: a player who has reached that stage (from level 5 on the start leads home).
+Run RunGame(std::vector<std::string> args, int level = 0) {
   fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
   // A player who has given the privacy consent, so the start runs straight into play.
   std::ofstream(data / "prefs.json") << R"({"int": {"key_policy_x": 1}})";
+  if (level > 0)
+    std::ofstream(data / "DataPlayer.txt")
+        << R"({"DataPlayer": {"level": )" << level << R"(, "levelUI": )" << level << R"(, "useItem": [1, 1, 1, 1]}})";
   std::vector<std::string> argv = {GameBinary().string(), "--headless", "--quiet", "--data-dir", data.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -123,22 +127,46 @@ static void BM_MemoryWhilePlaying(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Frame time at 1080x1920 on the software renderer (headless), from two runs of the same stage:
-// (time of 121 frames - time of 1 frame) / 120, the mean over the extra frames; the median of
-// the iterations is reported.
+// Frame time at 1080x1920 on the software renderer (headless): every frame of a 300-frame run
+// is drawn and timed by the game itself (--frame-times, processor time of the frame's logic
+// and drawing); the first 30 frames (loading, first rasters) are left out. Stages at rest
+// and under the monkey's random taps (screws lifted and driven, plates falling); the median
+// of each run's p95 and median is reported.
 static void BM_FrameTime1080(benchmark::State& state) {
-  const std::string stage = state.range(0) == 1 ? "10.1" : "10.2";
-  std::vector<double> ms;
+  static const char* kScenes[] = {"Home", "1.2", "10.2", "25.1"};
+  const std::string scene = kScenes[state.range(0)];
+  const bool home = scene == "Home";  // reached from the start by a player past stage 5
+  const bool monkey = state.range(1) == 1;
+  std::vector<double> p95s, medians;
+  fs::path times = fs::temp_directory_path() / ("pw_frames_" + std::to_string(::getpid()) + ".txt");
   for (auto _ : state) {
-    Run one = RunGame({"--scene", stage, "--frames", "1", "--size", "1080x1920"});
-    Run many = RunGame({"--scene", stage, "--frames", "121", "--size", "1080x1920"});
-    if (!one.ok || !many.ok) state.SkipWithError("the game did not run");
-    double frame = (many.seconds - one.seconds) / 120.0;
-    ms.push_back(frame * 1000);
-    state.SetIterationTime(frame);
+    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920", "--frame-times", times.string()};
+    if (!home) args.insert(args.end(), {"--scene", scene});
+    if (monkey) args.insert(args.end(), {"--monkey", "3"});
+    Run r = RunGame(args, home ? 6 : 0);
+    if (!r.ok) state.SkipWithError("the game did not run");
+    std::vector<double> cpu;
+    std::ifstream in(times);
+    double c = 0, wall = 0;
+    while (in >> c >> wall) cpu.push_back(c);
+    if (cpu.size() <= 30) {
+      state.SkipWithError("no frame times");
+      break;
+    }
+    cpu.erase(cpu.begin(), cpu.begin() + 30);
+    std::sort(cpu.begin(), cpu.end());
+    p95s.push_back(cpu[cpu.size() * 95 / 100]);
+    medians.push_back(cpu[cpu.size() / 2]);
+    state.SetIterationTime(medians.back() / 1000);
   }
-  state.SetLabel("stage " + stage);
-  state.counters["mean_frame_ms"] = Median(ms);
-  state.counters["goal_ms"] = 16.7;
+  fs::remove(times);
+  state.SetLabel(scene + (monkey ? " under random taps" : " at rest"));
+  state.counters["p95_ms"] = Median(p95s);
+  state.counters["median_ms"] = Median(medians);
+  state.counters["goal_p95_ms"] = 16.7;
 }
-BENCHMARK(BM_FrameTime1080)->Arg(1)->Arg(2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTime1080)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

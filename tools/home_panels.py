@@ -19,9 +19,11 @@ from ui_panels import (CREAM, DARK, PANELS, button, icon, image, label, node, ou
 SETTING_TITLE, SETTING_MUSIC, SETTING_SOUND, SETTING_VIBRATION, SETTING_LANGUAGE = 9, 10, 11, 12, 13
 SETTING_ON, SETTING_OFF = 14, 15
 SHOP_TRADING_TITLE, SHOP_TRADING_PACK_1, SHOP_TRADING_PACK_2 = 25, 26, 27
-SKIN_TITLE, SKIN_POPUP_CHARACTER, SKIN_POPUP_BACKGROUND, SKIN_POPUP_BOARD, SKIN_POPUP_SCREW = 28, 30, 31, 32, 33
+SKIN_TITLE, SKIN_UNLOCK, SKIN_POPUP_CHARACTER, SKIN_POPUP_BACKGROUND, SKIN_POPUP_BOARD, SKIN_POPUP_SCREW = 28, 29, 30, 31, 32, 33
+SKIN_SELECTED, SKIN_OWNED, SKIN_POPUP_ADS, SKIN_POPUP_BUY = 70, 71, 72, 73
 PAUSE_HOME_BUTTON, SHOP_TITLE, WIN_CLOSE_POPUP = 47, 50, 42
 
+PREB = "content/resources/Preb"
 LEVELS, LANDS = 30, 10
 LAND_STEP, LAND_BASE, NODE_STEP = 450, 500, 150
 CONTENT_H = 5600
@@ -270,26 +272,165 @@ def top_safe(n):
     return n
 
 
+SKIN_TABS = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
+             (SKIN_POPUP_SCREW, "Screw")]
+CARD_CELL = (320, 380)
+CARD_SIZE = (300, 360)
+GREEN = "#4FA83A"
+
+
+def skin_tab(i, key, caption):
+    """A sub-shop tab: child 0 the selected look (its "AnimTab" pops it), child 1 the other."""
+    pop = {"length": 0.25, "tracks": [{"path": "", "property": "scale", "interp": "smooth",
+                                       "keys": [[0, 0.85], [0.15, 1.08], [0.25, 1]]}]}
+    on = node("On", size=(236, 118), id="skinTab%dOn" % i,
+              comps=[image("UI/Shop/tab_on", sliced=True, raycast=False),
+                     {"type": "Animator", "defaultState": "AnimTab", "states": [{"name": "AnimTab", "clip": pop}]}],
+              children=[label("Label", caption, 40, (200, 76), key=key, id="skinTab%dOnLabel" % i, pos=(0, 4))])
+    off = node("Off", size=(226, 108), id="skinTab%dOff" % i,
+               comps=[image("UI/Shop/tab_off", sliced=True, raycast=False)],
+               children=[label("Label", caption, 36, (190, 70), "#F3DEC2", key=key, id="skinTab%dOffLabel" % i,
+                               pos=(0, 2))])
+    return node("Tab%d" % (i + 1), pos=(-375 + 250 * i, 0), size=(240, 118), id="skinTab%d" % (i + 1),
+                comps=[hit(), {"type": "Button"}, {"type": "RippleButton", "activeScale": 1.05}], children=[on, off])
+
+
+# The skin screen's body spans the room between the frame's top bar and its tab bar (the
+# screen fits it to them at run time; these are the offsets on the reference canvas).
+SKIN_BODY_TOP, SKIN_BODY_BOTTOM = 200, 230
+SKIN_LIST_TOP, SKIN_LIST_BOTTOM = 325, 20
+
+
+def skin_scroll(i):
+    """A sub-shop's scroll view; its cards go under the first child of the first child."""
+    content = node("Content", (0, 1), (0, 0), (0, 800), anchor_max=(1, 1), pivot=(0.5, 1), id="skinContent%d" % (i + 1))
+    viewport = stretch("Viewport", comps=[{"type": "RectMask2D"}], children=[content], id="skinViewport%d" % (i + 1))
+    top, bottom = SKIN_LIST_TOP, SKIN_LIST_BOTTOM
+    return node("Scroll%d" % (i + 1), (0.5, 0), (0, (bottom - top) / 2), (1000, -(top + bottom)), anchor_max=(0.5, 1),
+                id="skinScroll%d" % (i + 1), active=(i == 0),
+                comps=[hit(), {"type": "ScrollRect", "content": "@skinContent%d" % (i + 1),
+                               "viewport": "@skinViewport%d" % (i + 1), "horizontal": False, "movementType": "Elastic"}],
+                children=[viewport])
+
+
 def skin_screen():
-    cats = [(SKIN_POPUP_CHARACTER, "Character"), (SKIN_POPUP_BACKGROUND, "Background"), (SKIN_POPUP_BOARD, "Board"),
-            (SKIN_POPUP_SCREW, "Screw")]
-    tabs = []
-    for i, (key, caption) in enumerate(cats):
-        tabs.append(node("Tab%d" % i, pos=(-345 + 230 * i, 0), size=(220, 100),
-                         comps=[image("UI/label_pill", None if i == 0 else "#FFFFFF90", sliced=True, raycast=False)],
-                         children=[label("Label", caption, 36, (200, 70), key=key, id="skinTab%d" % i)]))
-    body = node("Body", (0.5, 1), (0, -420), (960, 1100), pivot=(0.5, 1),
-                children=[node("Tabs", (0.5, 1), (0, -60), (960, 100), children=tabs),
-                          node("Card", (0.5, 1), (0, -160), (940, 860), pivot=(0.5, 1),
-                               comps=[image("UI/Home/shop_card", sliced=True, raycast=False)],
-                               children=[icon("Glow", "UI/win_glow", (0, 40), (560, 560)),
-                                         node("Character", pos=(0, -120), size=(10, 10), comps=[
-                                             {"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
-                                              "animation": "win", "loop": True}])])])
+    comp = {"type": "ScreenShopSkin", "txtTitle": "@skinTitle", "btnX": "@skinBtnX", "body": "@skinBody",
+            "anim": [[0, 0], [0.6, 1.12], [1, 1]], "columns": 3, "cellSize": list(CARD_CELL), "padding": 24}
+    for i in range(4):
+        comp["tab%d" % (i + 1)] = "@skinTab%d" % (i + 1)
+        comp["scroll%d" % (i + 1)] = "@skinScroll%d" % (i + 1)
+    top, bottom = SKIN_LIST_TOP, SKIN_LIST_BOTTOM
+    panel = node("Panel", (0.5, 0), (0, (bottom - top) / 2 + 10), (1040, -(top + bottom) + 40), anchor_max=(0.5, 1),
+                 comps=[image("UI/popup_panel", sliced=True, raycast=False)])
+    body = stretch("Body", id="skinBody", children=[
+        ribbon("Ribbon", None, "Skins", (0, -85), id="skinTitle"),
+        node("Tabs", (0.5, 1), (0, -245), (1000, 120), children=[skin_tab(i, k, c) for i, (k, c) in enumerate(SKIN_TABS)]),
+        panel] + [skin_scroll(i) for i in range(4)] + [
+        button("btnX", "UI/button_close", (-90, -50), (110, 110), id="skinBtnX", anchor=(1, 1), active=False)])
+    body["sizeDelta"] = [0, -(SKIN_BODY_TOP + SKIN_BODY_BOTTOM)]
+    body["anchoredPosition"] = [0, (SKIN_BODY_BOTTOM - SKIN_BODY_TOP) / 2]
     return {"name": "ScreenShopSkin", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
-            "sizeDelta": [0, 0], "components": [{"type": "ScreenShopSkin", "txtTitle": "@skinTitle"}],
-            "children": screen_back("#E9D7F5") + [top_safe(ribbon("Ribbon", None, "Skins", (0, -250), id="skinTitle")),
-                                                   top_safe(body)]}
+            "sizeDelta": [0, 0], "components": [comp], "children": screen_back("#E9D7F5") + [body]}
+
+
+# ------------------------------------------------------------------ skin cards (Preb/ItemShop...)
+
+def card_faces():
+    """The owned and in-use faces of a card (their card backs lie under the pictures)."""
+    unlock = stretch("Unlock", id="transUnlock", comps=[image("UI/Shop/card_owned", sliced=True, raycast=False)],
+                     children=[label("Label", "Tap to use", 34, (220, 56), DARK, key=SKIN_OWNED, id="ownedLabel",
+                                     pos=(0, -136), shadow=False)])
+    unlock["active"] = False
+    select = stretch("Select", id="transSelect", comps=[image("UI/Shop/card_select", sliced=True, raycast=False)],
+                     children=[label("Label", "In use", 38, (220, 56), GREEN, key=SKIN_SELECTED, id="selectedLabel",
+                                     pos=(0, -136), shadow=False),
+                               icon("Check", "UI/Shop/badge_select", (118, 150), (80, 84))])
+    select["active"] = False
+    return [unlock, select]
+
+
+def lock_face(children):
+    """The locked face: a dull card back, the locked look, and the unlock button with the price."""
+    btn = button("btnUnlock", "UI/Shop/price_tag", (0, -136), (220, 84), sliced=True, id="btnUnlock",
+                 children=[icon("Coin", "Item/Gold", (-62, 2), (64, 64)),
+                           node("txtCost", pos=(26, 2), size=(110, 60), id="txtCost", comps=[text("200", 44), outline()])])
+    return stretch("Lock", id="transLock", comps=[image("UI/Shop/card_locked", sliced=True, raycast=False)],
+                   children=children + [icon("Padlock", "UI/icon_lock", (-112, 148), (56, 56)), btn])
+
+
+def card(cls, comp, pictures, locked):
+    comp = dict({"type": cls, "transLock": "@transLock", "transUnlock": "@transUnlock", "transSelect": "@transSelect",
+                 "btnUnlock": "@btnUnlock", "txtCost": "@txtCost"}, **comp)
+    return {"name": cls, "ui": True, "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, 0],
+            "sizeDelta": list(CARD_SIZE), "components": [hit(), comp],
+            "children": [lock_face(locked)] + card_faces() + pictures}
+
+
+def pic(name, sprite, pos, size, id, color=None):
+    return node(name, pos=pos, size=size, id=id, comps=[image(sprite, color, raycast=False, aspect=True)])
+
+
+def card_character():
+    return card("ItemShopScewCharacter", {"imgIcon": "@imgIcon", "skinOff": "@skinOff"},
+                [pic("imgIcon", "Skin/ScewCharacter/hero/0", (0, 24), (230, 250), "imgIcon")],
+                [pic("skinOff", "Skin/ScewCharacter/Skin_off/hero_0", (0, 24), (230, 250), "skinOff")])
+
+
+def card_bg():
+    return card("ItemShopBG", {"imgBg": "@imgBg"},
+                [pic("imgBg", "Skin/BG/BgUI/bgr_0", (0, 24), (150, 250), "imgBg")], [])
+
+
+def card_board():
+    return card("ItemShopBoard", {"imgBg": "@imgBg", "shadow": "@shadow"},
+                [pic("imgBg", "Skin/Board/broad_0", (0, 24), (170, 238), "imgBg"),
+                 node("shadow", pos=(0, 24), size=(170, 238), id="shadow", active=False,
+                      comps=[image("Preb/Look/white", "#2A1A0E70", raycast=False)])], [])
+
+
+def card_screw():
+    holder = node("Screw", pos=(0, 30), size=(90, 90), children=[
+        pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "img2"),
+        pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "img1")])
+    holder["scale"] = [2.2, 2.2, 1]
+    off = node("ScrewOff", pos=(0, 30), size=(90, 90), children=[
+        pic("screwOff", "Skin/Screw/ScewOff/screw_lock_0", (0, 0), (90, 90), "screwOff")])
+    off["scale"] = [2.2, 2.2, 1]
+    return card("ItemShopScew", {"img1": "@img1", "img2": "@img2", "screwOff": "@screwOff"}, [holder], [off])
+
+
+def buy_popup():
+    comp = {"type": "PopUpBuySkin", "txtUnlock": "@title", "txtRemainAds": "@txtRemainAds", "txtGold": "@buyGold",
+            "txtCostGold": "@txtCostGold", "btnBuy": "@btnBuy", "btnAds": "@btnAds", "btnX": "@btnX",
+            "imgSkin": "@imgSkin", "img1": "@buyImg1", "img2": "@buyImg2"}
+    screw = node("Screw", pos=(0, 170), size=(90, 90), children=[
+        pic("img2", "Skin/Screw/TailScew/screw_0", (0, 0), (90, 90), "buyImg2"),
+        pic("img1", "Skin/Screw/Scew/screw_0", (0, 0), (90, 90), "buyImg1")])
+    screw["scale"] = [3.0, 3.0, 1]
+    gold = node("GoldPill", pos=(0, -95), size=(300, 96), comps=[image("UI/label_pill", "#FFFFFFB0", sliced=True, raycast=False)],
+                children=[icon("Coin", "Item/Gold", (-110, 2), (84, 84)),
+                          node("txtGold", pos=(30, 0), size=(190, 76), id="buyGold",
+                               comps=[text("0", 50), outline()])])
+    buy = button("btnBuy", "UI/button_wide_green", (0, -225), (560, 150), sliced=True, children=[
+        label("Label", "Buy", 54, (200, 90), key=SKIN_POPUP_BUY, id="buyLabel", pos=(-130, 8)),
+        icon("Coin", "Item/Gold", (60, 8), (90, 90)),
+        node("txtCostGold", pos=(170, 8), size=(150, 90), id="txtCostGold", comps=[text("200", 58), outline()])])
+    ads = button("btnAds", "UI/button_wide_orange", (0, -380), (560, 150), sliced=True, children=[
+        icon("Glyph", "UI/icon_ads", (-210, 8), (90, 90)),
+        label("Label", "Free with videos", 40, (290, 80), key=SKIN_POPUP_ADS, id="adsLabel", pos=(-12, 8)),
+        node("txtRemainAds", pos=(210, 8), size=(100, 80), id="txtRemainAds", comps=[text("0/5", 50), outline()])])
+    body = [
+        button("btnX", "UI/button_close", (-30, -30), (110, 110), anchor=(1, 1)),
+        node("Display", pos=(0, 170), size=(440, 400), comps=[image("UI/Shop/display", sliced=True, raycast=False)]),
+        icon("Glow", "UI/win_glow", (0, 170), (380, 380)),
+        node("imgSkin", pos=(0, 170), size=(280, 320), id="imgSkin",
+             comps=[image("Skin/ScewCharacter/head", raycast=False, aspect=True)]),
+        screw, gold, buy, ads]
+    pop = popup_frame("PopUpBuySkin", comp, (860, 1020), None, "Character", body)
+    for child in pop["children"]:
+        if child["name"] == "Frame":
+            child["components"][0]["sprite"] = "UI/Shop/popup_buy"
+    return pop
 
 
 # ------------------------------------------------------------------ popups
@@ -362,6 +503,10 @@ def main():
     write(os.path.join(PANELS, "ScreenShopSkin.json"), skin_screen())
     write(os.path.join(PANELS, "PopupReward.json"), reward_popup())
     write(os.path.join(PANELS, "PopupSetting.json"), settings_popup())
+    write(os.path.join(PANELS, "PopUpBuySkin.json"), buy_popup())
+    for make in (card_character, card_bg, card_board, card_screw):
+        c = make()
+        write(os.path.join(PREB, c["name"] + ".json"), c)
 
 
 if __name__ == "__main__":

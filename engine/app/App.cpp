@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -306,7 +307,8 @@ std::string App::Usage() {
   return "usage: pinwood [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--script FILE]\n"
          "               [--record FILE] [--data-dir DIR] [--content DIR] [--size WxH]\n"
          "               [--safe-area TOP,BOTTOM] [--phone] [--dt SECONDS] [--quiet] [--gizmos]\n"
-         "               [--monkey SEED] [--frame-budget MS] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n";
+         "               [--monkey SEED] [--frame-budget MS] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+         "               [--frame-times FILE]\n";
 }
 
 std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* error) {
@@ -371,6 +373,8 @@ std::optional<AppConfig> App::ParseArgs(int argc, char** argv, std::string* erro
     } else if (a == "--frame-budget") {
       if (!value(v) || !ParseFloat(v, c.frameBudgetMs) || c.frameBudgetMs <= 0)
         return fail("--frame-budget needs milliseconds (more than 0)");
+    } else if (a == "--frame-times") {
+      if (!value(c.frameTimes)) return fail("--frame-times needs a file");
     } else if (a == "--clock") {
       int64_t t;
       if (!value(v) || !ParseLocalTime(v, t)) return fail("--clock needs a local time \"YYYY-MM-DD HH:MM:SS\"");
@@ -419,6 +423,7 @@ struct Loop {
   uint64_t launch = 0;     // performance counter at launch (a window run with --clock)
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes{nullptr, std::fclose};
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
@@ -461,6 +466,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   }
   SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
   Renderer2D::Attach(g_renderer);  // installs drawHook and Input::worldToScreen
+  Renderer2D::SetOutputFormat(g_surface ? g_surface->format->format : SDL_GetWindowPixelFormat(g_window));
   int ow, oh;
   OutputSize(ow, oh);
   Device::SetScreenSize(ow, oh);
@@ -516,6 +522,10 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   loop->clockStart = Device::LocalClockSeconds();
   loop->launch = SDL_GetPerformanceCounter();
   loop->monkey = std::move(monkey);
+  if (!cfg.frameTimes.empty()) {
+    loop->frameTimes.reset(std::fopen(cfg.frameTimes.c_str(), "w"));
+    if (!loop->frameTimes) Log::Error("cannot write the frame times to " + cfg.frameTimes);
+  }
   loop->activationsBefore = loop->activationsBeforeLast = SceneActivationCount();
   g_quit = false;
 #ifdef __EMSCRIPTEN__
@@ -589,16 +599,21 @@ bool Step(Loop& l) {
     DesktopTilt::Update(dt);
   }
   if (l.monkey) l.monkey->Apply();
-  const double cpu0 = cfg.frameBudgetMs > 0 ? ThreadCpuMs() : 0;
+  const bool timed = cfg.frameBudgetMs > 0 || l.frameTimes;
+  const double cpu0 = timed ? ThreadCpuMs() : 0;
+  const uint64_t wall0 = l.frameTimes ? SDL_GetPerformanceCounter() : 0;
   Runtime::Frame(dt);
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
-  // Offscreen, only the frame that is written out needs drawing.
-  if (!cfg.headless || lastFrame || g_quit) {
+  // Offscreen, only the frame that is written out needs drawing (unless frames are timed).
+  if (!cfg.headless || lastFrame || g_quit || l.frameTimes) {
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
     SDL_RenderClear(g_renderer);
     if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
   }
+  if (l.frameTimes)
+    std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
+                 static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
     // run behind the loading overlay: they have a load budget of ten frames' budgets.

@@ -43,6 +43,9 @@ struct AppConfig {
   long monkeySeed = -1;          // >= 0: seeded random taps, drags and keys every frame
   float frameBudgetMs = 0;       // > 0: an error line for each frame over this much processor time
   std::optional<int64_t> clock;  // local wall-clock seconds since 1970 at launch (--clock)
+  // Not empty: every frame is drawn (headless too) and its processor and wall time in ms are
+  // written to this file, one line per frame (benchmarks read it).
+  std::string frameTimes;
 };
 
 class App {

@@ -397,6 +397,138 @@ void AudioClip::SetSamples(std::vector<float> samples, int rate) {
   AudioBackend::ClipReady(*this);
 }
 
+struct ClipFill::Work {
+  std::shared_ptr<AudioClip> clip;
+  std::vector<float> samples;
+  int rate = 0;
+  size_t put = 0;  // samples given to the converter
+  SDL_AudioStream* stream = nullptr;
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Uint8* out = nullptr;  // the mixer's bytes, SDL_malloc'd (the chunk frees them)
+  size_t outLen = 0, outCap = 0;
+  bool done = false;
+
+  ~Work() {
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_free(out);
+  }
+  // Moves what the converter has ready into `out`.
+  bool Drain() {
+    for (;;) {
+      int avail = SDL_AudioStreamAvailable(stream);
+      if (avail <= 0) return true;
+      if (outLen + static_cast<size_t>(avail) > outCap) {
+        size_t cap = std::max(outCap * 5 / 4, outLen + static_cast<size_t>(avail));
+        auto* grown = static_cast<Uint8*>(SDL_realloc(out, cap));
+        if (!grown) return false;
+        out = grown;
+        outCap = cap;
+      }
+      int got = SDL_AudioStreamGet(stream, out + outLen, avail);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      outLen += static_cast<size_t>(got);
+    }
+  }
+  // Falls back to the whole-clip path (mixer closed or changed, or the converter failed).
+  void HandOver() {
+    if (stream) SDL_FreeAudioStream(stream);
+    stream = nullptr;
+    SDL_free(out);
+    out = nullptr;
+    clip->SetSamples(std::move(samples), rate);
+    done = true;
+  }
+};
+
+ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate)
+    : work_(std::make_unique<Work>()) {
+  Work& w = *work_;
+  w.clip = std::move(clip);
+  w.samples = std::move(samples);
+  w.rate = rate;
+  if (!w.clip || rate <= 0 || !w.clip->file_.empty()) {
+    if (w.clip && w.clip->file_.empty()) w.clip->SetSamples(std::move(w.samples), rate);  // reports the rate
+    w.done = true;
+    return;
+  }
+  if (g_state != MixerState::Open) return;  // handed over whole at the first step
+  w.freq = g_freq;
+  w.format = g_format;
+  w.channels = g_channels;
+  w.stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, w.format, static_cast<Uint8>(w.channels), w.freq);
+  if (!w.stream) return;
+  const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
+  w.outCap = (static_cast<size_t>(static_cast<double>(w.samples.size()) * w.freq / rate) + 4096) * frameBytes;
+  w.out = static_cast<Uint8*>(SDL_malloc(w.outCap));
+  if (!w.out) w.outCap = 0;
+}
+
+ClipFill::~ClipFill() = default;
+
+bool ClipFill::Step(size_t samples) {
+  Work& w = *work_;
+  if (w.done) return false;
+  const bool sameMixer =
+      g_state == MixerState::Open && w.freq == g_freq && w.format == g_format && w.channels == g_channels;
+  if (!w.stream || !sameMixer) {
+    w.HandOver();
+    return false;
+  }
+  samples = std::max<size_t>(samples, 1);
+  size_t n = std::min(samples, w.samples.size() - w.put);
+  bool ok = n == 0 || SDL_AudioStreamPut(w.stream, w.samples.data() + w.put, static_cast<int>(n * sizeof(float))) == 0;
+  w.put += n;
+  if (ok && w.put == w.samples.size()) {
+    // SDL's converter can hold back the last few milliseconds even when flushed: a tenth of a
+    // second of silence behind the samples pushes them out, and the end is cut exactly below.
+    std::vector<float> pad(static_cast<size_t>(w.rate / 10) + 64, 0.0f);
+    ok = SDL_AudioStreamPut(w.stream, pad.data(), static_cast<int>(pad.size() * sizeof(float))) == 0 &&
+         SDL_AudioStreamFlush(w.stream) == 0;
+  }
+  ok = ok && w.Drain();
+  if (!ok) {
+    w.HandOver();
+    return false;
+  }
+  if (w.put < w.samples.size()) return true;
+  // Every sample is in the mixer's format: exactly as many frames as the clip lasts at the
+  // mixer's rate (the converter's own tail cut, a shortfall filled with silence).
+  const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
+  const size_t want =
+      static_cast<size_t>(std::llround(static_cast<double>(w.samples.size()) * w.freq / w.rate)) * frameBytes;
+  if (want > w.outCap) {
+    auto* grown = static_cast<Uint8*>(SDL_realloc(w.out, want));
+    if (!grown) {
+      w.HandOver();
+      return false;
+    }
+    w.out = grown;
+    w.outCap = want;
+  }
+  if (want > w.outLen) std::memset(w.out + w.outLen, 0, want - w.outLen);
+  w.outLen = want;
+  AudioClip& c = *w.clip;
+  Mix_Chunk* chunk = w.outLen > 0 ? Mix_QuickLoad_RAW(w.out, static_cast<Uint32>(w.outLen)) : nullptr;
+  if (!chunk) {
+    w.HandOver();
+    return false;
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the bytes with the chunk
+  w.out = nullptr;
+  AudioBackend::FreeChunk(c);
+  std::vector<uint8_t>().swap(c.wav_);
+  c.impl = chunk;
+  c.length_ = static_cast<float>(w.samples.size()) / static_cast<float>(w.rate);
+  std::vector<float>().swap(w.samples);
+  c.loadFailed_ = false;
+  c.pending_ = false;
+  AudioBackend::ClipReady(c);
+  w.done = true;
+  return false;
+}
+
 void AudioClip::Unload() {
   if (!file_.empty()) return;
   if (g_state == MixerState::Open) {

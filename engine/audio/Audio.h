@@ -60,6 +60,26 @@ class AudioClip {
   bool pending_ = false;
   bool loadFailed_ = false;
   friend class AudioBackend;
+  friend class ClipFill;
+};
+
+// Gives a pending clip its samples in pieces (a long track without a stalled frame): while the
+// mixer is open each Step converts at most `samples` of them straight into the mixer's own
+// format, so the track is held once as the mixer plays it (no WAV copy, no converter buffer
+// of several times its size). When done, the clip is ready as after SetSamples. With the mixer
+// closed the samples are handed over as SetSamples takes them.
+class ClipFill {
+ public:
+  ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate);
+  ~ClipFill();
+  ClipFill(const ClipFill&) = delete;
+  ClipFill& operator=(const ClipFill&) = delete;
+  // Returns true while work remains.
+  bool Step(size_t samples);
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
 };
 
 // One sound being played by a source (its own clip, or a one-shot).

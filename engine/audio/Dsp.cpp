@@ -123,56 +123,56 @@ void Biquad::Set(Type type, float hz, float q, float rate) {
   a2_ = (1.0f - alpha) / a0;
 }
 
-void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz) {
-  size_t d = std::max<size_t>(1, static_cast<size_t>(delaySec * rate));
-  Buffer line(d, 0.0f);
-  OnePole lp(dampHz, rate);
-  size_t idx = 0;
-  for (float& x : buf) {
-    float e = line[idx];
-    line[idx] = x + feedback * lp.LowPass(e);
-    x = e;
-    if (++idx == d) idx = 0;
+Echo::Echo(float rate, float delaySec, float feedback, float dampHz)
+    : line_(std::max<size_t>(1, static_cast<size_t>(delaySec * rate)), 0.0f), lp_(dampHz, rate), feedback_(feedback) {}
+
+void Echo::Process(float* x, size_t n) {
+  const size_t d = line_.size();
+  for (size_t i = 0; i < n; ++i) {
+    float e = line_[idx_];
+    line_[idx_] = x[i] + feedback_ * lp_.LowPass(e);
+    x[i] = e;
+    if (++idx_ == d) idx_ = 0;
   }
 }
 
-void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
-  struct Comb {
-    Buffer line;
-    size_t idx = 0;
-    float store = 0;
-  };
-  struct Allpass {
-    Buffer line;
-    size_t idx = 0;
-  };
+void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz) {
+  Echo(rate, delaySec, feedback, dampHz).Process(buf.data(), buf.size());
+}
+
+Reverb::Reverb(float rate, float size, float dampHz) {
   const float scale = rate / 44100.0f;
   const int combLen[4] = {1116, 1277, 1422, 1557};
   const int apLen[2] = {556, 341};
-  Comb combs[4];
-  Allpass aps[2];
-  for (int i = 0; i < 4; ++i) combs[i].line.assign(std::max(8, static_cast<int>(combLen[i] * scale)), 0.0f);
-  for (int i = 0; i < 2; ++i) aps[i].line.assign(std::max(4, static_cast<int>(apLen[i] * scale)), 0.0f);
-  const float fb = 0.70f + 0.27f * std::clamp(size, 0.0f, 1.0f);
-  const float damp = std::exp(-kTwoPi * dampHz / rate);
-  for (float& x : buf) {
-    float in = x * 0.25f;
+  for (int i = 0; i < 4; ++i) combs_[i].line.assign(std::max(8, static_cast<int>(combLen[i] * scale)), 0.0f);
+  for (int i = 0; i < 2; ++i) aps_[i].line.assign(std::max(4, static_cast<int>(apLen[i] * scale)), 0.0f);
+  fb_ = 0.70f + 0.27f * std::clamp(size, 0.0f, 1.0f);
+  damp_ = std::exp(-kTwoPi * dampHz / rate);
+}
+
+void Reverb::Process(float* x, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    float in = x[k] * 0.25f;
     float sum = 0;
-    for (Comb& c : combs) {
+    for (Comb& c : combs_) {
       float y = c.line[c.idx];
-      c.store = y * (1.0f - damp) + c.store * damp;
-      c.line[c.idx] = in + c.store * fb;
+      c.store = y * (1.0f - damp_) + c.store * damp_;
+      c.line[c.idx] = in + c.store * fb_;
       if (++c.idx == c.line.size()) c.idx = 0;
       sum += y;
     }
-    for (Allpass& a : aps) {
+    for (Allpass& a : aps_) {
       float b = a.line[a.idx];
       a.line[a.idx] = sum + b * 0.5f;
       sum = b - sum;
       if (++a.idx == a.line.size()) a.idx = 0;
     }
-    x = sum;
+    x[k] = sum;
   }
+}
+
+void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz) {
+  Reverb(rate, size, dampHz).Process(buf.data(), buf.size());
 }
 
 void MixInto(Buffer& dst, const Buffer& src, long offset, float gain) {
@@ -218,32 +218,73 @@ void FadeEdges(Buffer& buf, int inSamples, int outSamples) {
   }
 }
 
+Limiter::Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular)
+    : buf_(buf),
+      ceiling_(ceiling),
+      up_(1.0f / std::max(1.0f, attackSec * rate)),    // backwards: ramps down ahead of a peak
+      rel_(1.0f / std::max(1.0f, releaseSec * rate)),  // forwards: recovery after a peak
+      passes_(circular ? 2 : 1) {
+  if (buf.empty()) phase_ = 4;
+  g_.resize(buf.size());
+}
+
+bool Limiter::Step(size_t samples) {
+  samples = std::max<size_t>(samples, 1);
+  const size_t n = buf_.size();
+  switch (phase_) {
+    case 0: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t i = at_; i < end; ++i) {
+        float a = std::fabs(buf_[i]);
+        g_[i] = a > ceiling_ ? ceiling_ / a : 1.0f;
+      }
+      at_ = end;
+      if (at_ == n) phase_ = 1, at_ = 0, pass_ = 0, h_ = 1.0f;
+      return true;
+    }
+    case 1: {  // from the end towards the start: at_ counts samples done of this pass
+      size_t end = std::min(n, at_ + samples);
+      for (size_t d = at_; d < end; ++d) {
+        size_t k = n - 1 - d;
+        h_ = std::min(g_[k], h_ + up_);
+        g_[k] = h_;
+      }
+      at_ = end;
+      if (at_ == n && ++pass_ == passes_) phase_ = 2, pass_ = 0, h_ = 1.0f;
+      if (at_ == n) at_ = 0;
+      return true;
+    }
+    case 2: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t k = at_; k < end; ++k) {
+        h_ = std::min(g_[k], h_ + rel_);
+        g_[k] = h_;
+      }
+      at_ = end;
+      if (at_ == n && ++pass_ == passes_) phase_ = 3;
+      if (at_ == n) at_ = 0;
+      return true;
+    }
+    case 3: {
+      size_t end = std::min(n, at_ + samples);
+      for (size_t i = at_; i < end; ++i) buf_[i] *= g_[i];
+      at_ = end;
+      if (at_ == n) {
+        phase_ = 4;
+        Buffer().swap(g_);
+        return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular) {
-  const size_t n = buf.size();
-  if (n == 0) return;
-  Buffer g(n);
-  for (size_t i = 0; i < n; ++i) {
-    float a = std::fabs(buf[i]);
-    g[i] = a > ceiling ? ceiling / a : 1.0f;
+  Limiter l(buf, rate, ceiling, attackSec, releaseSec, circular);
+  while (l.Step(buf.size())) {
   }
-  const float up = 1.0f / std::max(1.0f, attackSec * rate);    // backwards: ramps down ahead of a peak
-  const float rel = 1.0f / std::max(1.0f, releaseSec * rate);  // forwards: recovery after a peak
-  const int passes = circular ? 2 : 1;
-  float h = 1.0f;
-  for (int p = 0; p < passes; ++p) {
-    for (size_t k = n; k-- > 0;) {
-      h = std::min(g[k], h + up);
-      g[k] = h;
-    }
-  }
-  h = 1.0f;
-  for (int p = 0; p < passes; ++p) {
-    for (size_t k = 0; k < n; ++k) {
-      h = std::min(g[k], h + rel);
-      g[k] = h;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) buf[i] *= g[i];
 }
 
 }  // namespace engine::synth

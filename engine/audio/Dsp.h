@@ -4,6 +4,7 @@
 // (game/audio) are built from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -132,10 +133,43 @@ class Biquad {
 
 // Feedback echo with a low-pass in the loop (each repeat darker). Returns only the echoes.
 void EchoInPlace(Buffer& buf, float rate, float delaySec, float feedback, float dampHz);
+// The same echo over a signal given in consecutive pieces (the result does not depend on how
+// it is cut).
+class Echo {
+ public:
+  Echo(float rate, float delaySec, float feedback, float dampHz);
+  void Process(float* x, size_t n);
+
+ private:
+  Buffer line_;
+  OnePole lp_;
+  float feedback_;
+  size_t idx_ = 0;
+};
 
 // Small Schroeder/Freeverb-style room (four damped combs into two allpasses); returns the wet
 // signal only. `size` 0..1 sets the decay, `dampHz` the darkness of the tail.
 void ReverbInPlace(Buffer& buf, float rate, float size, float dampHz);
+// The same room over a signal given in consecutive pieces.
+class Reverb {
+ public:
+  Reverb(float rate, float size, float dampHz);
+  void Process(float* x, size_t n);
+
+ private:
+  struct Comb {
+    Buffer line;
+    size_t idx = 0;
+    float store = 0;
+  };
+  struct Allpass {
+    Buffer line;
+    size_t idx = 0;
+  };
+  Comb combs_[4];
+  Allpass aps_[2];
+  float fb_, damp_;
+};
 
 // Buffer helpers.
 void MixInto(Buffer& dst, const Buffer& src, long offset, float gain);  // grows dst as needed
@@ -150,5 +184,23 @@ void FadeEdges(Buffer& buf, int inSamples, int outSamples);
 // reached smoothly (gain falls over `attackSec` before a peak, recovers over `releaseSec`).
 // With `circular` the curve wraps around the end, so a looping buffer stays seamless.
 void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular);
+// The same limiter in pieces of work: each Step handles at most `samples` samples of one of
+// its passes; the buffer must stay in place until it is done.
+class Limiter {
+ public:
+  Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular);
+  // Returns true while work remains.
+  bool Step(size_t samples);
+
+ private:
+  Buffer& buf_;
+  Buffer g_;
+  float ceiling_, up_, rel_;
+  int passes_;
+  int phase_ = 0;  // 0: gains, 1: backwards passes, 2: forwards passes, 3: apply, 4: done
+  int pass_ = 0;
+  size_t at_ = 0;  // samples of the phase's current pass done
+  float h_ = 1.0f;
+};
 
 }  // namespace engine::synth

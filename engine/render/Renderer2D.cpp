@@ -36,6 +36,52 @@ long g_drawFrame = 0;
 constexpr long kTextureIdleFrames = 180;
 std::set<std::string> g_reported;
 
+// The frame is recorded and drawn at its end, so that the part of it that did not change
+// since the previous frame can come from a cached picture: a board at rest, the background
+// and the HUD around a falling plate are drawn once into a texture and copied after that.
+// A command is one SDL_RenderGeometry call with the state it needs.
+struct DrawCmd {
+  SDL_Texture* tex = nullptr;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // the texture's, or the draw mode when untextured
+  bool clipped = false;
+  SDL_Rect clip{};
+  size_t first = 0, count = 0;  // range of the frame's vertices
+  float area = 0;               // pixels covered (an estimate of the drawing cost)
+  SDL_Rect box{};               // every pixel it may touch (empty: none)
+};
+struct DrawList {
+  std::vector<DrawCmd> cmds;
+  std::vector<SDL_Vertex> verts;
+  void clear() {
+    cmds.clear();
+    verts.clear();
+  }
+};
+bool g_recording = false;
+bool g_clipped = false;
+SDL_Rect g_clipRect{};
+DrawList g_frame, g_prev;  // this frame's commands; the previous frame's
+// The cached picture: the first g_cachedCount commands of the frame drawn over the frame's
+// clear colour. Valid while those commands stay the same from frame to frame.
+SDL_Texture* g_cache = nullptr;
+int g_cacheW = 0, g_cacheH = 0;
+size_t g_cachedCount = 0;
+// The previous frame as drawn, when the cache is in use: a frame whose later commands changed
+// only in a small region is that region restored from the cache with the commands touching it
+// drawn again, and then copied whole.
+SDL_Texture* g_whole = nullptr;
+bool g_wholeValid = false;
+bool g_cacheEnabled = true;
+Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
+int g_cacheBuilds = 0;
+// Common prefixes of the last frames: the cache grows only over commands that stayed the same
+// for several frames, so an element that changes every other frame does not force a rebuild.
+constexpr int kStableFrames = 4;
+size_t g_prefixes[kStableFrames] = {};
+int g_prefixAt = 0;
+// Textures freed while a frame is recorded are destroyed after it is drawn.
+std::vector<SDL_Texture*> g_doomed;
+
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
   return p;
@@ -211,6 +257,168 @@ float Bucket(float scale) {
   float k = std::ceil(std::log2(scale) * 4.0f - 1e-3f);
   return std::exp2(k / 4.0f);
 }
+
+// Draws one command (its vertices in `verts`) with its clip and blend mode.
+void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts) {
+  SDL_RenderSetClipRect(g_r, c.clipped ? &c.clip : nullptr);
+  if (c.tex)
+    SDL_SetTextureBlendMode(c.tex, c.blend);
+  else if (c.blend != SDL_BLENDMODE_BLEND)
+    SDL_SetRenderDrawBlendMode(g_r, c.blend);
+  SDL_RenderGeometry(g_r, c.tex, verts.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+  if (!c.tex && c.blend != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+}
+
+void Replay(const DrawList& l, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) Draw(l.cmds[i], l.verts);
+}
+
+bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
+  const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
+  if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count) return false;
+  if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
+  return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
+}
+
+size_t CommonPrefix(const DrawList& a, const DrawList& b) {
+  size_t n = std::min(a.cmds.size(), b.cmds.size()), i = 0;
+  while (i < n && SameCmd(a, i, b, i)) ++i;
+  return i;
+}
+
+bool Uses(const DrawList& l, SDL_Texture* t) {
+  return std::any_of(l.cmds.begin(), l.cmds.end(), [t](const DrawCmd& c) { return c.tex == t; });
+}
+
+// Forgets the previous frame and the cached picture (a texture they draw is gone).
+void ForgetFrames() {
+  g_prev.clear();
+  g_cachedCount = 0;
+  g_wholeValid = false;
+  std::fill(std::begin(g_prefixes), std::end(g_prefixes), 0);
+}
+
+void FreeCache() {
+  if (g_cache) SDL_DestroyTexture(g_cache);
+  if (g_whole) SDL_DestroyTexture(g_whole);
+  g_cache = g_whole = nullptr;
+  g_cacheW = g_cacheH = 0;
+  ForgetFrames();
+}
+
+// A target texture of the output's size; in the output's own format a copy is a copy of rows.
+SDL_Texture* OutputTexture() {
+  SDL_Texture* t = SDL_CreateTexture(g_r, g_outputFormat, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+  if (!t) t = SDL_CreateTexture(g_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  return t;
+}
+
+// Draws the recorded frame: the cached picture of its unchanged first commands (made or
+// extended as needed), then the rest.
+void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
+  const size_t n = g_frame.cmds.size();
+  const size_t common = CommonPrefix(g_frame, g_prev);
+  g_prefixes[g_prefixAt] = common;
+  g_prefixAt = (g_prefixAt + 1) % kStableFrames;
+  const size_t stable = *std::min_element(std::begin(g_prefixes), std::end(g_prefixes));
+  SDL_RendererInfo info{};
+  const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
+  if (!canCache) {
+    FreeCache();
+    Replay(g_frame, 0, n);
+    return;
+  }
+  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0 && g_cachedCount <= common;
+  if (valid && stable > g_cachedCount) {
+    SDL_SetRenderTarget(g_r, g_cache);
+    Replay(g_frame, g_cachedCount, stable);
+    g_cachedCount = stable;
+  } else if (!valid) {
+    g_cachedCount = 0;
+    // Worth it when the commands cover more than the copy of the picture costs.
+    double area = 0;
+    for (size_t i = 0; i < stable; ++i) area += g_frame.cmds[i].area;
+    if (stable > 0 && area >= 1.5 * g_w * g_h) {
+      if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
+        if (g_cache) SDL_DestroyTexture(g_cache);
+        if (g_whole) SDL_DestroyTexture(g_whole);
+        g_whole = nullptr;
+        g_wholeValid = false;
+        g_cache = OutputTexture();
+        g_cacheW = g_cache ? g_w : 0;
+        g_cacheH = g_cache ? g_h : 0;
+      }
+      if (g_cache && SDL_SetRenderTarget(g_r, g_cache) == 0) {
+        SDL_SetTextureBlendMode(g_cache, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(g_r, nullptr);
+        SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+        SDL_RenderClear(g_r);
+        Replay(g_frame, 0, stable);
+        g_cachedCount = stable;
+        ++g_cacheBuilds;
+      }
+    }
+  }
+  SDL_SetRenderTarget(g_r, nullptr);
+  const size_t p = g_cachedCount;
+  if (p > 0 && !g_whole) g_whole = OutputTexture();
+  if (p == 0 || !g_whole) {
+    g_wholeValid = false;
+    if (p > 0) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    }
+    Replay(g_frame, p, n);
+    return;
+  }
+  // The region where the commands after the cached ones changed since the previous frame,
+  // grown until every command that touches it lies inside it (so each is drawn whole).
+  bool full = !g_wholeValid || g_prev.cmds.size() != n;
+  SDL_Rect dirty{};
+  auto add = [&dirty](const SDL_Rect& r) {
+    if (SDL_RectEmpty(&r)) return;
+    if (SDL_RectEmpty(&dirty))
+      dirty = r;
+    else
+      SDL_UnionRect(&dirty, &r, &dirty);
+  };
+  for (size_t i = p; !full && i < n; ++i)
+    if (!SameCmd(g_frame, i, g_prev, i)) {
+      add(g_frame.cmds[i].box);
+      add(g_prev.cmds[i].box);
+    }
+  for (bool grew = true; !full && grew && !SDL_RectEmpty(&dirty);) {
+    grew = false;
+    for (size_t i = p; i < n; ++i) {
+      const SDL_Rect& b = g_frame.cmds[i].box;
+      SDL_Rect both{}, joined{};
+      if (!SDL_IntersectRect(&b, &dirty, &both)) continue;
+      SDL_UnionRect(&b, &dirty, &joined);
+      if (SDL_RectEquals(&joined, &dirty)) continue;
+      dirty = joined;
+      grew = true;
+    }
+  }
+  if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
+  SDL_SetRenderTarget(g_r, g_whole);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  if (full) {
+    SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    Replay(g_frame, p, n);
+  } else if (!SDL_RectEmpty(&dirty)) {
+    SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
+    for (size_t i = p; i < n; ++i) {
+      SDL_Rect both{};
+      if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
+    }
+  }
+  g_wholeValid = true;
+  SDL_SetRenderTarget(g_r, nullptr);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_RenderCopy(g_r, g_whole, nullptr, nullptr);
+}
 }  // namespace
 
 void Renderer2D::Attach(SDL_Renderer* r) {
@@ -226,15 +434,42 @@ void Renderer2D::Attach(SDL_Renderer* r) {
 }
 
 void Renderer2D::PurgeTextures() {
+  std::set<SDL_Texture*> distinct;  // the placeholder stands in for several keys
   for (auto& [k, t] : g_textures)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+    if (t.tex) distinct.insert(t.tex);
+  for (SDL_Texture* t : distinct) ReleaseTexture(t);
   g_textures.clear();
   g_lastUse.clear();
+}
+
+void Renderer2D::ReleaseTexture(SDL_Texture* t) {
+  if (!t) return;
+  if (g_recording) {
+    g_doomed.push_back(t);
+    return;
+  }
+  if (Uses(g_prev, t)) ForgetFrames();
+  SDL_DestroyTexture(t);
+}
+
+void Renderer2D::SetFrameCache(bool on) {
+  g_cacheEnabled = on;
+  if (!on) FreeCache();
+}
+
+int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
+
+void Renderer2D::SetOutputFormat(uint32_t format) {
+  if (format == g_outputFormat) return;
+  g_outputFormat = format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+  FreeCache();
 }
 
 void Renderer2D::Detach() {
   if (g_r) TextDraw::Prune(true);
   PurgeTextures();
+  FreeCache();
+  g_frame.clear();
   g_r = nullptr;
 }
 
@@ -315,17 +550,12 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     v[i].tex_coord = {s.uv.x, 1.0f - s.uv.y};
     opaque = opaque && v[i].color.a == 255;
   }
-  if (t.tex) SDL_SetTextureBlendMode(t.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  // Untextured triangles blend by the renderer's draw mode; opaque colours need none.
-  struct DrawMode {
-    bool set;
-    explicit DrawMode(bool none) : set(none) {
-      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
-    }
-    ~DrawMode() {
-      if (set) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
-    }
-  } mode(!t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }));
+  // Opaque texels under opaque colours need no blending; untextured triangles blend by the
+  // renderer's draw mode, likewise none for opaque colours.
+  SDL_BlendMode blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (!t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }))
+    blend = SDL_BLENDMODE_NONE;
+  const std::vector<SDL_Vertex>* out = &v;
   if (g_software && t.tex) {  // untextured triangles interpolate no texture coordinates
     static std::vector<SDL_Vertex> split;
     split.clear();
@@ -338,23 +568,59 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
       SplitLarge(v[i], v[i + 1], v[i + 2], split);
       i += 3;
     }
-    SDL_RenderGeometry(g_r, t.tex, split.data(), static_cast<int>(split.size()), nullptr, 0);
+    out = &split;
+  }
+  DrawCmd cmd;
+  cmd.tex = t.tex;
+  cmd.blend = blend;
+  cmd.clipped = g_clipped;
+  cmd.clip = g_clipRect;
+  cmd.count = out->size() / 3 * 3;
+  if (!g_recording) {
+    std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
+    Draw(cmd, once);
     return;
   }
-  SDL_RenderGeometry(g_r, t.tex, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  cmd.first = g_frame.verts.size();
+  g_frame.verts.insert(g_frame.verts.end(), out->begin(), out->begin() + static_cast<long>(cmd.count));
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = cmd.first; i + 2 < g_frame.verts.size(); i += 3) {
+    const SDL_FPoint &a = g_frame.verts[i].position, &b = g_frame.verts[i + 1].position,
+                     &c = g_frame.verts[i + 2].position;
+    cmd.area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    x0 = std::min({x0, a.x, b.x, c.x});
+    y0 = std::min({y0, a.y, b.y, c.y});
+    x1 = std::max({x1, a.x, b.x, c.x});
+    y1 = std::max({y1, a.y, b.y, c.y});
+  }
+  // A pixel of margin on every side; a box that is not finite covers the screen.
+  SDL_Rect screen{0, 0, g_w, g_h};
+  cmd.box = screen;
+  if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 - x0 < 1e6f &&
+      y1 - y0 < 1e6f) {
+    SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
+    b.w = static_cast<int>(std::ceil(x1)) + 2 - b.x;
+    b.h = static_cast<int>(std::ceil(y1)) + 2 - b.y;
+    if (!SDL_IntersectRect(&b, &screen, &cmd.box)) cmd.box = {};
+  }
+  if (cmd.clipped) {
+    SDL_Rect clipped{};
+    if (!SDL_IntersectRect(&cmd.box, &cmd.clip, &clipped)) clipped = {};
+    cmd.box = clipped;
+  }
+  if (cmd.count > 0) g_frame.cmds.push_back(cmd);
 }
 
 void Renderer2D::SetClip(const Rect* r) {
   if (!g_r) return;
-  if (!r) {
-    SDL_RenderSetClipRect(g_r, nullptr);
-    return;
+  g_clipped = r != nullptr;
+  if (r) {
+    int x0 = static_cast<int>(std::floor(r->x)), x1 = static_cast<int>(std::ceil(r->x + r->width));
+    int y0 = static_cast<int>(std::floor(r->y)), y1 = static_cast<int>(std::ceil(r->y + r->height));
+    g_clipRect = {x0, g_h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (g_clipRect.w == 0 || g_clipRect.h == 0) g_clipRect = {-10, -10, 1, 1};  // an empty clip hides everything
   }
-  int x0 = static_cast<int>(std::floor(r->x)), x1 = static_cast<int>(std::ceil(r->x + r->width));
-  int y0 = static_cast<int>(std::floor(r->y)), y1 = static_cast<int>(std::ceil(r->y + r->height));
-  SDL_Rect q{x0, g_h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-  if (q.w == 0 || q.h == 0) q = {-10, -10, 1, 1};  // an empty clip hides everything
-  SDL_RenderSetClipRect(g_r, &q);
+  if (!g_recording) SDL_RenderSetClipRect(g_r, g_clipped ? &g_clipRect : nullptr);
 }
 
 namespace {
@@ -372,7 +638,7 @@ void PruneIdleTextures() {
         ++it;
         continue;
       }
-      if (t->second.tex && t->second.tex != placeholder) SDL_DestroyTexture(t->second.tex);
+      if (t->second.tex && t->second.tex != placeholder) Renderer2D::ReleaseTexture(t->second.tex);
       g_textures.erase(t);
     }
     it = g_lastUse.erase(it);
@@ -391,11 +657,23 @@ void Renderer2D::DrawFrame(int w, int h) {
     return true;
   });
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // The colour the frame was cleared with, for the cached picture's own clear.
+  Uint8 cr = 0, cg = 0, cb = 0, ca = 255;
+  SDL_GetRenderDrawColor(g_r, &cr, &cg, &cb, &ca);
+  g_frame.clear();
+  g_recording = true;
   for (Camera* c : cams) c->Render();
   g_grey = false;
   SetClip(nullptr);
   for (auto& p : Passes()) p();
   SetClip(nullptr);
+  g_recording = false;
+  Present(cr, cg, cb, ca);
+  std::swap(g_prev, g_frame);
+  for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
+  g_doomed.clear();
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();

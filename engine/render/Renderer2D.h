@@ -1,12 +1,14 @@
 // The drawing back end over an SDL_Renderer: picture textures (SVG rasterised at the size
 // the screen needs, PNG as is, desaturated copies for grey mode, a magenta placeholder),
 // textured triangles in screen pixels (origin lower-left, y up), clipping, and the frame:
-// every camera in depth order, then the overlay passes (the UI canvases).
+// every camera in depth order, then the overlay passes (the UI canvases). A frame is recorded
+// and drawn at its end, its unchanged first part from a cached picture (see SetFrameCache).
 //
 // The app runner attaches the renderer once (Attach installs App::drawHook and
 // Input::worldToScreen); tests attach a software renderer of their own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -72,6 +74,18 @@ class Renderer2D {
   static void PurgeTextures();
   // Number of rasterisations made so far (for tests and benchmarks of the cache).
   static int rasterCount();
+
+  // Destroys a texture drawn through Triangles (after the frame being drawn, if one is): the
+  // frame cache must not take a new texture at the same address for the old one.
+  static void ReleaseTexture(SDL_Texture* t);
+  // The frame cache (on by default): the first commands of a frame that are the same as in
+  // the last frames are kept drawn in a texture of the output's size and copied, and only the
+  // rest is drawn again. Off: every frame is drawn in full.
+  static void SetFrameCache(bool on);
+  // The pixel format of the output (an SDL_PixelFormatEnum; 0: unknown), for the cached picture.
+  static void SetOutputFormat(uint32_t format);
+  // How often the cached picture was drawn from scratch (tests and benchmarks).
+  static int frameCacheBuilds();
 
   static Color Desaturate(Color c);
 };

@@ -75,7 +75,7 @@ std::map<const void*, Cached> g_blocks;
 
 void Free(Cached& c) {
   for (auto& t : c.lines)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+    if (t.tex) Renderer2D::ReleaseTexture(t.tex);
   c.lines.clear();
 }
 

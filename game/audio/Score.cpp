@@ -362,7 +362,9 @@ long SongLoopSamples(const Song& song, float rate) {
 
 // The mixing state of one song: the buses, the notes rendered so far, and where the work stands.
 struct SongRenderer::Work {
-  enum class Stage { Lines, Echo, Reverb, Fold, Gain, Done };
+  enum class Stage { Lines, Echo, Reverb, Fold, Peak, Scale, Limit, Done };
+  // Samples of one piece of a closing pass: a fraction of a millisecond of work.
+  static constexpr size_t kChunk = 1 << 14;
   const Song* song = nullptr;
   float rate = 0, ceiling = 0;
   double stepSec = 0;
@@ -373,107 +375,179 @@ struct SongRenderer::Work {
   using Key = std::tuple<int, int, int, int, int>;
   std::map<Key, Buffer> cache;
   Stage stage = Stage::Lines;
-  size_t section = 0, line = 0;  // the next line to mix
-  std::vector<Chord> chords;     // of `section`, read when its first line is mixed
+  size_t section = 0, line = 0;  // the next line to read
+  std::vector<Chord> chords;     // of `section`, read when its first line is read
   bool chordsOk = false;
   int linesTotal = 0, linesDone = 0;
+  // The line being mixed, one note per piece.
+  const Voice* voice = nullptr;
+  const SectionTiming* lineTiming = nullptr;
+  uint32_t lineSeed = 0;
+  std::vector<StepNote> notes;
+  size_t note = 0;
+  // The closing passes: where the current one stands.
+  size_t at = 0;
+  std::unique_ptr<engine::synth::Echo> echoer;
+  std::unique_ptr<engine::synth::Reverb> reverb;
+  std::unique_ptr<engine::synth::Limiter> limiter;
+  float peak = 0;
 
-  void MixLine(const SectionTiming& st, const std::string& name, const std::string& pattern) {
-    const Voice* v = FindVoice(*song, name);
-    if (!v) return;
-    std::vector<StepNote> notes;
-    std::string error;
-    if (!LineNotes(*v, pattern, chords, st.bars, notes, error)) return;
-    const uint32_t lineSeed =
-        Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(v - song->voices.data()));
-    for (const StepNote& n : notes) {
-      // Humanising depends only on the note's place in its section, so a section sounds the
-      // same each time it comes round (and a song played twice repeats exactly).
-      Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
-      int step = st.firstStep + n.step;
-      double t = step * stepSec;
-      if (step % 4 == 2)
-        t += song->swing * stepSec;
-      else if (step % 2 == 1)
-        t += 0.5 * song->swing * stepSec;
-      float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
-      int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
-      int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
-      int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
-      Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
-      auto it = cache.find(key);
-      if (it == cache.end()) {
-        NoteParams params;
-        params.midi = static_cast<float>(n.midi);
-        params.gate = gateSamples / rate;
-        params.velocity = velQ / 8.0f;
-        params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
-        it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
-      }
-      float gain = v->gain * vel / (velQ / 8.0f);
-      long at = static_cast<long>(std::llround(t * rate));
-      MixInto(dry, it->second, at, gain);
-      if (v->reverb > 0) MixInto(room, it->second, at, gain * v->reverb);
-      if (v->echo > 0) MixInto(echo, it->second, at, gain * v->echo);
+  // Reads the next line's notes; false when every line has been read.
+  bool NextLine() {
+    while (section < timeline.size() && line >= timeline[section].section->lines.size()) {
+      ++section;
+      line = 0;
     }
+    if (section >= timeline.size()) return false;
+    const SectionTiming& st = timeline[section];
+    if (line == 0) {
+      chords.clear();
+      std::string error;
+      chordsOk = ChordsPerStep(*st.section, chords, error);
+    }
+    const auto& [name, pattern] = st.section->lines[line++];
+    ++linesDone;
+    notes.clear();
+    note = 0;
+    voice = chordsOk ? FindVoice(*song, name) : nullptr;
+    if (!voice) return true;
+    std::string error;
+    if (!LineNotes(*voice, pattern, chords, st.bars, notes, error)) notes.clear();
+    lineTiming = &st;
+    lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(voice - song->voices.data()));
+    return true;
   }
 
+  void MixNote(const StepNote& n) {
+    const Voice* v = voice;
+    const SectionTiming& st = *lineTiming;
+    // Humanising depends only on the note's place in its section, so a section sounds the
+    // same each time it comes round (and a song played twice repeats exactly).
+    Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
+    int step = st.firstStep + n.step;
+    double t = step * stepSec;
+    if (step % 4 == 2)
+      t += song->swing * stepSec;
+    else if (step % 2 == 1)
+      t += 0.5 * song->swing * stepSec;
+    float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
+    int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
+    int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
+    int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
+    Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+      NoteParams params;
+      params.midi = static_cast<float>(n.midi);
+      params.gate = gateSamples / rate;
+      params.velocity = velQ / 8.0f;
+      params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
+      it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
+    }
+    float gain = v->gain * vel / (velQ / 8.0f);
+    long atSample = static_cast<long>(std::llround(t * rate));
+    MixInto(dry, it->second, atSample, gain);
+    if (v->reverb > 0) MixInto(room, it->second, atSample, gain * v->reverb);
+    if (v->echo > 0) MixInto(echo, it->second, atSample, gain * v->echo);
+  }
+
+  // The next chunk [at, end) of a pass over `n` samples; false when the pass is over.
+  bool Chunk(size_t n, size_t& begin, size_t& end) {
+    if (at >= n) return false;
+    begin = at;
+    end = std::min(n, at + kChunk);
+    at = end;
+    return true;
+  }
+  void NextStage(Stage s) {
+    stage = s;
+    at = 0;
+  }
+
+  // One piece of work: one note of a line (or reading the next line), or one chunk of a
+  // closing pass (echo, room, fold, peak, gain, limiter). The samples come out the same
+  // however the work is cut.
   void Step() {
+    size_t b = 0, e = 0;
     switch (stage) {
-      case Stage::Lines: {
-        while (section < timeline.size() && line >= timeline[section].section->lines.size()) {
-          ++section;
-          line = 0;
-        }
-        if (section >= timeline.size()) {
-          cache.clear();
-          stage = Stage::Echo;
+      case Stage::Lines:
+        if (note < notes.size()) {
+          MixNote(notes[note++]);
           return;
         }
-        const SectionTiming& st = timeline[section];
-        if (line == 0) {
-          chords.clear();
-          std::string error;
-          chordsOk = ChordsPerStep(*st.section, chords, error);
+        if (!NextLine()) {
+          cache.clear();
+          notes.clear();
+          // MixInto may have grown the buses past the tail for notes ringing at the very end.
+          size_t n = std::max({dry.size(), room.size(), echo.size()});
+          dry.resize(n, 0.0f);
+          room.resize(n, 0.0f);
+          echo.resize(n, 0.0f);
+          echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
+                                                         song->echoFeedback, 2800.0f);
+          NextStage(Stage::Echo);
         }
-        const auto& [name, pattern] = st.section->lines[line++];
-        ++linesDone;
-        if (chordsOk) MixLine(st, name, pattern);
         return;
-      }
-      case Stage::Echo: {
-        // MixInto may have grown the buses past the tail for notes ringing at the very end.
-        size_t n = std::max({dry.size(), room.size(), echo.size()});
-        dry.resize(n, 0.0f);
-        room.resize(n, 0.0f);
-        echo.resize(n, 0.0f);
-        EchoInPlace(echo, rate, static_cast<float>(song->echoSteps * stepSec), song->echoFeedback, 2800.0f);
-        for (size_t i = 0; i < n; ++i) {
-          dry[i] += echo[i];
-          room[i] += 0.5f * echo[i];
+      case Stage::Echo:
+        if (Chunk(echo.size(), b, e)) {
+          echoer->Process(echo.data() + b, e - b);
+          for (size_t i = b; i < e; ++i) {
+            dry[i] += echo[i];
+            room[i] += 0.5f * echo[i];
+          }
+          return;
         }
         Buffer().swap(echo);
-        stage = Stage::Reverb;
+        echoer.reset();
+        reverb = std::make_unique<engine::synth::Reverb>(rate, song->roomSize, 3500.0f);
+        NextStage(Stage::Reverb);
         return;
-      }
       case Stage::Reverb:
-        ReverbInPlace(room, rate, song->roomSize, 3500.0f);
-        for (size_t i = 0; i < dry.size(); ++i) dry[i] += room[i];
+        if (Chunk(room.size(), b, e)) {
+          reverb->Process(room.data() + b, e - b);
+          for (size_t i = b; i < e; ++i) dry[i] += room[i];
+          return;
+        }
         Buffer().swap(room);
-        stage = Stage::Fold;
-        return;
-      case Stage::Fold: {
-        // Fold everything past one pass back onto the start: the loop's steady state.
+        reverb.reset();
         out.assign(dry.begin(), dry.begin() + loopLen);
-        for (size_t i = static_cast<size_t>(loopLen); i < dry.size(); ++i) out[i % loopLen] += dry[i];
-        Buffer().swap(dry);
-        stage = ceiling > 0 ? Stage::Gain : Stage::Done;
+        NextStage(Stage::Fold);
+        at = static_cast<size_t>(loopLen);
         return;
-      }
-      case Stage::Gain:
-        NormalizePeak(out, ceiling * 1.4f);
-        Limit(out, rate, ceiling, 0.004f, 0.12f, true);
-        stage = Stage::Done;
+      case Stage::Fold:
+        // Fold everything past one pass back onto the start: the loop's steady state.
+        if (Chunk(dry.size(), b, e)) {
+          for (size_t i = b; i < e; ++i) out[i % loopLen] += dry[i];
+          return;
+        }
+        Buffer().swap(dry);
+        peak = 0;
+        NextStage(ceiling > 0 ? Stage::Peak : Stage::Done);
+        return;
+      case Stage::Peak:
+        if (Chunk(out.size(), b, e)) {
+          for (size_t i = b; i < e; ++i) peak = std::max(peak, std::fabs(out[i]));
+          return;
+        }
+        NextStage(peak > 1e-9f ? Stage::Scale : Stage::Limit);
+        if (stage == Stage::Limit)
+          limiter = std::make_unique<engine::synth::Limiter>(out, rate, ceiling, 0.004f, 0.12f, true);
+        return;
+      case Stage::Scale:
+        // As NormalizePeak to ceiling * 1.4, then the limiter.
+        if (Chunk(out.size(), b, e)) {
+          const float gain = ceiling * 1.4f / peak;
+          for (size_t i = b; i < e; ++i) out[i] *= gain;
+          return;
+        }
+        limiter = std::make_unique<engine::synth::Limiter>(out, rate, ceiling, 0.004f, 0.12f, true);
+        NextStage(Stage::Limit);
+        return;
+      case Stage::Limit:
+        if (!limiter->Step(kChunk)) {
+          limiter.reset();
+          NextStage(Stage::Done);
+        }
         return;
       case Stage::Done:
         return;
@@ -512,8 +586,9 @@ bool SongRenderer::done() const { return work_->stage == Work::Stage::Done; }
 float SongRenderer::progress() const {
   const Work& w = *work_;
   if (w.stage == Work::Stage::Done) return 1;
-  // The closing passes (echo, room, fold, gain) cost about as much as a quarter of the lines.
-  constexpr int kClosing = 4;
+  // The closing passes (echo, room, fold, peak, scale, limiter) cost about as much as a quarter
+  // of the lines.
+  constexpr int kClosing = 6;
   int closing = static_cast<int>(w.stage) - static_cast<int>(Work::Stage::Echo);
   float total = static_cast<float>(w.linesTotal) * 1.25f;
   float doneWork = static_cast<float>(w.linesDone) + w.linesTotal * 0.25f * std::max(0, closing) / kClosing;

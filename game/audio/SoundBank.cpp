@@ -50,16 +50,26 @@ MusicJob::MusicJob(int index, std::shared_ptr<engine::AudioClip> clip) : index_(
 
 MusicJob::~MusicJob() = default;
 
-bool MusicJob::done() const { return !renderer_; }
+bool MusicJob::done() const { return !renderer_ && !fill_; }
 
 bool MusicJob::Advance(double budgetSeconds) {
-  if (!renderer_) return false;
+  if (done()) return false;
   auto start = std::chrono::steady_clock::now();
-  while (renderer_->Step()) {
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) return true;
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds;
+  };
+  if (renderer_) {
+    while (renderer_->Step())
+      if (spent()) return true;
+    fill_ = std::make_unique<engine::ClipFill>(clip_, renderer_->Take(), static_cast<int>(synth::kMusicRate));
+    renderer_.reset();
+    if (spent()) return true;
   }
-  clip_->SetSamples(renderer_->Take(), static_cast<int>(synth::kMusicRate));
-  renderer_.reset();
+  // The samples go to the mixer a tenth of a second of music at a time.
+  constexpr size_t kFillPiece = static_cast<size_t>(synth::kMusicRate / 10);
+  while (fill_->Step(kFillPiece))
+    if (spent()) return true;
+  fill_.reset();
   return false;
 }
 

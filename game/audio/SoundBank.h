@@ -36,8 +36,9 @@ class SoundBank {
 
 // Renders one music track into its clip in pieces on the calling thread, so the work spreads
 // over frames (the web build has no threads): Advance works until `budgetSeconds` of wall time
-// are spent (at least one piece), then returns; once the track is done it hands the samples to
-// the clip and returns false. The samples equal MakeMusic's.
+// are spent (at least one piece), then returns; once the track is rendered its samples go into
+// the clip (in the mixer's format, also in pieces) and Advance returns false. The samples
+// equal MakeMusic's.
 class MusicJob {
  public:
   MusicJob(int index, std::shared_ptr<engine::AudioClip> clip);
@@ -51,6 +52,7 @@ class MusicJob {
   int index_;
   std::shared_ptr<engine::AudioClip> clip_;
   std::unique_ptr<synth::SongRenderer> renderer_;
+  std::unique_ptr<engine::ClipFill> fill_;  // the finished track going into the mixer's format
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/data/DataShop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,6 +9,16 @@
 namespace game {
 
 namespace {
+// The shipped catalogues: item count and gold price of each.
+struct Catalogue {
+  const char* name;
+  int count, cost;
+};
+constexpr Catalogue kCharacters{"shopScewCharacter", 11, 200};
+constexpr Catalogue kBackgrounds{"shopBG", 4, 200};
+constexpr Catalogue kBoards{"shopBoard", 4, 150};
+constexpr Catalogue kScrews{"shopScew", 11, 150};
+
 void Fill(std::vector<ItemGame>& list, int count, int cost) {
   for (int p = 0; p < count; ++p)
     list.push_back({p, p == 0 ? TypeStatusItemGame::Select : TypeStatusItemGame::Lock, cost});
@@ -49,11 +60,81 @@ void DataShop::Fields(engine::FieldIO& f) {
 }
 
 void DataShop::Init() {
-  Fill(shopScewCharacter, 11, 200);
-  Fill(shopBG, 4, 200);
-  Fill(shopBoard, 4, 150);
-  Fill(shopScew, 11, 150);
+  Fill(shopScewCharacter, kCharacters.count, kCharacters.cost);
+  Fill(shopBG, kBackgrounds.count, kBackgrounds.cost);
+  Fill(shopBoard, kBoards.count, kBoards.cost);
+  Fill(shopScew, kScrews.count, kScrews.cost);
   ads = 5;
+}
+
+namespace {
+void Report(const Catalogue& c, const std::string& what) {
+  engine::Log::Error(std::string("[DataShop] ") + c.name + ": " + what);
+}
+
+// One entry per shipped id, in id order (an empty list: the first-run one): unknown or repeated ids are dropped,
+// missing ones come back locked at the shipped price, a status out of range reads as locked, a negative price as the
+// shipped one, and a second selected item as owned.
+void RepairList(std::vector<ItemGame>& list, const Catalogue& c) {
+  if (list.empty()) {
+    Report(c, "no items; the first-run catalogue is used");
+    Fill(list, c.count, c.cost);
+    return;
+  }
+  std::vector<ItemGame> out;
+  std::vector<bool> seen(static_cast<size_t>(c.count), false);
+  for (ItemGame it : list) {
+    if (it.id < 0 || it.id >= c.count || seen[static_cast<size_t>(it.id)]) {
+      Report(c, "item id " + std::to_string(it.id) + " is unknown or repeated; dropped");
+      continue;
+    }
+    seen[static_cast<size_t>(it.id)] = true;
+    int status = static_cast<int>(it.typeStatusGame);
+    if (status < 0 || status > 2) {
+      Report(c, "item " + std::to_string(it.id) + " has status " + std::to_string(status) + "; read as locked");
+      it.typeStatusGame = TypeStatusItemGame::Lock;
+    }
+    if (it.cost < 0) {
+      Report(c, "item " + std::to_string(it.id) + " has price " + std::to_string(it.cost) + "; read as " +
+                    std::to_string(c.cost));
+      it.cost = c.cost;
+    }
+    out.push_back(it);
+  }
+  for (int id = 0; id < c.count; ++id)
+    if (!seen[static_cast<size_t>(id)]) {
+      Report(c, "item " + std::to_string(id) + " was missing; added locked");
+      out.push_back({id, TypeStatusItemGame::Lock, c.cost});
+    }
+  std::sort(out.begin(), out.end(), [](const ItemGame& a, const ItemGame& b) { return a.id < b.id; });
+  bool selected = false;
+  for (ItemGame& it : out) {
+    if (it.typeStatusGame != TypeStatusItemGame::Select) continue;
+    if (selected) {
+      Report(c, "item " + std::to_string(it.id) + " was a second selection; read as owned");
+      it.typeStatusGame = TypeStatusItemGame::Unlock;
+    }
+    selected = true;
+  }
+  list = std::move(out);
+}
+}  // namespace
+
+void DataShop::Repair() {
+  RepairList(shopScewCharacter, kCharacters);
+  RepairList(shopBG, kBackgrounds);
+  RepairList(shopBoard, kBoards);
+  RepairList(shopScew, kScrews);
+  if (ads < 1) {
+    engine::Log::Error("[DataShop] ads " + std::to_string(ads) + " is below 1; read as 5");
+    ads = 5;
+  }
+  if (adsRemain < 0 || adsRemain >= ads) {
+    int fixed = adsRemain < 0 ? 0 : ads - 1;
+    engine::Log::Error("[DataShop] adsRemain " + std::to_string(adsRemain) + " is out of range; read as " +
+                       std::to_string(fixed));
+    adsRemain = fixed;
+  }
 }
 
 void DataShop::SetSelectScrewCharacter(int i) {

@@ -34,6 +34,9 @@ class DataShop : public Data<DataShop> {
   static constexpr const char* kDataName = "DataShop";
   void Fields(engine::FieldIO& f);
   void Init() override;
+  // Each catalogue holds every shipped item once, at most one of them selected; the counters
+  // stay in 0 <= adsRemain < ads.
+  void Repair() override;
 
   void SetSelectScrewCharacter(int i);
   void SetSelectBG(int i);

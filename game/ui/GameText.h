@@ -77,6 +77,10 @@ enum class TypeText : int {
   GAMEPLAY_HINT_DRILLING_MACHINE = 60,
   GAMEPLAY_HARD_LEVEL = 61,
   NOTI_SAVE_FAILED = 62,
+  SKIN_SELECTED = 70,
+  SKIN_OWNED = 71,
+  SKIN_POPUP_ADS = 72,
+  SKIN_POPUP_BUY = 73,
 };
 
 // Every key, in value order.
@@ -204,5 +208,9 @@ struct engine::EnumNames<game::TypeText> {
       {60, "GAMEPLAY_HINT_DRILLING_MACHINE"},
       {61, "GAMEPLAY_HARD_LEVEL"},
       {62, "NOTI_SAVE_FAILED"},
+      {70, "SKIN_SELECTED"},
+      {71, "SKIN_OWNED"},
+      {72, "SKIN_POPUP_ADS"},
+      {73, "SKIN_POPUP_BUY"},
   };
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,65 @@ TEST_F(AudioTest, APendingClipPlaysByTimeUntilItsSamplesArriveAndCanBeLetGoAgain
   ASSERT_TRUE(Audio::Open());
   music->Play();
   EXPECT_TRUE(music->isPlaying());
+  EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
+}
+
+TEST_F(AudioTest, AClipFilledInPiecesHoldsItsSamplesInTheMixersFormatAndFallsBackWhenTheMixerCloses) {
+  auto clip = AudioClip::Pending("Music1", 2.0f);
+  AudioSource* music = Source("BackgroundMusic", clip);
+  music->isMusic = true;
+  music->loop = true;
+  music->Play();
+  // Two seconds of a 440 Hz tone at the music's rate, given to the mixer a tenth of a second at a time.
+  const int rate = 22050;
+  std::vector<float> samples(2 * rate);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = 0.5f * std::sin(2 * 3.14159265f * 440.0f * static_cast<float>(i) / rate);
+  {
+    ClipFill fill(clip, samples, rate);
+    int steps = 0;
+    while (fill.Step(rate / 10)) {
+      ++steps;
+      EXPECT_FALSE(clip->ready()) << "not ready before every sample is in";
+    }
+    EXPECT_GE(steps, 19);
+  }
+  ASSERT_TRUE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 2.0f);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->time(), 0.0f, 1e-4f) << "it sounds from its start";
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  auto* chunk = static_cast<Mix_Chunk*>(clip->impl);
+  ASSERT_NE(chunk, nullptr);
+  const size_t frames = chunk->alen / (2u * static_cast<unsigned>(channels));
+  EXPECT_EQ(frames, static_cast<size_t>(2 * freq)) << "exactly two seconds at the mixer's rate";
+  // The same tone at the mixer's rate, on every channel, through to the last frame.
+  const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
+  double worst = 0;
+  for (size_t j = 0; j < frames; j += 7)
+    for (int ch = 0; ch < channels; ++ch) {
+      double want = 0.5 * 32767 * std::sin(2 * 3.14159265 * 440.0 * static_cast<double>(j) / freq);
+      if (j > 50 && j + 50 < frames) worst = std::max(worst, std::fabs(pcm[j * channels + ch] - want));
+    }
+  EXPECT_LT(worst, 400) << "the tone, not shifted or distorted";
+  Frames(10);
+  EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
+
+  // The mixer closes while a fill is under way: the clip gets its samples the ordinary way,
+  // and a reopened mixer plays them.
+  music->Stop();
+  clip->Unload();
+  ClipFill fill(clip, samples, rate);
+  EXPECT_TRUE(fill.Step(rate / 10));
+  Audio::Close();
+  EXPECT_FALSE(fill.Step(rate / 10));
+  EXPECT_TRUE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 2.0f);
+  ASSERT_TRUE(Audio::Open());
+  music->Play();
   EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
 }
 

@@ -135,3 +135,38 @@ TEST(SynthRoom, ReverbAndEchoOfAnImpulseDecayAndStayFinite) {
   EXPECT_GT(Peak(Buffer(e.begin() + 2 * d - 5, e.begin() + 2 * d + 5)), 0.2f);
   EXPECT_LT(Peak(Buffer(e.begin() + 2 * d - 5, e.begin() + 2 * d + 5)), 0.6f);
 }
+
+// The room, the echo and the limiter give the same samples whether a signal comes whole or in
+// pieces of any size (a track is finished over many frames).
+TEST(SynthPieces, RoomEchoAndLimiterDoNotDependOnHowTheWorkIsCut) {
+  const float rate = 22050;
+  Buffer signal(30000);
+  uint32_t x = 12345;
+  for (float& s : signal) {
+    x = x * 1664525u + 1013904223u;
+    s = static_cast<float>(static_cast<int32_t>(x)) / 2147483648.0f * 1.3f;  // peaks over the ceiling
+  }
+  for (size_t piece : {1u, 97u, 4096u, 29999u}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    Buffer room = signal, echo = signal, limited = signal;
+    Reverb r(rate, 0.6f, 3500);
+    Echo e(rate, 0.12f, 0.45f, 2800);
+    for (size_t at = 0; at < signal.size(); at += piece) {
+      size_t n = std::min(piece, signal.size() - at);
+      r.Process(room.data() + at, n);
+      e.Process(echo.data() + at, n);
+    }
+    Limiter lim(limited, rate, 0.7f, 0.004f, 0.12f, true);
+    int steps = 0;
+    while (lim.Step(piece)) ++steps;
+    EXPECT_GE(steps, static_cast<int>(signal.size() / piece)) << "each step is at most one piece";
+
+    Buffer wholeRoom = signal, wholeEcho = signal, wholeLimited = signal;
+    ReverbInPlace(wholeRoom, rate, 0.6f, 3500);
+    EchoInPlace(wholeEcho, rate, 0.12f, 0.45f, 2800);
+    Limit(wholeLimited, rate, 0.7f, 0.004f, 0.12f, true);
+    EXPECT_EQ(room, wholeRoom);
+    EXPECT_EQ(echo, wholeEcho);
+    EXPECT_EQ(limited, wholeLimited);
+  }
+}

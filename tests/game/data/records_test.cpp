@@ -271,6 +271,73 @@ TEST_F(Records, ShopCatalogueSelectionAndOpenAll) {
   EXPECT_EQ(GameData::GetData<DataShop>().shopBG[1].typeStatusGame, TypeStatusItemGame::Unlock);
 }
 
+// A damaged catalogue file starts the catalogue over and leaves the profile alone; values that
+// make no sense are read into range.
+TEST_F(Records, DamagedShopFileKeepsTheRestOfTheProgress) {
+  DataPlayer& p = GameData::GetData<DataPlayer>();
+  p.SetLevel(7);
+  p.SetCoins(300);
+  GameData::GetData<DataShop>().SetSelectBG(2);
+  Restart();
+  WriteRaw("DataShop.txt", R"({"DataShop": {"shopBG": [{"id": 0, "typeStatusGame": 1}, )");
+  {
+    engine::LogCapture log;
+    DataShop& s = GameData::GetData<DataShop>();
+    EXPECT_EQ(s.shopBG[0].typeStatusGame, TypeStatusItemGame::Select);
+    EXPECT_EQ(s.shopBG[2].typeStatusGame, TypeStatusItemGame::Lock);
+    EXPECT_EQ(s.shopScew.size(), 11u);
+    EXPECT_FALSE(log.Lines().empty());
+  }
+  EXPECT_EQ(DamagedCopies("DataShop.txt"), 1);
+  EXPECT_EQ(GameData::GetData<DataPlayer>().level, 7);
+  EXPECT_EQ(GameData::GetData<DataPlayer>().gold, 300);
+
+  struct Case {
+    const char* what;
+    const char* boards;
+    int ads, adsRemain;
+    std::vector<int> status;  // of boards 0..3 after reading
+    int adsAfter, remainAfter;
+  } cases[] = {
+      {"missing and unknown items",
+       R"([{"id": 2, "typeStatusGame": 2, "cost": 150}, {"id": 9, "typeStatusGame": 1}])",
+       5,
+       2,
+       {0, 0, 2, 0},
+       5,
+       2},
+      {"repeated id and two selections",
+       R"([{"id": 0, "typeStatusGame": 2, "cost": 150}, {"id": 0, "typeStatusGame": 1, "cost": 150},
+           {"id": 1, "typeStatusGame": 2, "cost": 150}, {"id": 2, "typeStatusGame": 7, "cost": -40},
+           {"id": 3, "typeStatusGame": 1, "cost": 150}])",
+       0,
+       -3,
+       {2, 1, 0, 1},
+       5,
+       0},
+      {"no boards and the counter at the goal", R"([])", 5, 9, {2, 0, 0, 0}, 5, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WriteRaw("DataShop.txt", std::string(R"({"DataShop": {"shopBoard": )") + c.boards + ", \"ads\": " +
+                                 std::to_string(c.ads) + ", \"adsRemain\": " + std::to_string(c.adsRemain) + "}}");
+    engine::LogCapture log;
+    DataShop& s = GameData::GetData<DataShop>();
+    ASSERT_EQ(s.shopBoard.size(), 4u);
+    for (int id = 0; id < 4; ++id) {
+      EXPECT_EQ(s.shopBoard[static_cast<size_t>(id)].id, id);
+      EXPECT_EQ(static_cast<int>(s.shopBoard[static_cast<size_t>(id)].typeStatusGame),
+                c.status[static_cast<size_t>(id)])
+          << id;
+      EXPECT_EQ(s.shopBoard[static_cast<size_t>(id)].cost, 150) << id;
+    }
+    EXPECT_EQ(s.ads, c.adsAfter);
+    EXPECT_EQ(s.adsRemain, c.remainAfter);
+    EXPECT_FALSE(log.Lines().empty()) << "each change is reported";
+  }
+}
+
 TEST_F(Records, FirstDailyPackRegistersTheDailyTimerOnce) {
   GameTimer::TIME_CURR = 86400 * 100 + 3600 * 23 + 59 * 60 + 30;  // 23:59:30
   GameData::GetData<DataIAP>();

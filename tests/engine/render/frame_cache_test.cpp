@@ -1,0 +1,98 @@
+// The frame cache: frames drawn over the cached picture of their unchanged part are the same,
+// pixel for pixel, as frames drawn in full, while things move, blink, change picture or have
+// their textures freed and made again.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/render/PixelFixture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Resources.h"
+
+namespace engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameCacheTest : public PixelTest {
+ protected:
+  fs::path content;
+  void SetUp() override {
+    PixelTest::SetUp();
+    content = fs::temp_directory_path() / ("pinwood_frame_cache_" + std::to_string(::getpid()));
+    fs::create_directories(content / "resources");
+    Resources::SetContentDir(content);
+    Sprite::ClearCache();
+    // A see-through picture (a soft disc) and an opaque one.
+    std::ofstream(content / "resources/disc.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+           "<circle cx='50' cy='50' r='45' fill='#30a050' fill-opacity='0.6'/></svg>";
+    std::ofstream(content / "resources/board.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+           "<rect width='100' height='100' fill='#c08040'/><rect x='20' y='20' width='60' height='60' "
+           "fill='#704020'/></svg>";
+  }
+  void TearDown() override {
+    Renderer2D::SetFrameCache(true);
+    Sprite::ClearCache();
+    PixelTest::TearDown();
+    fs::remove_all(content);
+  }
+  SpriteRenderer* Make(const std::string& name, std::shared_ptr<Sprite> s, Vec2 pos, float scale, int order) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition({pos.x, pos.y, 0});
+    go->transform()->SetLocalScale({scale, scale, 1});
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = std::move(s);
+    r->sortingOrder = order;
+    return r;
+  }
+  std::vector<Uint8> Pixels() const {
+    const auto* p = static_cast<const Uint8*>(surface->pixels);
+    return {p, p + static_cast<size_t>(surface->pitch) * static_cast<size_t>(H)};
+  }
+};
+
+TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
+  MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  Make("board", board, {0, 0}, 1.9f, 0);                      // most of the screen, opaque
+  auto* under = Make("under", disc, {-0.3f, 0.2f}, 1.2f, 1);  // blended, still
+  auto* mover = Make("mover", disc, {0, 0}, 0.6f, 2);         // moves now and then
+  auto* blink = Make("blink", disc, {0.4f, -0.4f}, 0.5f, 3);  // changes colour every other frame
+  auto* top = Make("top", disc, {0.5f, 0.5f}, 0.4f, 4);       // changes picture once
+
+  // Frame by frame: what moves when. Frames 30 on are still (the cache stops being rebuilt).
+  auto apply = [&](int f) {
+    mover->transform()->SetPosition({f < 30 ? -0.5f + 0.05f * static_cast<float>(f / 3) : 0.3f, 0.1f, 0});
+    blink->color = f < 24 && f % 2 ? Color{1, 0.5f, 0.5f, 1} : Color::White();
+    top->sprite = f < 12 ? disc : board;
+    under->color = f < 18 ? Color::White() : Color{0.8f, 0.8f, 1, 0.9f};
+    if (f == 20) Renderer2D::PurgeTextures();  // textures made again, maybe at the same addresses
+  };
+  const int kFrames = 45;
+  std::vector<std::vector<Uint8>> full;
+  Renderer2D::SetFrameCache(false);
+  for (int f = 0; f < kFrames; ++f) {
+    apply(f);
+    Draw();
+    full.push_back(Pixels());
+  }
+  Renderer2D::SetFrameCache(true);
+  Renderer2D::PurgeTextures();
+  const int buildsBefore = Renderer2D::frameCacheBuilds();
+  int buildsAtRest = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    apply(f);
+    Draw();
+    if (f == 34) buildsAtRest = Renderer2D::frameCacheBuilds();
+    ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
+  }
+  EXPECT_GT(Renderer2D::frameCacheBuilds(), buildsBefore) << "the cache was used";
+  EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
+}
+
+}  // namespace
+}  // namespace engine::testing
