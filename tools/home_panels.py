@@ -27,6 +27,7 @@ PREB = "content/resources/Preb"
 LEVELS, LANDS = 30, 10
 LAND_STEP, LAND_BASE, NODE_STEP = 450, 500, 150
 CONTENT_H = 5600
+SEA_OVERRUN = 800
 
 
 def hit(color="#FFFFFF00"):
@@ -62,8 +63,8 @@ def frame():
             "tabShopIAP": ["@tabShopOff", "@tabShopOn"], "tabHome": ["@tabHomeOff", "@tabHomeOn"],
             "tabSkin": ["@tabSkinOff", "@tabSkinOn"],
             "txtGold": "@txtGold", "txtTickets": "@txtTickets", "iconCoins": "@iconCoins", "iconTicket": "@iconTicket",
-            "speedTranslation": 3.5}
-    top = node("Top", (0, 1), (0, 0), (0, 200), anchor_max=(1, 1), pivot=(0.5, 1),
+            "topBar": "@frameTop", "tabBar": "@frameTabBar", "speedTranslation": 3.5}
+    top = node("Top", (0, 1), (0, 0), (0, 200), anchor_max=(1, 1), pivot=(0.5, 1), id="frameTop",
                comps=[{"type": "SafeAreaUI", "isTop": True}],
                children=[
                    button("btnSetting", "UI/Home/button_setting", (100, -100), (140, 140), anchor=(0, 1)),
@@ -75,7 +76,7 @@ def frame():
                                   node("txtTickets", pos=(10, 0), size=(150, 80), id="txtTickets", comps=[text("0", 52), outline()]),
                                   button("btnPackTicket", "UI/badge_add", (135, 0), (84, 84))]),
                ])
-    bar = node("TabBar", (0, 0), (0, 0), (0, 230), anchor_max=(1, 0), pivot=(0.5, 0),
+    bar = node("TabBar", (0, 0), (0, 0), (0, 230), anchor_max=(1, 0), pivot=(0.5, 0), id="frameTabBar",
                comps=[{"type": "SafeAreaUI", "isTop": False}],
                children=[
                    node("Bar", (0, 0), (0, -400), (0, 400), anchor_max=(1, 1), pivot=(0.5, 0),
@@ -182,19 +183,26 @@ def home():
              comps=[{"type": "SkeletonAnimation", "skeleton": "Skin/ScewCharacter/ScewCharacter",
                      "animation": "idle", "loop": True}])])
     character["children"][0]["scale"] = [0.42, 0.42, 1]
+    # The sea runs on past both ends of the content, so the water stays whole where the scroll
+    # limits let an end come in from the view's edge.
+    sea = stretch("Sea", comps=[{"type": "Image", "sprite": "UI/Home/map_sea", "imageType": "Tiled",
+                                 "raycastTarget": False}])
+    sea["sizeDelta"] = [0, 2 * SEA_OVERRUN]
     # Anchored at the view's centre line, so that an anchored position is an offset from the view's
     # reference point (what the snapping works in).
     content = node("Content", (0, 0.5), (0, 0), (0, CONTENT_H), anchor_max=(1, 0.5), pivot=(0.5, 0), id="mapContent",
-                   children=[stretch("Sea", comps=[{"type": "Image", "sprite": "UI/Home/map_sea", "imageType": "Tiled",
-                                                    "raycastTarget": False}])]
+                   children=[sea]
                    + islands() + [map_path()] + [level_node(lv) for lv in range(1, LEVELS + 1)] + [character])
     tree = {"type": "TreeLevel", "character": "@character", "anim": "@characterAnim",
             "animCurve": [[0, 0], [0.22, 0], [0.5, 0.5], [0.78, 1], [1, 1]],
-            "scrollRect": "@map", "contentPanel": "@mapContent"}
+            "scrollRect": "@map", "contentPanel": "@mapContent", "covers": ["@btnPlay", "@btnLeaderBoard"]}
+    # The scroll limits are the viewport's edges; the map moves them in from the view's edges
+    # as far as the first and the last level need to be shown clear of the buttons and bars.
+    viewport = node("Viewport", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), id="mapViewport")
     mp = node("Map", (0, 0), (0, 0), (0, 0), anchor_max=(1, 1), id="map",
-              comps=[hit(), {"type": "ScrollRect", "content": "@mapContent", "horizontal": False,
-                             "movementType": "Elastic", "elasticity": 0.12}, tree],
-              children=[content])
+              comps=[hit(), {"type": "ScrollRect", "content": "@mapContent", "viewport": "@mapViewport",
+                             "horizontal": False, "movementType": "Elastic", "elasticity": 0.12}, tree],
+              children=[content, viewport])
     play_label = label("txtLevel", "Level 1", 64, (360, 110), id="txtLevel", pos=(40, 8))
     bottom = node("Bottom", (0, 0), (0, 0), (0, 560), anchor_max=(1, 0), pivot=(0.5, 0),
                   comps=[{"type": "SafeAreaUI", "isTop": False}],
@@ -228,9 +236,15 @@ def pack_daily():
             icon("Icon", "Item/" + item, (0, 70), (150, 150)),
             node("Amount", pos=(0, -30), size=(260, 80), comps=[text("+%d" % amount, 60, "#E2552E"), outline("#FFFFFFC0")]),
             button("btn" + name, "UI/button_wide_green", (0, -120), (300, 110), sliced=True,
-                   children=[icon("Glyph", "UI/icon_ads", (0, 6), (80, 80))])])
-    return node("PackDaily", (0.5, 1), (0, -330), (940, 640), pivot=(0.5, 1), comps=[
-        image("UI/Home/shop_card", sliced=True), {"type": "PackIAP"}], children=[
+                   children=[icon("Glyph", "UI/icon_ads", (0, 6), (80, 80))]),
+            # Claims left today, "n/3".
+            node("Count", pos=(120, 150), size=(130, 60), id="txtAds" + ("Tickets" if item == "Ticket" else "Gold"),
+                 comps=[text("3/3", 45, "#E2552E"), outline("#FFFFFFC0")])])
+    # Packs are placed by their centres: the shop's snap rule measures a pack from its centre.
+    return node("PackDaily", (0.5, 1), (0, -650), (940, 640), pivot=(0.5, 0.5), comps=[
+        image("UI/Home/shop_card", sliced=True),
+        {"type": "PackDaily", "txtAdsGold": "@txtAdsGold", "txtAdsTickets": "@txtAdsTickets",
+         "btnClaimGold": "@btnGold", "btnClaimTicket": "@btnTicket"}], children=[
         icon("Star", "UI/star", (0, 250), (120, 120)),
         offer("Gold", "Gold", 25, -215), offer("Ticket", "Ticket", 1, 215)])
 
@@ -244,8 +258,9 @@ def pack_trading():
                               button("btn" + name, "UI/button_wide_orange", (270, 0), (250, 120), sliced=True, children=[
                                   icon("Coin", "Item/Gold", (-70, 4), (76, 76)),
                                   node("Price", pos=(30, 4), size=(130, 70), comps=[text(str(price), 50), outline()])])])
-    return node("PackTrading", (0.5, 1), (0, -1300), (940, 640), pivot=(0.5, 1), comps=[
-        image("UI/Home/shop_card", sliced=True), {"type": "PackIAP"}], children=[
+    return node("PackTrading", (0.5, 1), (0, -1370), (940, 640), pivot=(0.5, 0.5), comps=[
+        image("UI/Home/shop_card", sliced=True),
+        {"type": "PackTrading", "btnTradeGoldSliver": "@btnPack1", "btnTradeGoldGold": "@btnPack2"}], children=[
         label("Title", "Trade gold for tickets", 54, (800, 90), DARK, key=SHOP_TRADING_TITLE, id="tradeTitle",
               pos=(0, 230), shadow=False),
         row("Pack1", SHOP_TRADING_PACK_1, "3 tickets for 100 gold", 100, 60),
@@ -253,13 +268,15 @@ def pack_trading():
 
 
 def shop():
-    content = node("Content", (0, 0.5), (0, 0), (0, 2600), anchor_max=(1, 0.5), pivot=(0.5, 1), id="shopContent",
+    # The view's pivot is its top edge and the content hangs from it, so the ticket button's snap
+    # (a pack's centre half its height plus 100 below the view's top) shows the whole pack.
+    content = node("Content", (0, 1), (0, 0), (0, 2670), anchor_max=(1, 1), pivot=(0.5, 1), id="shopContent",
                    children=[ribbon("Ribbon", SHOP_TITLE, "Shop", (0, -150), id="shopTitle"), pack_daily(), pack_trading()])
-    view = node("Scroll", (0, 0), (0, -200), (0, -200), anchor_max=(1, 1), id="shopScroll",
+    view = node("Scroll", (0, 0), (0, -300), (0, -200), anchor_max=(1, 1), id="shopScroll",
                 comps=[hit(), {"type": "RectMask2D"},
                        {"type": "ScrollRect", "content": "@shopContent", "horizontal": False, "movementType": "Elastic"}],
                 children=[content])
-    view["pivot"] = [0.5, 0.5]
+    view["pivot"] = [0.5, 1]
     return {"name": "ScreenShopIAP", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
             "sizeDelta": [0, 0], "components": [{"type": "ScreenShopIAP", "scrollRect": "@shopScroll",
                                                  "contentPanel": "@shopContent"}],

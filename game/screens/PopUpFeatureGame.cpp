@@ -62,6 +62,8 @@ void PopUpFeatureGame::Fields(engine::FieldIO& f) {
   f("txtTickets", txtTickets);
   f("iconCoins", iconCoins);
   f("iconTicket", iconTicket);
+  f("topBar", topBar);
+  f("tabBar", tabBar);
   f("speedTranslation", speedTranslation);
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 class Button;
 class Text;
 class Transform;
+class RectTransform;
 }  // namespace engine
 
 namespace game {
@@ -61,6 +62,8 @@ class PopUpFeatureGame : public Panel {
   std::array<engine::Ref<engine::Transform>, 2> tabShopIAP, tabHome, tabSkin;
   engine::Ref<engine::Text> txtGold, txtTickets;
   engine::Ref<engine::Transform> iconCoins, iconTicket;
+  // The bars along the top and bottom edges: they lie over the tab screens.
+  engine::Ref<engine::RectTransform> topBar, tabBar;
   float speedTranslation = 3.5f;
   TypeTabMain typeTab;
   std::function<void()> actionStart;

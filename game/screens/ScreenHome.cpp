@@ -7,6 +7,7 @@
 #include "engine/anim/Skeleton.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
@@ -24,6 +25,7 @@
 #include "game/data/DataShop.h"
 #include "game/platform/GameHelper.h"
 #include "game/screens/HomePopups.h"
+#include "game/screens/PopUpFeatureGame.h"
 #include "game/ui/GameText.h"
 
 namespace game {
@@ -43,6 +45,52 @@ void SetShown(const engine::Ref<engine::Transform>& t, bool on) {
 }
 
 constexpr int kLands = 10;
+
+// A vertical extent on the screen, in pixels (y up).
+struct Span {
+  float lo = 1e30f, hi = -1e30f;
+  bool empty() const { return lo > hi; }
+  void Add(float y) { lo = std::min(lo, y), hi = std::max(hi, y); }
+  void Add(const Span& s) {
+    if (!s.empty()) Add(s.lo), Add(s.hi);
+  }
+  Span Shifted(float dy) const { return empty() ? *this : Span{lo + dy, hi + dy}; }
+};
+
+float ScreenY(const engine::Transform* t, engine::Vec2 world) {
+  engine::Canvas* canvas = t->gameObject()->GetComponentInParent<engine::Canvas>();
+  return canvas ? canvas->WorldToScreenPoint(world).y : world.y;
+}
+
+Span RectSpan(const engine::RectTransform* rt) {
+  Span s;
+  engine::Vec2 k[4];
+  rt->GetWorldCorners(k);
+  for (auto& p : k) s.Add(ScreenY(rt, p));
+  return s;
+}
+
+// What is drawn of an object and its children: the shown pictures.
+Span DrawnSpan(const engine::Transform* root) {
+  Span s;
+  for (engine::Image* img : root->gameObject()->GetComponentsInChildren<engine::Image>())
+    if (img->enabled() && img->gameObject()->activeInHierarchy()) s.Add(RectSpan(img->rectTransform()));
+  return s;
+}
+
+// A level's node with the character standing on it (the character where it stands now, moved
+// onto the node).
+Span LevelSpan(const TreeLevel& map, int lv) {
+  Span s;
+  NodeLevel* node = map.NodeOf(lv);
+  if (!node) return s;
+  s.Add(DrawnSpan(node->transform()));
+  if (engine::Transform* ch = map.character.Get()) {
+    float dy = ScreenY(node->transform(), node->transform()->position().xy()) - ScreenY(ch, ch->position().xy());
+    s.Add(DrawnSpan(ch).Shifted(dy));
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -85,6 +133,7 @@ void TreeLevel::Fields(engine::FieldIO& f) {
   f("animCurve", animCurveKeys);
   f("scrollRect", scrollRect);
   f("contentPanel", contentPanel);
+  f("covers", covers);
 }
 
 void TreeLevel::Awake() {
@@ -98,6 +147,68 @@ void TreeLevel::Awake() {
 }
 
 void TreeLevel::OnDestroy() { subSkin_.Reset(); }
+
+void TreeLevel::Reveal(int a, int b) { reveal_ = {a, b}; }
+
+void TreeLevel::LateUpdate() {
+  if (!reveal_.empty()) ApplyReveal();
+}
+
+void TreeLevel::ApplyReveal() {
+  std::vector<int> levels = std::move(reveal_);
+  reveal_.clear();
+  auto* view = gameObject()->rectTransform();
+  if (!view || !scrollRect || !contentPanel || AllNodeLevel.empty()) return;
+  engine::Canvas::ForceUpdateCanvases();
+
+  // Screen pixels per map unit, up the view.
+  float k = ScreenY(view, view->TransformPoint({0, 100})) - ScreenY(view, view->TransformPoint({0, 0}));
+  k /= 100;
+  if (k <= 0) return;
+
+  // The free band: the view within the screen, less the covers on either side and the spare.
+  Span viewSpan = RectSpan(view);
+  Span band{std::max(viewSpan.lo, 0.0f), std::min(viewSpan.hi, static_cast<float>(engine::Device::screenHeight()))};
+  float middle = (band.lo + band.hi) / 2;
+  for (auto& cover : covers) {
+    engine::RectTransform* c = cover.Get();
+    if (!c || !c->gameObject()->activeInHierarchy()) continue;
+    Span cs = RectSpan(c);
+    if ((cs.lo + cs.hi) / 2 < middle)
+      band.lo = std::max(band.lo, cs.hi);
+    else
+      band.hi = std::min(band.hi, cs.lo);
+  }
+  band.lo += kClearance * k;
+  band.hi -= kClearance * k;
+
+  // Scroll limits: the content's ends may come off the view's edges by as much as the first
+  // and the last level need to clear the band.
+  if (engine::RectTransform* port = scrollRect->viewport.Get()) {
+    Span content = RectSpan(contentPanel.Get());
+    Span first = LevelSpan(*this, 1), last = LevelSpan(*this, static_cast<int>(AllNodeLevel.size()));
+    float below = first.empty() ? 0 : std::max(0.0f, band.lo - (viewSpan.lo + first.lo - content.lo));
+    float above = last.empty() ? 0 : std::max(0.0f, (viewSpan.hi - (content.hi - last.hi)) - band.hi);
+    port->SetAnchors({0, 0}, {1, 1});
+    port->SetOffsetMin({0, below / k});
+    port->SetOffsetMax({0, -above / k});
+  }
+
+  Span want;
+  for (int lv : levels) want.Add(LevelSpan(*this, lv));
+  float dy = 0;  // screen pixels
+  if (!want.empty()) {
+    if (want.lo < band.lo)
+      dy = band.lo - want.lo;
+    else if (want.hi > band.hi)
+      dy = std::max(band.hi - want.hi, band.lo - want.lo);
+  }
+  engine::Vec2 pos = contentPanel->anchoredPosition() + engine::Vec2{0, dy / k};
+  contentPanel->SetAnchoredPosition(pos);
+  engine::Canvas::ForceUpdateCanvases();
+  contentPanel->SetAnchoredPosition(pos + scrollRect->CalculateOffset({}));
+  scrollRect->StopMovement();
+}
 
 int TreeLevel::GetLevelToLand(int lv) { return std::clamp(lv / 3, 0, kLands - 1); }
 
@@ -173,6 +284,7 @@ void TreeLevel::Load() {
     size_t land = std::min(static_cast<size_t>(GetLevelToLand(lvNext)), allLand.size() - 1);
     if (Island* target = allLand[land].Get()) SnapTo(target->transform());
   }
+  Reveal(lvCurr, lvNext);
 }
 
 void TreeLevel::MoveDone(int lvCurr, int lvNext) {
@@ -186,6 +298,7 @@ void TreeLevel::MoveDone(int lvCurr, int lvNext) {
   }
   if (NodeLevel* n = NodeOf(lvCurr)) n->Load(lvCurr, TypeNode::Done);
   if (NodeLevel* n = NodeOf(lvNext)) n->Load(lvNext, TypeNode::Curr);
+  Reveal(lvNext);
 }
 
 void TreeLevel::Translation(int lvCurr, int lvNext, std::function<void()> actionDone) {
@@ -243,6 +356,7 @@ void TreeLevel::Update() {
       SnapTo(target->transform());
     }
     if (NodeLevel* n = NodeOf(lv); n && character) character->SetPosition(n->transform()->position());
+    Reveal(lv);
   }
 }
 
@@ -306,6 +420,12 @@ void ScreenHome::Init() {
         if (ScreenHome* s = self.Get()) s->ShowLeaderBoard(false);
       });
     GameAction::ActionUpdateDataPlayer.Invoke(Player());
+    // The frame's bars lie over the map too.
+    if (PopupUI* menu = PopupUI::Instance(); menu && treeLevel)
+      if (auto* frame = menu->GetPanelByName<PopUpFeatureGame>()) {
+        treeLevel->covers.emplace_back(frame->topBar);
+        treeLevel->covers.emplace_back(frame->tabBar);
+      }
     if (treeLevel) treeLevel->Load();
   }
   if (txtLevel) txtLevel->SetText(GameText::GetText(TypeText::HOME_LEVEL) + " " + std::to_string(Player().level));

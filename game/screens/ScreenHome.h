@@ -64,11 +64,13 @@ class TreeLevel : public engine::Component {
   void Fields(engine::FieldIO& f) override;
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
   // Node states from the profile, the queued jump when the shown level trails the reached one
   // (it takes off once no loading overlay hides the map), the character on its node and the
-  // map scrolled to the island of the reached level.
+  // map scrolled to the island of the reached level, then revealed as `Reveal` does for the
+  // node the character stands on and the one it jumps to.
   void Load();
   // Moves the character from the node of lvCurr to that of lvNext over 2 s, then runs
   // actionDone.
@@ -76,6 +78,13 @@ class TreeLevel : public engine::Component {
   // Scrolls so that the target's first child sits 525 units below the view's centre.
   void SnapTo(engine::Transform* target);
   void SnapTo(int land);
+  // At the end of the frame (once the layout has settled), scrolls the least that shows the
+  // nodes of levels a and b and the character standing on either clear of the covers, with
+  // kClearance units to spare, and extends the scroll limits just enough that the first and
+  // the last level can be shown so. The content stays within those limits: the first and the
+  // last island still end the map.
+  void Reveal(int a, int b);
+  void Reveal(int lv) { Reveal(lv, lv); }
   // The island index the map scrolls to for a level (level / 3, within 0..9).
   static int GetLevelToLand(int lv);
   NodeLevel* NodeOf(int lv) const;
@@ -92,10 +101,17 @@ class TreeLevel : public engine::Component {
   engine::AnimationCurve animCurve;
   engine::Ref<engine::ScrollRect> scrollRect;
   engine::Ref<engine::RectTransform> contentPanel;
+  // What is drawn over the map (the play and leaderboard buttons, the frame's top and tab
+  // bars): those below the screen's middle bound the free band from below, the others from
+  // above.
+  std::vector<engine::Ref<engine::RectTransform>> covers;
+  static constexpr float kClearance = 24;
   bool init = false;
 
  private:
   void MoveDone(int lvCurr, int lvNext);
+  void ApplyReveal();
+  std::vector<int> reveal_;  // levels to show at the end of the frame
   engine::Subscription subSkin_;
 };
 

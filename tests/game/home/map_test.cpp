@@ -4,9 +4,12 @@
 #include <string>
 
 #include "engine/anim/Skeleton.h"
+#include "engine/device/Device.h"
+#include "engine/platform/NativeBridge.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/DataRewad.h"
 #include "game/home/HomeHarness.h"
+#include "game/platform/FakePhone.h"
 #include "game/screens/HomePopups.h"
 #include "game/ui/GameText.h"
 
@@ -188,5 +191,166 @@ TEST_F(MapTest, LeaderboardRowsShowRankNameScoreAndBadge) {
   Tap(home->btnCloseLeaderBoard.Get());
   EXPECT_FALSE(home->leaderBoardPanel->gameObject()->activeSelf());
 }
+
+}  // namespace
+
+namespace {
+
+// Screen rectangles in pixels (y up).
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+  if (a.width <= 0 && a.height <= 0) return b;
+  float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  float x1 = std::max(a.max().x, b.max().x), y1 = std::max(a.max().y, b.max().y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+engine::Rect ScreenRect(engine::RectTransform* rt) {
+  engine::Vec2 k[4];
+  rt->GetWorldCorners(k);
+  engine::Canvas* canvas = rt->gameObject()->GetComponentInParent<engine::Canvas>();
+  engine::Vec2 a = canvas->WorldToScreenPoint(k[0]), b = canvas->WorldToScreenPoint(k[2]);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// The pictures shown of an object and its children.
+engine::Rect DrawnRect(engine::Transform* root) {
+  engine::Rect r;
+  for (auto* img : root->gameObject()->GetComponentsInChildren<engine::Image>())
+    if (img->enabled() && img->gameObject()->activeInHierarchy()) r = Union(r, ScreenRect(img->rectTransform()));
+  return r;
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.max().x && b.x < a.max().x && a.y < b.max().y && b.y < a.max().y;
+}
+
+std::string Show(const engine::Rect& r) {
+  return "[" + std::to_string(static_cast<int>(r.y)) + ".." + std::to_string(static_cast<int>(r.max().y)) + "]";
+}
+
+struct Shape {
+  const char* name;
+  int w, h;
+  float insetTop, insetBottom;
+  int banner;  // pixels
+};
+
+class MapClearTest : public MapTest, public testing::WithParamInterface<Shape> {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    const Shape& s = GetParam();
+    engine::Device::SetScreenSize(s.w, s.h);
+    engine::Device::Insets in;
+    in.top = s.insetTop;
+    in.bottom = s.insetBottom;
+    engine::Device::SetInsets(in);
+    phone = std::make_shared<platformtest::FakePhone>();
+    phone->bannerHeight = s.banner;
+    engine::NativeBridge::Install(phone);
+  }
+
+  // Goes home the game's own way with the profile at (levelUI, level).
+  void GoHome(int levelUI, int level) {
+    Player().SetLevel(level);
+    Player().levelUI = levelUI;
+    Player().Save();
+    engine::Ref<game::TreeLevel> old(map);  // the old map goes with its scene
+    gm()->LoadHome();
+    for (int i = 0; i < 600; ++i) {
+      Frames(1);
+      home = game::ScreenUI::Instance()->GetPanelByName<game::ScreenHome>();
+      map = home ? home->treeLevel.Get() : nullptr;
+      if (map && !old && gm()->loadStep.empty()) break;
+    }
+    frame = engine::FindObjectOfType<game::PopUpFeatureGame>();
+    ASSERT_TRUE(map && !old && frame) << "home did not open at level " << level;
+    Frames(2);
+  }
+
+  engine::Rect Bar(const char* name) {
+    return ScreenRect(static_cast<engine::RectTransform*>(frame->transform()->Find(name)));
+  }
+  engine::Rect NodeRect(int lv) { return ScreenRect(map->NodeOf(lv)->gameObject()->rectTransform()); }
+
+  // The node of lv and the character standing on it (within `onNode` units) lie between the
+  // frame's bars and clear of the play button.
+  void ExpectClear(int lv, const char* when, float onNode = 0.5f) {
+    SCOPED_TRACE(testing::Message() << "level " << lv << " " << when);
+    engine::Rect node = NodeRect(lv), character = DrawnRect(map->character.Get());
+    ASSERT_GT(character.height, 0);
+    EXPECT_NEAR(engine::Vec2::Distance(map->character->position().xy(), map->NodeOf(lv)->transform()->position().xy()),
+                0, onNode);
+    engine::Rect button = ScreenRect(home->btnPlay->gameObject()->rectTransform());
+    float below = Bar("TabBar").max().y, above = Bar("Top").y;
+    for (auto [what, r] : {std::pair{"node", node}, std::pair{"character", character}}) {
+      EXPECT_FALSE(Overlap(r, button)) << what << " " << Show(r) << " under the play button " << Show(button);
+      EXPECT_GE(r.y, below) << what << " " << Show(r) << " under the tab bar";
+      EXPECT_LE(r.max().y, above) << what << " " << Show(r) << " under the top bar";
+    }
+  }
+
+  std::shared_ptr<platformtest::FakePhone> phone;
+};
+
+// Opening home at each level, and after a jump (even when the player scrolled away during it),
+// shows the level's node and the character on it clear of the play button and the bars; the
+// map rests there (it is within the scroll limits), and its two ends still stop at the first
+// and the last island.
+TEST_P(MapClearTest, TheCurrentNodeAndTheCharacterShowClearOfThePlayButton) {
+  StartHome(5, 5);
+  for (int lv = 1; lv <= 30; ++lv) {
+    GoHome(lv, lv);
+    ExpectClear(lv, "on opening");
+  }
+
+  engine::Vec2 rest = map->contentPanel->anchoredPosition();
+  Frames(30);
+  EXPECT_NEAR(map->contentPanel->anchoredPosition().y, rest.y, 0.5f) << "the map rests where it was scrolled to";
+
+  for (int lv : {6, 12, 30}) {
+    GoHome(lv - 1, lv);
+    ASSERT_TRUE(map->actionUpdate);
+    ExpectClear(lv - 1, "as the jump takes off", 5);
+    EXPECT_FALSE(Overlap(NodeRect(lv), ScreenRect(home->btnPlay->gameObject()->rectTransform())))
+        << "the node jumped to shows as well";
+    for (int i = 0; i < 60; ++i) Frames(1);
+    map->scrollRect->SetVerticalNormalizedPosition(lv > 15 ? 0.0f : 1.0f);
+    for (int i = 0; i < 200 && map->actionUpdate; ++i) Frames(1);
+    Frames(2);
+    ExpectClear(lv, "after the jump");
+  }
+
+  // The ends: scrolled all the way, the first (last) level shows clear and its island is on
+  // screen; the wheel takes the map no further.
+  struct End {
+    float notches;
+    int lv;
+    const char* island;
+  } ends[] = {{-200, 1, "0"}, {200, 30, "9"}};
+  for (const End& e : ends) {
+    GoHome(e.lv, e.lv);
+    engine::Vec2 over{GetParam().w * 0.5f, Bar("Top").y - 60};
+    for (int i = 0; i < 10; ++i) {
+      engine::Input::BeginFrame();
+      engine::Input::FeedPointerMove(over);
+      engine::Input::FeedScroll(e.notches / 10);
+      engine::Runtime::Frame(1.0f / 60.0f);
+    }
+    Frames(30);
+    ExpectClear(e.lv, "at the end of the map");
+    engine::Rect island = DrawnRect(map->contentPanel->transform()->Find(e.island));
+    EXPECT_TRUE(Overlap(island, engine::Rect{0, Bar("TabBar").max().y, static_cast<float>(GetParam().w),
+                                             Bar("Top").y - Bar("TabBar").max().y}))
+        << "island " << e.island << " " << Show(island) << " ends the map";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MapClearTest,
+                         testing::Values(Shape{"Phone1080x1920", 1080, 1920, 0, 0, 150},
+                                         Shape{"Small540x960", 540, 960, 0, 0, 0},
+                                         Shape{"Tall1080x2400Insets", 1080, 2400, 110, 70, 150},
+                                         Shape{"Wide1600x1920", 1600, 1920, 0, 0, 222}),
+                         [](const testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
 
 }  // namespace
