@@ -137,7 +137,7 @@ for _level in range(11, 31):
 
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
-TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 280, "20.2": 120, "19.2": 155, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 130, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 130, "21.1": 190, "24.2": 245, "25.1": 145, "25.2": 155, "24.1": 295,
+TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 420, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 215, "21.1": 190, "24.2": 245, "25.1": 160, "25.2": 155, "24.1": 295,
          "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280, "26.2": 175, "28.2": 215, "30.1": 235, "29.2": 250, "27.2": 180}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
@@ -285,20 +285,21 @@ BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
 STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
                                holes=BOTTOM)
 # Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
-STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
-                               layers=10, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
+STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-3, -1, 1, 3),
+                               layers=12, holes=[(-2.6, -5), (0.9, -5), (2.6, -5)], locked=[(-0.9, -5)],
+                               shape="bar_3", upright=True)
 STAGES["18.1"] = lambda: woven("18.1", TIMES.get("18.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3, -1, 1, 3),
                                layers=11, holes=[(-2.25, -5.3), (2.25, -5.3), (0, 5.3)], shape="bar_3",
                                upright=True)
-STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.75, -2.25, -0.75, 0.75, 2.25, 3.75),
-                               xs=(-3, -1, 1, 3), layers=12, holes=[(-3, -5.3), (0, -5.3), (3, -5.3), (0, 5.3)],
+STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.5, -2.1, -0.7, 0.7, 2.1, 3.5),
+                               xs=(-3, -1, 1, 3), layers=12, holes=[(-2.8, -5), (0, -5), (2.8, -5), (0, 5)],
                                shape="bar_3", upright=True)
-STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
-                               layers=13, holes=[(-3, -5), (3, -5)], locked=[(0, -5)], shape="bar_3")
-STAGES["24.1"] = lambda: woven("24.1", TIMES.get("24.1", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
-                               layers=14, holes=[(-1, -5), (1, -5)], locked=[(-3, -5), (3, -5)], shape="bar_3")
-STAGES["24.2"] = lambda: woven("24.2", TIMES.get("24.2", 300), rows=(4.5, 2, -0.5, -3), xs=(-3, -1, 1, 3),
-                               layers=14, holes=[(-3, -5), (-1, -5), (3, -5)], locked=[(1, -5)], shape="bar_3")
+STAGES["21.1"] = lambda: woven("21.1", TIMES.get("21.1", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-3, -1, 1, 3),
+                               layers=13, holes=[(-2.6, -5), (-0.9, -5), (0.9, -5), (0, 5)], locked=[(2.6, -5)],
+                               shape="bar_3", upright=True)
+STAGES["24.2"] = lambda: woven("24.2", TIMES.get("24.2", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-2.5, -0.5, 1.5, 3.5),
+                               layers=14, holes=[(-2.6, -5), (-0.9, -5), (2.6, -5)], locked=[(0.9, -5)],
+                               shape="bar_3", upright=True)
 for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "21.2", "23.2", "24.1", "24.2", "25.1",
               "25.2", "30.2"):
     del PLANS[_name]
@@ -363,6 +364,9 @@ def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
 
 TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
 TRELLIS = {
+    # 24.1 (played as 25.1): the full trellis with three windows, one above the middle column
+    "24.1": (lambda: trellis(skip=((-2, 4), (2, 4), (0, 0))), 13, [(-2, 4), (2, 4), (0, 5), (0, 0), (-2, -4)], [],
+             [((3, -5.2), (-1, 4))], False),
     # name: plates, layers, holes (free ones in open windows or above the trellis, hidden ones under
     # the middle of a level bar), locked holes, keys (key point, screw point), hard
     "26.1": (lambda: trellis(ys=(-2, 0, 2)), 13, TOP3[::2] + [(0, -4.6), (0, 1)], [(2, -4.6)], [], False),

@@ -90,6 +90,11 @@ def signed_distance(pt, poly):
     return -best if inside else best
 
 
+def on_panel(pt):
+    """A screw there sits with its whole head (radius 0.44) on the panel inside the board's frame."""
+    return -3.5 <= pt[0] <= 3.5 and -5.0 <= pt[1] <= 5.0
+
+
 def P(layer, shape, x, y, r=0, pins=(), hidden=(), name=None):
     return Plate(layer, shape, x, y, r, pins, hidden, name)
 
@@ -142,8 +147,9 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
             d = signed_distance(pt, outline(p))
             if -0.47 < d < 0.47:
                 print("%s: screw at %s cuts the edge of %s (%.2f)" % (name, pt, p.shape, d), file=sys.stderr)
-        if not (-4.05 <= pt[0] <= 4.05 and -5.55 <= pt[1] <= 5.55):
-            print("%s: screw at %s is off the board" % (name, pt), file=sys.stderr)
+        if not on_panel(pt):
+            print("%s: screw at %s is off the board's panel (its head reaches the frame)" % (name, pt),
+                  file=sys.stderr)
     for p in plates:
         for q in outline(p):
             if not (-4.9 <= q[0] <= 4.9 and -7 <= q[1] <= 7):

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "StageReplay.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
 
@@ -125,6 +127,60 @@ TEST_P(StageSolution, WinsBeforeTheCountdownEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(Stages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string n = std::string("Stage_") + info.param;
+                           for (char& c : n)
+                             if (c == '.') c = '_';
+                           return n;
+                         });
+
+// Every screw starts on the board's panel, where a player sees it sit in wood: its centre
+// inside the board picture's nine-slice inner rectangle (the frame's corners and edges are
+// the border), and its whole head (the screw's collider circle) inside the panel the frame
+// surrounds. The board pictures draw the frame's face over the outer 56 of the 80 border
+// pixels; the rest of the border is the panel's sunken lip, where a head may reach.
+class StageLayout : public StageReplay, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(StageLayout, ScrewsSitOnTheBoardsPanel) {
+  const std::string stage = GetParam();
+  int level = 0, index = 0;
+  ASSERT_EQ(std::sscanf(stage.c_str(), "%d.%d", &level, &index), 2);
+  std::string error;
+  game::GameController* gc = OpenStage(level, index, 1.0f / 60.0f, error);
+  ASSERT_NE(gc, nullptr) << "stage " << stage << ": " << error;
+  engine::GameObject* board = engine::GameObject::Find("Board");
+  ASSERT_NE(board, nullptr) << stage;
+  auto* look = board->GetComponent<engine::SpriteRenderer>();
+  ASSERT_TRUE(look && look->sprite) << stage;
+  ASSERT_EQ(look->drawMode, engine::SpriteDrawMode::Sliced) << stage;
+  const float ppu = look->sprite->pixelsPerUnit();
+  const auto& border = look->sprite->border();  // left, bottom, right, top
+  ASSERT_GT(border[0], 0.0f) << stage;
+  engine::Vec2 at = board->transform()->position().xy();
+  engine::Rect drawn = look->LocalRect();
+  const float lo[2] = {at.x + drawn.x, at.y + drawn.y};
+  const float hi[2] = {lo[0] + drawn.width, lo[1] + drawn.height};
+  const float frameFace = 56.0f / 80.0f;  // share of the border the frame's face covers
+  ASSERT_FALSE(gc->AllElementScew.empty()) << stage;
+  for (game::ElementScrew* screw : gc->AllElementScew) {
+    engine::Vec2 p = screw->transform()->position().xy();
+    auto* head = screw->gameObject()->GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(head, nullptr) << stage;
+    const float r = head->radius;
+    const float c[2] = {p.x, p.y};
+    for (int axis = 0; axis < 2; ++axis) {
+      const float inLo = border[axis] / ppu, inHi = border[axis + 2] / ppu;
+      EXPECT_TRUE(c[axis] >= lo[axis] + inLo && c[axis] <= hi[axis] - inHi)
+          << "stage " << stage << ": the screw at (" << p.x << ", " << p.y << ") sits on the board's frame";
+      EXPECT_TRUE(c[axis] - r >= lo[axis] + inLo * frameFace - 1e-3f &&
+                  c[axis] + r <= hi[axis] - inHi * frameFace + 1e-3f)
+          << "stage " << stage << ": the head of the screw at (" << p.x << ", " << p.y
+          << ") reaches over the board's frame";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(levels, StageLayout, ::testing::ValuesIn(Stages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string n = std::string("Stage_") + info.param;
                            for (char& c : n)
