@@ -201,7 +201,11 @@ class Player {
   const std::string& stage() const { return stage_; }
   Options& options() { return opt_; }
   // The rule-level model of the board as it is now (after the last Play).
-  solver::LiveBoard Snapshot() const { return solver::ReadBoard(*gc_, &Gone); }
+  solver::LiveBoard Snapshot() const {
+    solver::LiveBoard live = solver::ReadBoard(*gc_, &Gone);
+    live.board.down = {opt_.tilt, -1};  // the board controller's gravity on a tilted phone
+    return live;
+  }
 
  private:
   // Loads the stage; any warning or error the game writes while it does refuses the stage.

@@ -156,21 +156,27 @@ void Simulation::Hang(int plate, Vec2 pivot) {
   Vec2 c = Centroid(pl.outline) - pivot;
   if (c.Length() < 0.15f) return;  // pinned at its centre: it stays as it is
   float now = std::atan2(c.y, c.x);
-  float want = -static_cast<float>(M_PI) / 2;
+  float want = std::atan2(b_.down.y, b_.down.x);
   float a = want - now;
   if (std::fabs(std::remainder(a, 2 * static_cast<float>(M_PI))) < 0.02f) return;
   float cs = std::cos(a), sn = std::sin(a);
   // The swing sweeps the disc round the pivot below it: keys there are set off.
   float reach = 0;
   for (Vec2 p : pl.outline) reach = std::max(reach, Vec2::Distance(p, pivot));
+  const Vec2 down = Down();
   for (ModelKey& k : b_.keys)
-    if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && k.at.y < pivot.y + 0.5f) {
+    if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && Vec2::Dot(k.at - pivot, down) > -0.5f) {
       b_.screwLocked[k.screw] = false;
       k.screw = -1;
     }
   for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
   for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
   ++pose_[plate];
+}
+
+Vec2 Simulation::Down() const {
+  float len = b_.down.Length();
+  return len > 1e-6f ? b_.down * (1.0f / len) : Vec2{0, -1};
 }
 
 void Simulation::Settle(Vec2 movedFrom) {
@@ -183,11 +189,18 @@ void Simulation::Settle(Vec2 movedFrom) {
     int pins = PinsOf(static_cast<int>(q));
     if (pins == 0) {
       b_.fallen[q] = true;
-      // The plate falls straight down: it sets off every key in its path.
+      // The plate falls along gravity: it sets off every key in its path. Across the fall
+      // the plate spans [lo, hi]; a key is in the path where it lies across that span and
+      // below the plate's top.
+      const Vec2 down = Down(), across{-down.y, down.x};
       float lo = 1e9f, hi = -1e9f, top = -1e9f;
-      for (Vec2 p : b_.plates[q].outline) lo = std::min(lo, p.x), hi = std::max(hi, p.x), top = std::max(top, p.y);
+      for (Vec2 p : b_.plates[q].outline) {
+        float a = Vec2::Dot(p, across);
+        lo = std::min(lo, a), hi = std::max(hi, a), top = std::max(top, -Vec2::Dot(p, down));
+      }
       for (ModelKey& k : b_.keys)
-        if (k.screw >= 0 && k.at.x > lo - 0.2f && k.at.x < hi + 0.2f && k.at.y < top) {
+        if (float a = Vec2::Dot(k.at, across);
+            k.screw >= 0 && a > lo - 0.2f && a < hi + 0.2f && -Vec2::Dot(k.at, down) < top) {
           b_.screwLocked[k.screw] = false;
           k.screw = -1;
         }

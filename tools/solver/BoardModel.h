@@ -2,8 +2,8 @@
 // holes on layers, screws in board holes ("spots"), keys, locked holes. A move lifts a screw
 // and drives it into a free spot that every plate over it leaves clear or has a hole lined up
 // with; a plate with no screw in any of its holes falls; a plate left on one screw swings to
-// hang below it. The model knows nothing of the game: the checker fills it from a live board
-// and confirms every sequence it finds in the real physics.
+// hang below it, along the board's gravity (aslant on a tilted phone). The model knows nothing of the game: the checker
+// fills it from a live board and confirms every sequence it finds in the real physics.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,7 @@ struct Board {
   std::vector<bool> screwLocked;  // screws waiting for a key
   std::vector<ModelKey> keys;
   std::vector<bool> fallen;  // plates already off the board (left out of every rule)
+  Vec2 down{0, -1};          // direction of gravity (any length): plates hang and fall along it
 };
 
 struct Move {
@@ -85,6 +86,7 @@ class Simulation {
   int PinsOf(int plate) const;
   void Settle(Vec2 movedFrom);
   void Hang(int plate, Vec2 pivot);
+  Vec2 Down() const;  // gravity as a unit vector
 
   Board b_;
   std::vector<int> pose_;  // per plate: 0 as built, n + 1 after its n-th swing

@@ -70,6 +70,30 @@ TEST(BoardModel, PlateSwingsOnItsLastScrewAndFallsWithoutOne) {
   EXPECT_TRUE(Has(sim.OpenSpots(), 4));
 }
 
+// On a tilted phone a plate left on one screw hangs along the tilted gravity, not straight
+// down: the holes it covers are others.
+TEST(BoardModel, PlateHangsAlongTheBoardsGravity) {
+  struct Case {
+    const char* what;
+    Vec2 down;
+    bool belowOpen, aslantOpen;  // (1, 0.5) straight below the pivot, (2.06, 0.94) at 45 degrees
+  };
+  const Case cases[] = {
+      {"upright", {0, -1}, false, true},
+      {"gravity of any length", {0, -9.8f}, false, true},
+      {"tilted 45 degrees right", {1, -1}, true, false},
+      {"tilted 45 degrees left", {-1, -1}, true, true},
+  };
+  for (const Case& c : cases) {
+    Board b = Bar({{3, -3}, {1, 0.5f}, {2.06f, 0.94f}});
+    b.down = c.down;
+    Simulation sim(b);
+    sim.Apply({0, 2});  // the bar hangs from (1, 2)
+    EXPECT_EQ(Has(sim.OpenSpots(), 3), c.belowOpen) << c.what;
+    EXPECT_EQ(Has(sim.OpenSpots(), 4), c.aslantOpen) << c.what;
+  }
+}
+
 TEST(BoardModel, FallingPlateSetsOffTheKeyBelowIt) {
   Board b = Bar({{3, -3}, {-3, -3}, {3, -5}});
   // A second plate held by a locked screw at (3, 0); the key lies below the right screw.
