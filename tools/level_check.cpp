@@ -4,7 +4,7 @@
 // inputs, so every sequence is played again from the start of the stage.
 //
 // The search runs over a rule-level model of the board (tools/solver): holes lined up or
-// clear, plates falling when no screw holds them, plates on one screw swinging down. Each
+// clear, plates falling when no screw holds them, plates on one screw swinging down along gravity. Each
 // sequence it finds is played in the real game; where the board there differs from the model
 // (a plate caught on a screw, a swing that ends elsewhere), the model is read again from the
 // real board at that point and the search goes on from there. `--physics` searches through
