@@ -632,7 +632,8 @@ struct ModelStats {
 // game, and where the real board parts from the model, reads the model again there and goes
 // on. A real board the model cannot win from sends the search back one step, with the move that
 // led there ruled out. Returns true with the winning moves and their outcome.
-bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& result, std::string& why, ModelStats& st) {
+bool ModelSearch(Player& pl, long budget, int maxRounds, std::vector<Move>& found, Outcome& result, std::string& why,
+                 ModelStats& st) {
   using clock = std::chrono::steady_clock;
   struct Frame {
     std::vector<Move> prefix;
@@ -653,7 +654,7 @@ bool ModelSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& res
     why = reason;
     return true;
   };
-  for (st.rounds = 1; st.rounds <= 60; ++st.rounds) {
+  for (st.rounds = 1; st.rounds <= maxRounds; ++st.rounds) {
     const std::vector<Move> prefix = stack.back().prefix;
     auto t0 = clock::now();
     Outcome o = pl.Play(prefix, false);
@@ -793,8 +794,8 @@ bool PhysicsSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& r
   if (why) std::fprintf(stderr, "level_check: %s\n", why);
   std::fprintf(stderr,
                "usage: level_check STAGE [--out FILE] [--verify FILE] [--moves \"x,y>x,y;...\"] [--physics]\n"
-               "       [--nodes N] [--all-screws] [--shell] [--tap-gap FRAMES] [--tilt G] [--playouts N]\n"
-               "       [--no-timings] [--content DIR]   (see README.md, Authoring tools)\n");
+               "       [--nodes N] [--all-screws] [--shell] [--tap-gap FRAMES] [--tilt G] [--rounds N]\n"
+               "       [--playouts N] [--no-timings] [--content DIR]   (see README.md, Authoring tools)\n");
   std::exit(2);
 }
 
@@ -835,6 +836,7 @@ int main(int argc, char** argv) {
   bool haveMoves = false, physics = false, timings = true, budgetSet = false;
   long budget = 0;
   int playouts = 0;
+  int rounds = 60;  // plays in the real game before the model search gives up
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -853,6 +855,8 @@ int main(int argc, char** argv) {
       opt.tapGap = static_cast<int>(Number(a, next(), 1, 600));
     else if (a == "--tilt")
       opt.tilt = Decimal(a, next(), -1, 1);
+    else if (a == "--rounds")
+      rounds = static_cast<int>(Number(a, next(), 1, 100000));
     else if (a == "--playouts")
       playouts = static_cast<int>(Number(a, next(), 0, 1000000));
     else if (a == "--no-timings")
@@ -971,7 +975,7 @@ int main(int argc, char** argv) {
     if (ok) std::printf("searched %ld states in the real game\n", expanded);
   } else {
     ModelStats st;
-    ok = ModelSearch(pl, budget, found, result, why, st);
+    ok = ModelSearch(pl, budget, rounds, found, result, why, st);
     std::printf("model: %ld states in %.2f s, %d round%s in the real game (%.1f s)\n", st.nodes, st.modelSeconds,
                 st.rounds, st.rounds == 1 ? "" : "s", st.physicsSeconds);
   }
