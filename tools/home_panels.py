@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui_panels import (CREAM, DARK, PANELS, button, icon, image, label, node, outline, popup_frame,  # noqa: E402
-                       stretch, text, wide, write)
+                       reward_row, stretch, text, wide, write_all)
 
 # TypeText keys.
 SETTING_TITLE, SETTING_MUSIC, SETTING_SOUND, SETTING_VIBRATION, SETTING_LANGUAGE = 9, 10, 11, 12, 13
@@ -454,12 +454,7 @@ def buy_popup():
 
 def reward_popup():
     comp = {"type": "PopupReward", "ui": "@rewardRow", "anim": "@chest", "transRewardUI": "@rewards"}
-    row = node("UIReward", size=(200, 220), id="rewardRow",
-               comps=[{"type": "UIReward", "imgItem": "@rewardIcon", "txt": "@rewardText"}],
-               children=[node("Back", size=(190, 210), comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)]),
-                         node("imgItem", pos=(0, 30), size=(128, 128), id="rewardIcon",
-                              comps=[image("Item/Gold", raycast=False, aspect=True)]),
-                         node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
+    row = reward_row()
     pop = {"length": 0.3, "tracks": [{"path": "", "property": "alpha", "keys": [[0, 0], [0.15, 1]]},
                                      {"path": "Chest", "property": "scale", "interp": "smooth",
                                       "keys": [[0, 0.6], [0.2, 1.08], [0.3, 1]]}]}
@@ -514,16 +509,8 @@ def settings_popup():
 
 
 def main():
-    write(os.path.join(PANELS, "PopUpFeatureGame.json"), frame())
-    write(os.path.join(PANELS, "ScreenHome.json"), home())
-    write(os.path.join(PANELS, "ScreenShopIAP.json"), shop())
-    write(os.path.join(PANELS, "ScreenShopSkin.json"), skin_screen())
-    write(os.path.join(PANELS, "PopupReward.json"), reward_popup())
-    write(os.path.join(PANELS, "PopupSetting.json"), settings_popup())
-    write(os.path.join(PANELS, "PopUpBuySkin.json"), buy_popup())
-    for make in (card_character, card_bg, card_board, card_screw):
-        c = make()
-        write(os.path.join(PREB, c["name"] + ".json"), c)
+    write_all(PANELS, [frame(), home(), shop(), skin_screen(), reward_popup(), settings_popup(), buy_popup()])
+    write_all(PREB, [card_character(), card_bg(), card_board(), card_screw()])
 
 
 if __name__ == "__main__":
