@@ -130,7 +130,7 @@ TEST_F(SkinShopTest, GoldPurchaseNeedsThePriceThenSelectsAtOnce) {
     int gold, screw;
     bool bought;
     int goldAfter;
-  } cases[] = {{200, 3, true, 50}, {150, 4, true, 0}, {149, 6, false, 149}};
+  } cases[] = {{200, 3, true, 50}, {150, 4, true, 0}, {149, 5, false, 149}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gold);
     Player().SetCoins(c.gold);
