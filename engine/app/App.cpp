@@ -500,11 +500,14 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (!recorder->ok()) Log::Error("cannot write the recording " + cfg.record);
   }
 
+  Prefs::HoldWrites();  // what the game's set-up and the first scene change is written once
   if (initHook) initHook(cfg);
   // --clock: the game starts at that local time (a window run lets it run on in real time).
   if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
-  if (!SceneManager::LoadScene(first)) {
+  const bool loaded = SceneManager::LoadScene(first);
+  Prefs::ReleaseWrites();
+  if (!loaded) {
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
     SDL_Quit();
     return 3;
