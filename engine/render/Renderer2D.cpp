@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
@@ -34,6 +36,10 @@ std::map<std::string, Texture2D> g_textures;
 std::map<std::string, long> g_lastUse;
 long g_drawFrame = 0;
 constexpr long kTextureIdleFrames = 180;
+// Rasters idle for half a second are let go sooner, longest idle first, while together they
+// hold more than one output-sized picture: the full-screen layers of a scene just left go
+// within a second instead of staying beside the new scene's.
+constexpr long kTextureShortIdleFrames = 30;
 std::set<std::string> g_reported;
 
 // The frame is recorded and drawn at its end, so that the part of it that did not change
@@ -627,21 +633,30 @@ namespace {
 void PruneIdleTextures() {
   auto ph = g_textures.find("#placeholder");
   SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
-  for (auto it = g_lastUse.begin(); it != g_lastUse.end();) {
-    if (g_drawFrame - it->second <= kTextureIdleFrames) {
-      ++it;
-      continue;
-    }
-    if (auto t = g_textures.find(it->first); t != g_textures.end()) {
-      // The placeholder is shared by every key that failed; it stays.
-      if (t->first == "#placeholder") {
-        ++it;
-        continue;
-      }
+  auto release = [&](const std::string& key) {
+    if (auto t = g_textures.find(key); t != g_textures.end()) {
       if (t->second.tex && t->second.tex != placeholder) Renderer2D::ReleaseTexture(t->second.tex);
       g_textures.erase(t);
     }
-    it = g_lastUse.erase(it);
+    g_lastUse.erase(key);
+  };
+  // (last use, key) of the rasters idle for a while, longest idle first.
+  std::vector<std::pair<long, std::string>> idle;
+  int64_t idleBytes = 0;
+  for (const auto& [key, last] : g_lastUse) {
+    // The placeholder is shared by every key that failed; it stays.
+    if (key == "#placeholder" || g_drawFrame - last <= kTextureShortIdleFrames) continue;
+    idle.emplace_back(last, key);
+    if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
+      idleBytes += int64_t{t->second.width} * t->second.height * 4;
+  }
+  std::sort(idle.begin(), idle.end());
+  const int64_t budget = int64_t{g_w} * g_h * 4;
+  for (const auto& [last, key] : idle) {
+    if (g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
+    if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
+      idleBytes -= int64_t{t->second.width} * t->second.height * 4;
+    release(key);
   }
 }
 }  // namespace
@@ -677,7 +692,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
-  if (++g_drawFrame % 60 == 0) PruneIdleTextures();
+  if (++g_drawFrame % 10 == 0) PruneIdleTextures();
 }
 
 }  // namespace engine

@@ -337,6 +337,37 @@ TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturn
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
 }
 
+// A scene left behind holds its full-screen pictures: idle rasters above one screen's worth go
+// within a second, longest idle first; a short pause or a small idle picture keeps its raster.
+TEST_F(RenderTest, IdleRastersAboveOneScreenAreLetGoLongestIdleFirst) {
+  MakeCamera(1);
+  WriteFile("screen.svg",  // 200 x 200 px: the whole output
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+            "<rect width='200' height='200' fill='#ff0000'/></svg>");
+  WriteFile("dot.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+            "<rect width='20' height='20' fill='#00ff00'/></svg>");
+  auto* screen = MakeSprite("screen", Sprite::LoadAsset("screen"), {0, 0}, Color::White());
+  auto* dot = MakeSprite("dot", Sprite::LoadAsset("dot"), {0, 0}, Color::White());
+  dot->sortingOrder = 1;
+  auto show = [&](bool s, bool d, int frames) {
+    screen->gameObject()->SetActive(s);
+    dot->gameObject()->SetActive(d);
+    for (int i = 0; i < frames; ++i) Draw();
+  };
+  show(true, true, 2);
+  const int base = Renderer2D::rasterCount();
+  show(false, true, 20);  // a short pause
+  show(true, true, 1);
+  EXPECT_EQ(Renderer2D::rasterCount(), base) << "a picture hidden for a moment keeps its raster";
+  show(false, true, 5);  // the screen-sized picture idles first, then both
+  show(false, false, 60);
+  show(true, true, 1);
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1) << "only the screen-sized raster is made again";
+  EXPECT_TRUE(Near(At(10, 10), 255, 0, 0)) << At(10, 10);
+  EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
+}
+
 TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {
   MakeCamera(1);
   // 20 x 10 px, red left half, green right half; 10 px per unit: 2 x 1 units, pivot lower-left.
