@@ -319,6 +319,33 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
 }
 
+// A small picture of one opaque colour looks the same from its own small raster at any scale;
+// one with two colours, or with transparent parts, is rasterised at the drawn size.
+TEST_F(RenderTest, AOneColourPictureKeepsItsSmallRasterWhenStretched) {
+  MakeCamera(1);
+  const struct {
+    const char* name;
+    const char* body;
+    int width;  // of the raster at 16x
+  } cases[] = {
+      {"white", "<rect width='8' height='8' fill='#FFFFFF'/>", 8},
+      {"halves", "<rect width='8' height='8' fill='#FFFFFF'/><rect width='4' height='8' fill='#000000'/>", 128},
+      {"inset", "<rect x='1' y='1' width='6' height='6' fill='#FFFFFF'/>", 128},
+  };
+  for (const auto& c : cases) {
+    WriteFile(std::string(c.name) + ".svg",
+              std::string("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8' viewBox='0 0 8 8'>") + c.body +
+                  "</svg>");
+    auto sprite = Sprite::LoadAsset(c.name);
+    EXPECT_EQ(Renderer2D::TextureFor(sprite.get(), 16, false).width, c.width) << c.name;
+  }
+  auto* shade = MakeSprite("shade", Sprite::LoadAsset("white"), {0, 0}, {1, 0.5f, 0, 1});
+  shade->transform()->SetLocalScale({30, 30, 1});  // 8 px declared, stretched over the screen
+  Draw();
+  EXPECT_TRUE(Near(At(3, 3), 255, 128, 0)) << At(3, 3);
+  EXPECT_TRUE(Near(At(197, 197), 255, 128, 0)) << At(197, 197);
+}
+
 TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturns) {
   MakeCamera(1);
   WriteFile("red.svg",
