@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -431,6 +434,12 @@ int Finish(Loop& l);
 }  // namespace
 
 int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
+#if defined(__GLIBC__)
+  // Large blocks (rasters, music buses, a scene's buffers) come straight from the system and go
+  // back to it when freed: with the allocator's adaptive threshold they were kept in the heap
+  // after a scene or a track was done with them, tens of MB the game no longer used.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (cfg.quiet) Log::SetEchoLevel(LogLevel::Warning);
   if (!cfg.contentDir.empty()) Resources::SetContentDir(cfg.contentDir);
   if (!cfg.dataDir.empty()) DataDir::Set(cfg.dataDir);
