@@ -90,9 +90,10 @@ ORDERING = [
     "- each countdown is set so that the difficulty meets a line rising from 14 at 11.1 to 34 at",
     "  25.2 and on at that rate to 41 at 30.2: a hard stage a quarter above the line, the first",
     "  stage after a hard level (16.1, 21.1, 26.1) a fifth below it, a small dip. Countdowns stay",
-    "  within 3-6 times the solution's time,",
-    "  so a stage that bound holds off the line shows it here (the easy end of levels 12-15 sits",
-    "  above the line at 6 times).",
+    "  within 3-6 times the solution's time, so a stage that bound holds off the line shows it",
+    "  here (the easy end of levels 12-15 sits above the line at 6 times, most of 26-30 below it",
+    "  at 3 times); the other stage of a hard level and both stages of the level before are kept",
+    "  looser than the hard stage.",
     "",
     "`make_levels.SLOTS` names the composition each moved slot plays; the scene and solution",
     "files carry the slot's name.", ""]
