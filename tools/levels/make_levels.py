@@ -384,12 +384,11 @@ DIAMONDS = {
     "30.1": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
                                       N(0, 0), N(2, 0), N(-1, -1), N(1, -1)], [N(0, -2)],
              EVEN_BOTTOM + [N(0, 1)], [N(2, -1)], [(KEY_LOW, N(1, -3))], False),
-    # The hard 30.2: a chime under every node but the bottom row, a flower in the middle, free
-    # holes only above the top.
-    "30.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(0, 3), N(2, 3), N(-1, 2), N(1, 2), N(-2, 1), N(0, 1),
-                                            N(2, 1), N(-1, 0), N(1, 0), N(-2, -1), N(0, -1), N(2, -1), N(-1, -2),
-                                            N(1, -2)], [N(0, -1)],
-             [N(-1, 3), N(1, 3), N(0, 0)], [N(-2, -2)], [], True),
+    # The hard 30.2: a chime under every node but the bottom row, a flower among them at the
+    # bottom, two free holes along the top and one hidden in the middle.
+    "30.2": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
+                                      N(0, 0), N(2, 0), N(-1, -1), N(1, -1), N(-2, -2), N(0, -2), N(2, -2)],
+             [N(0, -2)], [N(0, 3), N(2, 3), N(0, 1)], [N(2, -1)], [], True),
 }
 
 
