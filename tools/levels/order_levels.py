@@ -9,7 +9,7 @@ recorded solution and the checker's random playouts), by the rule in content/sce
   from LOW at 11.1 to HIGH at 25.2 and on at that rate to 30.2, a hard stage a quarter above it
   and the first stage after a hard level a fifth below it; slack stays within 3-6 (hard stages
   3-3.5), so a stage the bound holds off the line shows it in the table; the other stage of a
-  hard stage's level and both of the level before are kept looser than it.
+  hard stage's level and both of the level before are kept a tenth looser than it at least.
 
     python3 tools/levels/order_levels.py [LOW HIGH]
 
@@ -64,7 +64,7 @@ def plan(figures, low=14.0, high=34.0):
             countdown += 5
         out[slot] = (stage, countdown)
     # A hard stage is timed tighter than the other stage of its level and both of the level
-    # before (where both sit at the lowest slack, the others get 5 s more until they are looser).
+    # before: where they sit near the lowest slack, they get 5 s more until a tenth looser.
     for slot in names:
         if not is_hard(slot):
             continue
@@ -73,7 +73,7 @@ def plan(figures, low=14.0, high=34.0):
         for other in ("%d.1" % level, "%d.1" % (level - 1), "%d.2" % (level - 1)):
             if other in out:
                 stage, countdown = out[other]
-                while countdown / figures[stage][1] <= hard:
+                while countdown / figures[stage][1] < 1.1 * hard:
                     countdown += 5
                 out[other] = (stage, countdown)
     return out
