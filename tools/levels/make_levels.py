@@ -138,7 +138,7 @@ for _level in range(11, 31):
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
 TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 420, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 215, "21.1": 190, "24.2": 245, "25.1": 160, "25.2": 155, "24.1": 295,
-         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280, "26.2": 175, "28.2": 215, "30.1": 235, "29.2": 250, "27.2": 180}
+         "26.1": 145, "26.2": 150, "27.1": 125, "27.2": 110, "28.1": 110, "28.2": 135, "29.1": 185, "29.2": 160, "30.1": 160, "30.2": 125}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -313,13 +313,14 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
     del PLANS[_name]
 
 
-# Play order of levels 11-25: the slot each composition is played in, where that is not its
-# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-25"). Scene and
+# Play order of levels 11-30: the slot each composition is played in, where that is not its
+# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-30"). Scene and
 # solution files carry the slot's name; TIMES holds each slot's countdown.
 SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2",
          "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1",
          "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "23.2", "22.1": "24.2",
-         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1"}
+         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1",
+         "26.2": "29.2", "27.1": "29.1", "27.2": "27.1", "28.2": "30.1", "29.1": "26.2", "29.2": "28.2", "30.1": "27.2"}
 _SLOT_OF = {c: s for s, c in SLOTS.items()}
 
 
@@ -352,7 +353,8 @@ def long_bars(bars, spans):
 # nodes ("chimes") cover the window under them, a hole there opens when the chime falls; plus
 # plates ("flowers") sit on a node, held by its screw with the bars there, and cover the four
 # windows round it; five-cell bars run across a node.
-# Fewer free holes and more chimes towards level 30 punish careless moves more often.
+# Fewer free holes and more chimes towards level 30 punish careless moves more often. Named as
+# composed; SLOTS says where each is played.
 EVEN_BOTTOM = [N(-2, -3), N(0, -3), N(2, -3)]  # windows along the bottom of the even lattice
 ODD_BOTTOM = [N(-1, -3), N(1, -3)]
 KEY_LOW = (0, -5.2)  # a key under the lattice, in the fall path of the plates over the middle
