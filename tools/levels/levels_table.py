@@ -93,7 +93,7 @@ ORDERING = [
     "  within 3-6 times the solution's time, so a stage that bound holds off the line shows it",
     "  here (the easy end of levels 12-15 sits above the line at 6 times, most of 26-30 below it",
     "  at 3 times); the other stage of a hard level and both stages of the level before are kept",
-    "  at least a tenth looser than the hard stage.",
+    "  at least a tenth looser than the hard stage (not 25.1, in the block out of order).",
     "",
     "`make_levels.SLOTS` names the composition each moved slot plays; the scene and solution",
     "files carry the slot's name.", ""]
