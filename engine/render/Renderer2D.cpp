@@ -129,7 +129,8 @@ bool IsAxisAlignedQuad(const SDL_Vertex* q) {
 // The software back end draws an upright rectangle as a copy of pixels (or a filled
 // rectangle), many times faster than its triangle rasteriser, when the rectangle's first
 // triangle starts at its top-left corner; with whole-pixel corners and one texel per pixel
-// the copy gives exactly the triangles' pixels. A quad (as IsAxisAlignedQuad accepts) of
+// the copy shows exactly the picture's texels (the triangles sample up to half a texel off:
+// anti-aliased edges move by a fraction of a pixel). A quad (as IsAxisAlignedQuad accepts) of
 // whole pixels that maps its picture one to one (`texW` x `texH` texels; 0: untextured) is
 // appended in that order, and true returned; anything else is left to the triangles.
 bool EmitExactRect(const SDL_Vertex* q, int texW, int texH, std::vector<SDL_Vertex>& out) {
@@ -336,7 +337,6 @@ float Bucket(float scale) {
   return std::exp2(k / 4.0f);
 }
 
-// Draws one command (its vertices in `verts`) with its clip and blend mode.
 // Copies of opaque pictures without an alpha channel, by the picture they copy. SDL's software
 // blending of a picture with an alpha channel under a faded colour runs per pixel in its
 // generic code; a picture without one blends with one alpha for the whole copy, about five
@@ -388,6 +388,7 @@ void ForgetFadedCopy(SDL_Texture* t) {
   g_fadedCopies.erase(it);
 }
 
+// Draws one command (its vertices in `verts`) with its clip and blend mode.
 void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts) {
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
