@@ -3,14 +3,22 @@
 // the stage set-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/app/Runtime.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Decompose.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -28,7 +36,10 @@ namespace {
 // The source tree: the content folder the engine was built with, and its parent.
 const std::filesystem::path kRoot = std::filesystem::path(PINWOOD_DEFAULT_CONTENT_DIR).parent_path();
 
-game::GameController* StartStage(const char* name) {
+// Loads a stage scene and starts its board; `ms` gets the time from the scene's build to the
+// board being ready (reading the file and resetting the runtime are not counted).
+game::GameController* StartScene(const std::filesystem::path& file, const std::string& name, int level, int index,
+                                 double* ms = nullptr) {
   engine::Runtime::ResetAll();
   game::GameAction::ClearAll();
   game::GameData::Clear();
@@ -37,12 +48,17 @@ game::GameController* StartStage(const char* name) {
   engine::Physics2D::Reset();
   engine::Device::SetScreenSize(1080, 1920);
   nlohmann::json j;
-  auto file = kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json");
   if (!engine::ReadJsonFile(file, j)) return nullptr;
+  auto t0 = std::chrono::steady_clock::now();
   engine::SceneManager::Activate(engine::SceneBuilder::BuildScene(name, j, file.string()));
   auto* gc = engine::FindObjectOfType<game::GameController>();
-  if (gc) gc->Intialize(1, 1, 360);
+  if (gc) gc->Intialize(level, index, 360);
+  if (ms) *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return gc;
+}
+
+game::GameController* StartStage(const char* name) {
+  return StartScene(kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json"), name, 1, 1);
 }
 
 void Setup() {
@@ -115,5 +131,53 @@ void BM_StageSetUp(benchmark::State& state) {
   state.counters["goal_setup_ms"] = 10;
 }
 BENCHMARK(BM_StageSetUp)->Unit(benchmark::kMillisecond);
+
+// Set-up of every shipped stage ("LEVEL.STAGE.json"), the first time it is played in a process:
+// the shape caches are emptied before each one. Reports the slowest stage and the median.
+void BM_EveryStageSetUp(benchmark::State& state) {
+  Setup();
+  std::vector<std::pair<std::pair<int, int>, std::string>> stages;
+  for (const auto& e : std::filesystem::directory_iterator(kRoot / "content/scenes")) {
+    int level = 0, index = 0;
+    char tail = 0;
+    std::string stem = e.path().stem().string();
+    if (e.path().extension() == ".json" && std::sscanf(stem.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
+      stages.push_back({{level, index}, stem});
+  }
+  std::sort(stages.begin(), stages.end());
+  std::map<std::string, std::vector<double>> times;
+  for (auto _ : state) {
+    for (auto& [li, name] : stages) {
+      engine::ClearTriangulationCache();
+      engine::physics::ClearDecompositionCache();
+      double ms = 0;
+      auto* gc = StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second, &ms);
+      if (!gc) {
+        state.SkipWithError(("stage " + name + " does not start").c_str());
+        return;
+      }
+      times[name].push_back(ms);
+    }
+  }
+  // Each stage's median over the iterations, then the slowest and the median stage.
+  std::vector<std::pair<double, std::string>> med;
+  for (auto& [name, t] : times) {
+    std::sort(t.begin(), t.end());
+    med.push_back({t[t.size() / 2], name});
+  }
+  std::sort(med.begin(), med.end());
+  state.counters["stages"] = static_cast<double>(med.size());
+  state.counters["median_stage_ms"] = med[med.size() / 2].first;
+  state.counters["slowest_ms"] = med.back().first;
+  state.counters["goal_slowest_ms"] = 10;
+  std::string label = "slowest:";
+  for (size_t i = med.size() >= 10 ? med.size() - 10 : 0; i < med.size(); ++i) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, " %s=%.1f", med[i].second.c_str(), med[i].first);
+    label += buf;
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_EveryStageSetUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
