@@ -165,6 +165,7 @@ void BM_EveryStageSetUp(benchmark::State& state) {
   }
   std::sort(stages.begin(), stages.end());
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, size_t> size;  // plates and screws
   if (keepTemplates)
     for (auto& [li, name] : stages) StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second);
   for (auto _ : state) {
@@ -178,6 +179,7 @@ void BM_EveryStageSetUp(benchmark::State& state) {
         return;
       }
       times[name].push_back(ms);
+      size[name] = gc->AllElementPlate.size() + gc->AllElementScew.size();
     }
   }
   // Each stage's median over the iterations, then the slowest and the median stage.
@@ -195,10 +197,12 @@ void BM_EveryStageSetUp(benchmark::State& state) {
   state.counters["median_stage_ms"] = med[med.size() / 2].first;
   state.counters["slowest_ms"] = med.back().first;
   state.counters["goal_slowest_ms"] = 10;
-  std::string label = "slowest:";
-  for (size_t i = med.size() >= 10 ? med.size() - 10 : 0; i < med.size(); ++i) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, " %s=%.1f", med[i].second.c_str(), med[i].first);
+  // The ten largest boards (plates and screws): "stage/elements=ms".
+  std::sort(med.begin(), med.end(), [&](const auto& a, const auto& b) { return size[a.second] > size[b.second]; });
+  std::string label = "largest:";
+  for (size_t i = 0; i < std::min<size_t>(10, med.size()); ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %s/%zu=%.1f", med[i].second.c_str(), size[med[i].second], med[i].first);
     label += buf;
   }
   state.SetLabel(label);
