@@ -13,6 +13,8 @@
 //             partition without our wrapper and without parking).
 // Each benchmark times every step and reports median_us and p95_us counters; the closing
 // note compares Ours with BarePart (wrapper overhead) and BarePart with BareOne (partition).
+// FallingPlates/N runs the Falling phase on the board's lowest N plates (the goal: a p95 step
+// of 4 ms with 40 plates falling).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
