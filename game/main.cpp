@@ -3,10 +3,14 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopPhoneSide.h"
+#include "game/app/GameMananger.h"
 #include "game/data/SaveHealth.h"
 
 int main(int argc, char** argv) {
   auto phone = engine::DesktopPhoneSide::InstallDesktop(engine::DesktopPhoneSettings::FromEnvironment());
+  // --scene NAME goes through the start scene, so the stage or screen it names shows with the
+  // profile's skins, the HUD and the background, as a player reaches it.
+  engine::App::sceneHook = [](const std::string& scene) { game::GameMananger::StartIn(scene); };
   int rc = engine::App::Main(argc, argv, "Start");
   engine::NativeBridge::Install(nullptr);
   // Saves that failed during the run get a last try; progress that still cannot be written

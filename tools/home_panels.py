@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui_panels import (CREAM, DARK, PANELS, button, icon, image, label, node, outline, popup_frame,  # noqa: E402
-                       stretch, text, wide, write)
+                       reward_row, stretch, text, wide, write_all)
 
 # TypeText keys.
 SETTING_TITLE, SETTING_MUSIC, SETTING_SOUND, SETTING_VIBRATION, SETTING_LANGUAGE = 9, 10, 11, 12, 13
@@ -267,20 +267,27 @@ def pack_trading():
         row("Pack2", SHOP_TRADING_PACK_2, "10 tickets for 300 gold", 300, -160)])
 
 
+SHOP_BODY_TOP, SHOP_BODY_BOTTOM = 200, 230
+
+
 def shop():
     # The view's pivot is its top edge and the content hangs from it, so the ticket button's snap
     # (a pack's centre half its height plus 100 below the view's top) shows the whole pack.
     content = node("Content", (0, 1), (0, 0), (0, 2670), anchor_max=(1, 1), pivot=(0.5, 1), id="shopContent",
                    children=[ribbon("Ribbon", SHOP_TITLE, "Shop", (0, -150), id="shopTitle"), pack_daily(), pack_trading()])
-    view = node("Scroll", (0, 0), (0, -300), (0, -200), anchor_max=(1, 1), id="shopScroll",
-                comps=[hit(), {"type": "RectMask2D"},
-                       {"type": "ScrollRect", "content": "@shopContent", "horizontal": False, "movementType": "Elastic"}],
-                children=[content])
+    view = stretch("Scroll", id="shopScroll", children=[content],
+                   comps=[hit(), {"type": "RectMask2D"},
+                          {"type": "ScrollRect", "content": "@shopContent", "horizontal": False, "movementType": "Elastic"}])
     view["pivot"] = [0.5, 1]
+    # The body spans the room between the frame's bars (the screen fits it to them at run time,
+    # at the frame's scale; these are the offsets on the reference canvas).
+    body = stretch("Body", id="shopBody", children=[view])
+    body["sizeDelta"] = [0, -(SHOP_BODY_TOP + SHOP_BODY_BOTTOM)]
+    body["anchoredPosition"] = [0, (SHOP_BODY_BOTTOM - SHOP_BODY_TOP) / 2]
     return {"name": "ScreenShopIAP", "ui": True, "anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
             "sizeDelta": [0, 0], "components": [{"type": "ScreenShopIAP", "scrollRect": "@shopScroll",
-                                                 "contentPanel": "@shopContent"}],
-            "children": screen_back("#F6D5AE") + [view]}
+                                                 "contentPanel": "@shopContent", "body": "@shopBody"}],
+            "children": screen_back("#F6D5AE") + [body]}
 
 
 def top_safe(n):
@@ -315,7 +322,12 @@ def skin_tab(i, key, caption):
 # The skin screen's body spans the room between the frame's top bar and its tab bar (the
 # screen fits it to them at run time; these are the offsets on the reference canvas).
 SKIN_BODY_TOP, SKIN_BODY_BOTTOM = 200, 230
-SKIN_LIST_TOP, SKIN_LIST_BOTTOM = 325, 20
+# The cards' panel ends clear of the tab bar; the list (and its clip) keeps inside the panel's
+# cream face, 34 units in from its top edge and 42 from its bottom, so a row cut by the clip
+# scrolls out of sight inside the panel and never over its frame or the bar.
+SKIN_PANEL_TOP, SKIN_PANEL_BOTTOM = 295, 16
+SKIN_LIST_TOP, SKIN_LIST_BOTTOM = 340, 64
+SKIN_PADDING = 24
 
 
 def skin_scroll(i):
@@ -332,12 +344,14 @@ def skin_scroll(i):
 
 def skin_screen():
     comp = {"type": "ScreenShopSkin", "txtTitle": "@skinTitle", "btnX": "@skinBtnX", "body": "@skinBody",
-            "anim": [[0, 0], [0.6, 1.12], [1, 1]], "columns": 3, "cellSize": list(CARD_CELL), "padding": 24}
+            "anim": [[0, 0], [0.6, 1.12], [1, 1]], "columns": 3, "cellSize": list(CARD_CELL), "padding": SKIN_PADDING,
+            # title, tabs and two whole rows of cards
+            "minBodyHeight": SKIN_LIST_TOP + SKIN_LIST_BOTTOM + SKIN_PADDING + 2 * CARD_CELL[1]}
     for i in range(4):
         comp["tab%d" % (i + 1)] = "@skinTab%d" % (i + 1)
         comp["scroll%d" % (i + 1)] = "@skinScroll%d" % (i + 1)
-    top, bottom = SKIN_LIST_TOP, SKIN_LIST_BOTTOM
-    panel = node("Panel", (0.5, 0), (0, (bottom - top) / 2 + 10), (1040, -(top + bottom) + 40), anchor_max=(0.5, 1),
+    panel = node("Panel", (0.5, 0), (0, (SKIN_PANEL_BOTTOM - SKIN_PANEL_TOP) / 2), (1040, -(SKIN_PANEL_TOP + SKIN_PANEL_BOTTOM)),
+                 anchor_max=(0.5, 1),
                  comps=[image("UI/popup_panel", sliced=True, raycast=False)])
     body = stretch("Body", id="skinBody", children=[
         ribbon("Ribbon", None, "Skins", (0, -85), id="skinTitle"),
@@ -454,12 +468,7 @@ def buy_popup():
 
 def reward_popup():
     comp = {"type": "PopupReward", "ui": "@rewardRow", "anim": "@chest", "transRewardUI": "@rewards"}
-    row = node("UIReward", size=(200, 220), id="rewardRow",
-               comps=[{"type": "UIReward", "imgItem": "@rewardIcon", "txt": "@rewardText"}],
-               children=[node("Back", size=(190, 210), comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)]),
-                         node("imgItem", pos=(0, 30), size=(128, 128), id="rewardIcon",
-                              comps=[image("Item/Gold", raycast=False, aspect=True)]),
-                         node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
+    row = reward_row()
     pop = {"length": 0.3, "tracks": [{"path": "", "property": "alpha", "keys": [[0, 0], [0.15, 1]]},
                                      {"path": "Chest", "property": "scale", "interp": "smooth",
                                       "keys": [[0, 0.6], [0.2, 1.08], [0.3, 1]]}]}
@@ -514,16 +523,8 @@ def settings_popup():
 
 
 def main():
-    write(os.path.join(PANELS, "PopUpFeatureGame.json"), frame())
-    write(os.path.join(PANELS, "ScreenHome.json"), home())
-    write(os.path.join(PANELS, "ScreenShopIAP.json"), shop())
-    write(os.path.join(PANELS, "ScreenShopSkin.json"), skin_screen())
-    write(os.path.join(PANELS, "PopupReward.json"), reward_popup())
-    write(os.path.join(PANELS, "PopupSetting.json"), settings_popup())
-    write(os.path.join(PANELS, "PopUpBuySkin.json"), buy_popup())
-    for make in (card_character, card_bg, card_board, card_screw):
-        c = make()
-        write(os.path.join(PREB, c["name"] + ".json"), c)
+    write_all(PANELS, [frame(), home(), shop(), skin_screen(), reward_popup(), settings_popup(), buy_popup()])
+    write_all(PREB, [card_character(), card_bg(), card_board(), card_screw()])
 
 
 if __name__ == "__main__":

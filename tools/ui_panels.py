@@ -97,6 +97,12 @@ def write(path, obj):
         f.write("\n")
 
 
+def write_all(folder, templates):
+    """Writes each template to folder/<its root name>.json, the file name the game loads it by."""
+    for t in templates:
+        write(os.path.join(folder, t["name"] + ".json"), t)
+
+
 # ------------------------------------------------------------------ HUD
 
 def booster(i, item, x):
@@ -252,14 +258,19 @@ def lose():
     return popup_frame("PopUpLoseGame", comp, (840, 1100), LOSE_TITLE, "Out of time!", body)
 
 
+def reward_row():
+    """One reward of a popup's reward list: a pill with the item icon and its amount."""
+    return node("UIReward", size=(200, 220), id="rewardRow",
+                comps=[{"type": "UIReward", "imgItem": "@rewardIcon", "txt": "@rewardText"}],
+                children=[node("Back", size=(190, 210), comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)]),
+                          node("imgItem", pos=(0, 30), size=(128, 128), id="rewardIcon",
+                               comps=[image("Item/Gold", raycast=False, aspect=True)]),
+                          node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
+
+
 def win():
     comp = {"type": "PopUpWinGame", "anim": "@character", "ui": "@rewardRow", "transRewardUI": "@rewards"}
-    row = node("UIReward", size=(200, 220), id="rewardRow",
-               comps=[{"type": "UIReward", "imgItem": "@rewardIcon", "txt": "@rewardText"}],
-               children=[node("Back", size=(190, 210), comps=[image("UI/label_pill", "#FFFFFF90", sliced=True, raycast=False)]),
-                         node("imgItem", pos=(0, 30), size=(128, 128), id="rewardIcon",
-                              comps=[image("Item/Gold", raycast=False, aspect=True)]),
-                         node("txt", pos=(0, -68), size=(180, 70), id="rewardText", comps=[text("10", 56), outline()])])
+    row = reward_row()
     body = [
         node("Glow", pos=(0, 170), size=(520, 520), comps=[image("UI/win_glow", raycast=False)]),
         node("Character", pos=(0, 15), size=(10, 10), id="character",
@@ -367,14 +378,7 @@ def unlock_feature():
 
 
 def main():
-    write(os.path.join(PANELS, "ScreenGamePlay.json"), hud())
-    write(os.path.join(PANELS, "PopUpPause.json"), pause())
-    write(os.path.join(PANELS, "PopUpLoseGame.json"), lose())
-    write(os.path.join(PANELS, "PopUpWinGame.json"), win())
-    write(os.path.join(PANELS, "PopupBonusItem.json"), bonus_item())
-    write(os.path.join(PANELS, "PopupUnlockScew.json"), unlock_scew())
-    write(os.path.join(PANELS, "PopupUnlockItem.json"), unlock_item())
-    write(os.path.join(PANELS, "PopupUnlockFeaureScreen.json"), unlock_feature())
+    write_all(PANELS, [hud(), pause(), lose(), win(), bonus_item(), unlock_scew(), unlock_item(), unlock_feature()])
 
 
 if __name__ == "__main__":

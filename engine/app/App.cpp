@@ -41,6 +41,7 @@ namespace engine {
 std::function<void(SDL_Renderer*, int, int)> App::drawHook;
 std::function<void(const AppConfig&)> App::initHook;
 std::function<void()> App::shutdownHook;
+std::function<void(const std::string&)> App::sceneHook;
 
 namespace {
 SDL_Window* g_window = nullptr;
@@ -504,6 +505,15 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   // --clock: the game starts at that local time (a window run lets it run on in real time).
   if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
+  if (!cfg.scene.empty() && sceneHook) {
+    if (!SceneManager::SceneExists(cfg.scene)) {
+      Log::Error("cannot start: scene '" + cfg.scene + "' could not be loaded");
+      SDL_Quit();
+      return 3;
+    }
+    sceneHook(cfg.scene);
+    first = defaultScene;
+  }
   if (!SceneManager::LoadScene(first)) {
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
     SDL_Quit();

@@ -63,6 +63,10 @@ class App {
   // Called once after SDL is up and before the first scene loads (audio, fonts...).
   static std::function<void(const AppConfig&)> initHook;
   static std::function<void()> shutdownHook;
+  // When set, a --scene NAME run still opens the default scene and hands NAME to this hook
+  // first, so the game reaches NAME through its own start-up (records, looks, overlays) rather
+  // than as a bare scene. A NAME that is no scene ends the run before either loads (exit 3).
+  static std::function<void(const std::string& scene)> sceneHook;
   static SDL_Renderer* renderer();
   // Writes what the renderer drew this frame as a PNG. Returns false on failure.
   static bool SaveScreenshot(const std::string& path);

@@ -1,6 +1,8 @@
 #include "game/app/GameMananger.h"
 
 #include <charconv>
+#include <string>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -40,6 +42,7 @@ PW_REGISTER_COMPONENT(GameMananger)
 
 namespace {
 engine::Ref<GameMananger> gInstance;
+std::string gStartScene;  // StartIn's scene, until a start-up takes it
 
 enum Kind { kOverlay = 0, kBlank = 1, kNow = 2 };
 
@@ -177,7 +180,28 @@ void GameMananger::ApplyBackground() {
   if (auto* sr = go->GetComponent<engine::SpriteRenderer>()) sr->sprite = GameData::GetData<DataShop>().GetSpriteBG();
 }
 
+void GameMananger::StartIn(const std::string& scene) { gStartScene = scene; }
+
 void GameMananger::CallAfterPolicy() {
+  const std::string target = std::exchange(gStartScene, std::string());
+  if (!target.empty() && target != "Start") {
+    if (target == "Home") {
+      LoadScenceNow(target, [this] { StartHome(); });
+      return;
+    }
+    int lv = 0, index = 0;
+    const char* end = target.data() + target.size();
+    auto [dot, ec] = std::from_chars(target.data(), end, lv);
+    if (ec == std::errc() && dot != end && *dot == '.') {
+      auto [last, ec2] = std::from_chars(dot + 1, end, index);
+      if (ec2 == std::errc() && last == end && LevelSceneName(lv, index) == target) {
+        LoadLevelNow(lv, index);
+        return;
+      }
+    }
+    LoadScenceNow(target, nullptr);
+    return;
+  }
   int level = GameData::GetData<DataPlayer>().level;
   if (level < 1) {
     engine::Log::Error("[GameMananger] profile level " + std::to_string(level) + " is below 1; level 1 starts");

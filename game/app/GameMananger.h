@@ -56,7 +56,14 @@ class GameMananger : public engine::Component {
   void OnDestroy() override;
 
   void Intialize();
+  // The first navigation once consent is given: the scene named by StartIn if one is, else
+  // home from level 5 on and the profile's level otherwise.
   void CallAfterPolicy();
+  // Names the scene the next start-up goes to instead of its own choice (a --scene run): a
+  // stage "L.I" plays as level L stage I, "Home" opens the home frame, another scene just
+  // loads. Each goes without the loading overlay, so a short headless run reaches it; "" or
+  // "Start" keeps the usual first navigation. Taken by the first start-up that runs.
+  static void StartIn(const std::string& scene);
   // Level loads of a stage this build does not ship show the finished-all-levels notice.
   void LoadLevel(int lv, int index);
   void LoadLevelBlank(int lv, int index);

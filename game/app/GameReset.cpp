@@ -1,5 +1,6 @@
 #include "game/app/GameReset.h"
 
+#include "game/app/GameMananger.h"
 #include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/GameTimer.h"
@@ -14,6 +15,7 @@ void ResetGameState() {
   GameText::Language.clear();
   GameTimer::ResetAll();
   GameHelper::ClearEvents();
+  GameMananger::StartIn("");
 }
 
 }  // namespace game

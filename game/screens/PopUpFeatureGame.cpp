@@ -1,5 +1,6 @@
 #include "game/screens/PopUpFeatureGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -72,6 +73,46 @@ float PopUpFeatureGame::width() const {
   engine::Transform* gp = p ? p->parent() : nullptr;
   auto* rt = gp ? dynamic_cast<engine::RectTransform*>(gp) : nullptr;
   return rt ? rt->rect().width : 1080.0f;
+}
+
+void PopUpFeatureGame::FitBetweenBars(engine::RectTransform* body, float minBodyHeight) const {
+  auto* parent = body ? dynamic_cast<engine::RectTransform*>(body->parent()) : nullptr;
+  engine::RectTransform* top = topBar.Get();
+  engine::RectTransform* bar = tabBar.Get();
+  if (!parent || !top || !bar || !gameObject()->activeInHierarchy()) return;
+  engine::Canvas* frameCanvas = gameObject()->GetComponentInParent<engine::Canvas>();
+  engine::Canvas* canvas = body->gameObject()->GetComponentInParent<engine::Canvas>();
+  if (!frameCanvas || !canvas) return;
+  // Screen edges (y up) and screen pixels per unit of a rectangle.
+  auto edges = [](engine::RectTransform* rt, engine::Canvas* c, float& lo, float& hi, float& ppu) {
+    engine::Vec2 k[4];
+    rt->GetWorldCorners(k);
+    lo = c->WorldToScreenPoint(k[0]).y;
+    hi = c->WorldToScreenPoint(k[1]).y;
+    float h = rt->rect().height;
+    ppu = h > 0 ? (hi - lo) / h : 0;
+  };
+  float topLo, topHi, topPpu, barLo, barHi, barPpu, parLo, parHi, parPpu;
+  edges(top, frameCanvas, topLo, topHi, topPpu);
+  edges(bar, frameCanvas, barLo, barHi, barPpu);
+  edges(parent, canvas, parLo, parHi, parPpu);
+  if (topPpu <= 0 || parPpu <= 0 || topLo <= barHi) return;
+  // The body spans from the tab bar's top to the top bar's bottom across the whole width, drawn
+  // at the frame's scale, or smaller where that would leave it less than minBodyHeight units.
+  const float room = (topLo - barHi) / parPpu;
+  const float k = std::min(topPpu / parPpu, minBodyHeight > 0 ? room / minBodyHeight : topPpu / parPpu);
+  const engine::Rect r = parent->rect();
+  const engine::Vec2 pos{0, (barHi - parLo) / parPpu};
+  const engine::Vec2 size{r.width / k, room / k};
+  auto near = [](engine::Vec2 a, engine::Vec2 c) { return std::abs(a.x - c.x) < 0.5f && std::abs(a.y - c.y) < 0.5f; };
+  if (body->anchorMin().x != 0.5f || body->anchorMin().y != 0 || body->anchorMax().x != 0.5f ||
+      body->anchorMax().y != 0) {
+    body->SetAnchors({0.5f, 0}, {0.5f, 0});
+    body->SetPivot({0.5f, 0});
+  }
+  if (std::abs(body->localScale().x - k) > 1e-4f) body->SetLocalScale({k, k, 1});
+  if (!near(body->anchoredPosition(), pos)) body->SetAnchoredPosition(pos);
+  if (!near(body->sizeDelta(), size)) body->SetSizeDelta(size);
 }
 
 void PopUpFeatureGame::TabTap(TypeTabMain type) {

@@ -54,6 +54,12 @@ class PopUpFeatureGame : public Panel {
   void UpdateData(DataPlayer& player);
   // The width of the canvas that holds the popup stack: one tab step.
   float width() const;
+  // Fits a tab screen's `body` between the bottom of the top bar and the top of the tab bar,
+  // across the body parent's whole width, and draws it at the frame's scale (the frame's
+  // canvas follows the screen's width while the screens' canvas keeps the camera's height, so
+  // the two differ on screens that are not 9:16), shrunk where the room would be under
+  // minBodyHeight units. Does nothing while the frame is hidden or without the bars.
+  void FitBetweenBars(engine::RectTransform* body, float minBodyHeight) const;
   bool sliding() const { return static_cast<bool>(actionUpdate); }
   // Whether a tap waits for the running slide to end.
   bool tapPending() const { return static_cast<bool>(pendingTap_); }

@@ -6,6 +6,7 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GameAction.h"
+#include "game/screens/PopUpFeatureGame.h"
 
 namespace game {
 
@@ -23,6 +24,16 @@ void ScreenShopIAP::Fields(engine::FieldIO& f) {
   Panel::Fields(f);
   f("scrollRect", scrollRect);
   f("contentPanel", contentPanel);
+  f("body", body);
+  f("minBodyHeight", minBodyHeight);
+}
+
+void ScreenShopIAP::Update() { FitBody(); }
+
+void ScreenShopIAP::FitBody() {
+  PopupUI* popups = PopupUI::Instance();
+  if (auto* frame = popups ? popups->GetPanelByName<PopUpFeatureGame>() : nullptr)
+    frame->FitBetweenBars(body.Get(), minBodyHeight);
 }
 
 void ScreenShopIAP::Init() {
@@ -34,6 +45,8 @@ void ScreenShopIAP::Init() {
     }
     init = true;
   }
+  engine::Canvas::ForceUpdateCanvases();
+  FitBody();
   RefershUI();
 }
 

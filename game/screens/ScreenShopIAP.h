@@ -39,6 +39,7 @@ class ScreenShopIAP : public Panel {
   PW_COMPONENT(ScreenShopIAP)
  public:
   void Fields(engine::FieldIO& f) override;
+  void Update() override;
   // First call: collects and sets up the panels; every call: RefershUI.
   void Init();
   void RefershUI();
@@ -49,8 +50,15 @@ class ScreenShopIAP : public Panel {
   // Scrolls so the target lies half its height plus 100 units below the view's reference point.
   void SnapTo(engine::RectTransform* target);
 
+  // Keeps `body` between the main frame's bars at the frame's scale, at least minBodyHeight
+  // units tall (PopUpFeatureGame::FitBetweenBars).
+  void FitBody();
+
   engine::Ref<engine::ScrollRect> scrollRect;
   engine::Ref<engine::RectTransform> contentPanel;
+  // The screen's content between the main frame's top bar and its tab bar: the scroll view.
+  engine::Ref<engine::RectTransform> body;
+  float minBodyHeight = 1000;  // the title and the whole daily pack
   std::vector<engine::Ref<PackIAP>> allPack;
   bool init = false;
 };

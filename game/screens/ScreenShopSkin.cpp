@@ -12,9 +12,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
 #include "game/board/BoardShell.h"
-#include "game/board/EditorPlate.h"
 #include "game/core/GameAction.h"
 #include "game/data/Data.h"
 #include "game/data/DataPlayer.h"
@@ -162,7 +162,7 @@ void ItemShop::Fields(engine::FieldIO& f) {
   f("txtCost", txtCost);
 }
 
-void ItemShop::OnPointerDown(engine::PointerEventData&) {
+void ItemShop::OnPointerClick(engine::PointerEventData&) {
   if (!actionClick.Empty()) actionClick.Invoke();
 }
 
@@ -327,51 +327,9 @@ void ScreenShopSkin::Update() {
 }
 
 void ScreenShopSkin::FitBody() {
-  engine::RectTransform* b = body.Get();
-  auto* parent = b ? dynamic_cast<engine::RectTransform*>(b->parent()) : nullptr;
   PopupUI* popups = PopupUI::Instance();
-  auto* frame = popups ? popups->GetPanelByName<PopUpFeatureGame>() : nullptr;
-  if (!parent || !frame || !frame->gameObject()->activeInHierarchy()) return;
-  // The bars are looked up once per frame object.
-  if (frameSeen_.Get() != frame) {
-    frameSeen_ = frame;
-    frameTop_ = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "Top"));
-    frameBar_ = dynamic_cast<engine::RectTransform*>(TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
-  }
-  engine::RectTransform* top = frameTop_.Get();
-  engine::RectTransform* bar = frameBar_.Get();
-  engine::Canvas* frameCanvas = frame->gameObject()->GetComponentInParent<engine::Canvas>();
-  engine::Canvas* canvas = b->gameObject()->GetComponentInParent<engine::Canvas>();
-  if (!top || !bar || !frameCanvas || !canvas) return;
-  // Screen edges (y up) and screen pixels per unit of a rectangle.
-  auto edges = [](engine::RectTransform* rt, engine::Canvas* c, float& lo, float& hi, float& ppu) {
-    engine::Vec2 k[4];
-    rt->GetWorldCorners(k);
-    lo = c->WorldToScreenPoint(k[0]).y;
-    hi = c->WorldToScreenPoint(k[1]).y;
-    float h = rt->rect().height;
-    ppu = h > 0 ? (hi - lo) / h : 0;
-  };
-  float topLo, topHi, topPpu, barLo, barHi, barPpu, parLo, parHi, parPpu;
-  edges(top, frameCanvas, topLo, topHi, topPpu);
-  edges(bar, frameCanvas, barLo, barHi, barPpu);
-  edges(parent, canvas, parLo, parHi, parPpu);
-  if (topPpu <= 0 || parPpu <= 0 || topLo <= barHi) return;
-  // The body spans from the tab bar's top to the top bar's bottom across the whole width, drawn
-  // at the frame's scale, or smaller where that would leave it less than minBodyHeight units.
-  const float room = (topLo - barHi) / parPpu;
-  const float k = std::min(topPpu / parPpu, minBodyHeight > 0 ? room / minBodyHeight : topPpu / parPpu);
-  const engine::Rect r = parent->rect();
-  const engine::Vec2 pos{0, (barHi - parLo) / parPpu};
-  const engine::Vec2 size{r.width / k, room / k};
-  auto near = [](engine::Vec2 a, engine::Vec2 c) { return std::abs(a.x - c.x) < 0.5f && std::abs(a.y - c.y) < 0.5f; };
-  if (b->anchorMin().x != 0.5f || b->anchorMin().y != 0 || b->anchorMax().x != 0.5f || b->anchorMax().y != 0) {
-    b->SetAnchors({0.5f, 0}, {0.5f, 0});
-    b->SetPivot({0.5f, 0});
-  }
-  if (std::abs(b->localScale().x - k) > 1e-4f) b->SetLocalScale({k, k, 1});
-  if (!near(b->anchoredPosition(), pos)) b->SetAnchoredPosition(pos);
-  if (!near(b->sizeDelta(), size)) b->SetSizeDelta(size);
+  if (auto* frame = popups ? popups->GetPanelByName<PopUpFeatureGame>() : nullptr)
+    frame->FitBetweenBars(body.Get(), minBodyHeight);
 }
 
 engine::Transform* ScreenShopSkin::Scroll(TypeShop type) const {

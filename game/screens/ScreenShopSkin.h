@@ -1,6 +1,6 @@
 // The skin tab's screen on the right of the main frame: four sub-shops (screw characters,
 // backgrounds, boards, screws), each a scrolled grid of cards built once from the skin
-// catalogue. A card shows its item locked, owned or in use; pressing an owned card puts it in
+// catalogue. A card shows its item locked, owned or in use; tapping an owned card puts it in
 // use, and a locked card's unlock button opens PopUpBuySkin (gold or advertisements).
 #pragma once
 
@@ -31,11 +31,12 @@ class DataPlayer;
 class PopUpFeatureGame;
 
 // One catalogue item on a card: three state faces of which exactly one shows, and the unlock
-// button that opens the buy popup. A press on the card runs actionClick.
-class ItemShop : public engine::Component, public engine::IPointerDownHandler {
+// button that opens the buy popup. A tap on the card runs actionClick: released over the card,
+// as buttons are, so a drag that scrolls the list past the drag threshold selects nothing.
+class ItemShop : public engine::Component, public engine::IPointerClickHandler {
  public:
   void Fields(engine::FieldIO& f) override;
-  void OnPointerDown(engine::PointerEventData& e) override;
+  void OnPointerClick(engine::PointerEventData& e) override;
   virtual void OpenLock();
   virtual void OpenUnlock();
   virtual void OpenSelect();
@@ -128,11 +129,9 @@ class ScreenShopSkin : public Panel {
   // Staggered pop-in: card k waits 0.1 k s, then fades and scales in over 0.25 s.
   void PlayAnim(const std::vector<ItemShop*>& cards);
 
-  // Fits `body` between the bottom of the main frame's top bar ("Top") and the top of its tab
-  // bar ("TabBar") and draws it at the frame's scale (the frame's canvas follows the screen's
-  // width while the screens' canvas keeps the camera's height, so the two differ on screens
-  // that are not 9:16), shrunk where the room would be under minBodyHeight units. Without a
-  // frame the authored layout stays.
+  // Fits `body` between the main frame's bars at the frame's scale, keeping at least
+  // minBodyHeight units (PopUpFeatureGame::FitBetweenBars). Without a frame the authored layout
+  // stays.
   void FitBody();
 
   // The cards of a sub-shop (built or not), in catalogue order.
@@ -153,7 +152,7 @@ class ScreenShopSkin : public Panel {
   int columns = 3;
   engine::Vec2 cellSize{300, 360};
   float padding = 30;
-  float minBodyHeight = 1100;  // title, tabs and two rows of cards
+  float minBodyHeight = 1188;  // title, tabs and two whole rows of cards
   bool initShop1 = false, initShop2 = false, initShop3 = false, initShop4 = false;
   engine::Action<> actionUpdateUI;
   engine::Action<> actionUpdate;
@@ -165,8 +164,6 @@ class ScreenShopSkin : public Panel {
   void OnSelect(TypeShop type, int itemId, ItemShop* card);
   void OnBuy(TypeShop type, int itemId);
   engine::Subscription subData_;
-  engine::Ref<PopUpFeatureGame> frameSeen_;
-  engine::Ref<engine::RectTransform> frameTop_, frameBar_;
 };
 
 // Runs the select operation of a sub-shop's catalogue.

@@ -212,4 +212,14 @@ TEST_F(GameProcess, ClockFlagStartsAtALocalTimeAndTheDailyPackRefillsAtMidnight)
   }
 }
 
+// --scene NAME runs the start-up first (records, background, skins), whose manager then takes
+// the run to NAME; a name that is no scene ends the run with 3 before anything loads.
+TEST_F(GameProcess, SceneFlagGoesThroughTheStartUp) {
+  SeedProfile(12, 50, 0);
+  ASSERT_EQ(Run(40, {"--scene", "1.2"}), 0) << Log();
+  EXPECT_NE(Log().find("Load Sence : 1.2"), std::string::npos) << Log();
+  EXPECT_EQ(Run(5, {"--scene", "9.9"}), 3) << Log();
+  EXPECT_NE(Log().find("scene '9.9' could not be loaded"), std::string::npos) << Log();
+}
+
 }  // namespace

@@ -1,5 +1,10 @@
 // The home frame: tab slides (geometry, timing, taps during a slide), the tab looks, the
 // counters, and the ticket button's jump to the trading panel.
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "engine/device/Device.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/GameAction.h"
 #include "game/home/HomeHarness.h"
@@ -119,6 +124,48 @@ TEST_F(FrameTest, TicketButtonScrollsTheShopToTheTradingPanel) {
   EXPECT_GT(screenY(trading, 0), screenY(frame->btnHome->gameObject()->rectTransform(), 1));
   EXPECT_LT(screenY(trading, 1), screenY(frame->btnSetting->gameObject()->rectTransform(), 0));
 }
+
+// The shop tab's body fills the room between the frame's bars and is drawn at the frame's
+// scale (its canvas follows the width, the screens' the height), shrunk only where the title
+// and the whole daily pack would not fit; the daily pack then shows whole.
+class ShopTabScreens : public FrameTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  // Lower and upper screen edge and screen pixels per unit of a rectangle.
+  static std::array<float, 3> Edges(engine::RectTransform* r) {
+    engine::Vec2 k[4];
+    r->GetWorldCorners(k);
+    engine::Canvas* canvas = r->gameObject()->GetComponentInParent<engine::Canvas>();
+    float lo = canvas->WorldToScreenPoint(k[0]).y, hi = canvas->WorldToScreenPoint(k[1]).y;
+    return {lo, hi, (hi - lo) / r->rect().height};
+  }
+};
+
+TEST_P(ShopTabScreens, BodySitsBetweenTheBarsAtTheFrameScale) {
+  engine::Device::SetScreenSize(GetParam().first, GetParam().second);
+  StartHome(5, 5);
+  Tap(frame->btnShopIAP.Get());
+  Settle();
+  Frames(5);
+  auto* shop = game::ScreenUI::Instance()->GetPanelByName<game::ScreenShopIAP>();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(shop->body.Get(), nullptr);
+  auto top = Edges(frame->topBar.Get());
+  auto bar = Edges(frame->tabBar.Get());
+  auto view = Edges(shop->scrollRect->gameObject()->rectTransform());
+  EXPECT_NEAR(view[1], top[0], 1);
+  EXPECT_NEAR(view[0], bar[1], 1);
+  auto pack = Edges(shop->FindPack("PackDaily"));
+  EXPECT_LE(pack[2], top[2] + 0.01f);
+  const float bodyUnits = (view[1] - view[0]) / pack[2];
+  EXPECT_TRUE(std::abs(pack[2] - top[2]) < 0.01f || std::abs(bodyUnits - shop->minBodyHeight) < 1)
+      << pack[2] << " " << top[2] << " " << bodyUnits;
+  EXPECT_GT(pack[0], bar[1]) << "the daily pack shows whole";
+  EXPECT_LT(pack[1], top[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShopTabScreens,
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{1600, 1920}, std::pair{540, 960},
+                                           std::pair{1080, 2400}));
 
 TEST_F(FrameTest, BackKeyClosesTheTopPopupButNeverTheFrame) {
   StartHome(5, 5);

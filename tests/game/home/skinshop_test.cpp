@@ -7,13 +7,20 @@
 #include "engine/anim/Skeleton.h"
 #include "engine/device/Device.h"
 #include "engine/platform/NativeBridge.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Widgets.h"
 #include "game/board/EditorPlate.h"
+#include "game/board/Elements.h"
+#include "game/board/GameController.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataShop.h"
+#include "game/data/DataTutorial.h"
 #include "game/home/HomeHarness.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/FakePhone.h"
 #include "game/screens/PopUpBuySkin.h"
+#include "game/screens/ScreenGamePlay.h"
 #include "game/screens/ScreenShopSkin.h"
 #include "game/ui/GameText.h"
 #include "game/ui/Notification.h"
@@ -130,7 +137,7 @@ TEST_F(SkinShopTest, GoldPurchaseNeedsThePriceThenSelectsAtOnce) {
     int gold, screw;
     bool bought;
     int goldAfter;
-  } cases[] = {{200, 3, true, 50}, {150, 4, true, 0}, {149, 6, false, 149}};
+  } cases[] = {{200, 3, true, 50}, {150, 4, true, 0}, {149, 5, false, 149}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gold);
     Player().SetCoins(c.gold);
@@ -211,6 +218,43 @@ TEST_F(SkinShopTest, SelectingRaisesTheSkinHookForCharactersAndBackgroundsOnly) 
   EXPECT_FALSE(home->gameObject()->activeSelf()) << "the home screen is hidden again";
 }
 
+// A card selects on the release of a tap over it, as buttons do: a press alone selects
+// nothing, a drag past the threshold scrolls the list instead, and a short drag still taps.
+TEST_F(SkinShopTest, CardsSelectOnReleaseAndADragOnlyScrolls) {
+  OpenSkins();
+  Shop().OpenAll();
+  skin->RefreshUI();
+  game::ItemShop* card = Card(TypeShop::Shop1, 1);
+  const engine::Vec2 at = ScreenOf(card);
+  auto step = [](auto feed) {
+    engine::Input::BeginFrame();
+    feed();
+    engine::Runtime::Frame(1.0f / 60.0f);
+  };
+  auto* content = dynamic_cast<engine::RectTransform*>(skin->Scroll(TypeShop::Shop1)->GetChild(0)->GetChild(0));
+  const float contentY = content->anchoredPosition().y;
+
+  step([&] { engine::Input::FeedPointerDown(at); });
+  EXPECT_EQ(Status(TypeShop::Shop1, 1), TypeStatusItemGame::Unlock) << "a press alone selects nothing";
+  for (int i = 1; i <= 6; ++i) step([&] { engine::Input::FeedPointerMove(at + engine::Vec2{0, 20.0f * i}); });
+  step([&] { engine::Input::FeedPointerUp(at + engine::Vec2{0, 120}); });
+  EXPECT_EQ(Status(TypeShop::Shop1, 1), TypeStatusItemGame::Unlock) << "a drag that began on the card";
+  EXPECT_EQ(Status(TypeShop::Shop1, 0), TypeStatusItemGame::Select);
+  EXPECT_GT(content->anchoredPosition().y, contentY + 50) << "the drag scrolled the list";
+  auto* scroll = skin->Scroll(TypeShop::Shop1)->gameObject()->GetComponent<engine::ScrollRect>();
+  scroll->StopMovement();
+  scroll->SetVerticalNormalizedPosition(1);  // back to the top row
+  Frames(2);
+
+  const engine::Vec2 back = ScreenOf(card);
+  step([&] { engine::Input::FeedPointerDown(back); });
+  step([&] { engine::Input::FeedPointerMove(back + engine::Vec2{4, 3}); });
+  EXPECT_EQ(Status(TypeShop::Shop1, 1), TypeStatusItemGame::Unlock);
+  step([&] { engine::Input::FeedPointerUp(back + engine::Vec2{4, 3}); });
+  EXPECT_EQ(Status(TypeShop::Shop1, 1), TypeStatusItemGame::Select) << "a short drag released over the card";
+  EXPECT_EQ(Face(card), 2);
+}
+
 TEST_F(SkinShopTest, AdvertisementsCountTowardOneUnlockAcrossSubShops) {
   OpenSkins();
   auto phone = std::make_shared<platformtest::FakePhone>();
@@ -265,6 +309,38 @@ TEST_F(SkinShopTest, AdvertisementsCountTowardOneUnlockAcrossSubShops) {
   EXPECT_EQ(screws, 2);
 }
 
+// A run started in a named scene (--scene) goes through the start-up first: a stage plays as
+// its level and stage with the profile's screw, board and background and the HUD.
+TEST_F(SkinShopTest, StartingInAStageAppliesTheProfilesLooks) {
+  Shop().OpenAll();
+  game::SelectSkin(TypeShop::Shop4, 3);
+  game::SelectSkin(TypeShop::Shop3, 2);
+  game::SelectSkin(TypeShop::Shop2, 1);
+  for (auto t : {game::Tutorial::UnScew, game::Tutorial::Replay, game::Tutorial::Undo, game::Tutorial::Drilling})
+    game::GameData::GetData<game::DataTutorial>().DoneTutorial(t);
+  Player().SetLevel(12);
+  Player().Save();
+
+  game::GameMananger::StartIn("1.2");
+  ASSERT_TRUE(engine::SceneManager::LoadScene("Start"));
+  Frames(30);
+  ASSERT_EQ(engine::SceneManager::ActiveScene()->name(), "1.2");
+  auto* gc = engine::FindObjectOfType<game::GameController>();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->level, 1);
+  EXPECT_EQ(gc->index, 2);
+  EXPECT_EQ(gc->typeStatusGame, game::TypeStatusGame::Play);
+  ASSERT_TRUE(gc->screenGamePlay);
+  EXPECT_TRUE(gc->screenGamePlay->gameObject()->activeInHierarchy()) << "the HUD";
+  auto head = engine::Sprite::LoadAsset("Skin/Screw/Scew/screw_3");
+  auto screws = engine::FindObjectsOfType<game::ElementScrew>();
+  ASSERT_FALSE(screws.empty());
+  for (game::ElementScrew* screw : screws) EXPECT_EQ(screw->img2->sprite, head);
+  EXPECT_EQ(engine::GameObject::Find("Board")->GetComponent<engine::SpriteRenderer>()->sprite,
+            engine::Sprite::LoadAsset("Skin/Board/broad_2"));
+  EXPECT_EQ(gm()->bg->GetComponent<engine::SpriteRenderer>()->sprite, engine::Sprite::LoadAsset("Skin/BG/bgr_1"));
+}
+
 // The skin tab's content fills the room between the frame's top bar and its tab bar, which
 // lie on a canvas that scales with the width while the screens keep their height.
 class SkinShopScreens : public SkinShopTest, public ::testing::WithParamInterface<std::pair<int, int>> {
@@ -302,6 +378,36 @@ TEST_P(SkinShopScreens, ContentSitsBetweenTheFrameBars) {
   EXPECT_LE(ppu, framePpu + 0.01f);
   EXPECT_TRUE(std::abs(ppu - framePpu) < 0.01f || std::abs(rows - 2) < 0.1f) << ppu << " " << framePpu << " " << rows;
   EXPECT_GE(rows, 1.9f);
+}
+
+// A row that only partly fits is cut by the list's clip inside the cards' panel, whose cream
+// face starts 34 units below its top edge and ends 42 above its bottom edge; the panel ends
+// above the tab bar. Scrolled to either end, no card is drawn over the panel's frame or the bar.
+TEST_P(SkinShopScreens, CardsAreCutInsideTheirPanelClearOfTheTabBar) {
+  engine::Device::SetScreenSize(GetParam().first, GetParam().second);
+  OpenSkins();
+  auto* panel =
+      dynamic_cast<engine::RectTransform*>(game::TransformExtension::FindObjWithName(skin->body.Get(), "Panel"));
+  ASSERT_NE(panel, nullptr);
+  auto bar = Edges(game::TransformExtension::FindObjWithName(frame->transform(), "TabBar"));
+  auto face = Edges(panel);
+  const float ppu = (face.second - face.first) / panel->rect().height;
+  face = {face.first + 42 * ppu, face.second - 34 * ppu};
+  EXPECT_GT(Edges(panel).first, bar.second) << "the panel ends above the tab bar";
+  for (TypeShop t : {TypeShop::Shop1, TypeShop::Shop4}) {
+    SCOPED_TRACE(static_cast<int>(t));
+    OpenTab(t);
+    engine::Transform* viewport = skin->Scroll(t)->GetChild(0);
+    auto clip = Edges(viewport);
+    EXPECT_GE(clip.first, face.first - 0.5f);
+    EXPECT_LE(clip.second, face.second + 0.5f);
+    // The last row can scroll fully into the clip.
+    auto* scroll = skin->Scroll(t)->gameObject()->GetComponent<engine::ScrollRect>();
+    scroll->SetNormalizedPosition({0, 0});
+    Frames(2);
+    auto last = Edges(skin->Cards(t).back()->transform());
+    EXPECT_GE(last.first, clip.first - 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SkinShopScreens,
