@@ -106,26 +106,31 @@ static void BM_ColdStartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Memory while playing: the start (into stage 1.1, music rendering after the first frame) and
-// the fullest board, 10.2, at phone size, for 300 frames (music is rendered by then).
+// the fullest board, 10.2, at phone size, for 300 frames (music is rendered by then); the
+// start once more with every frame drawn, as a window does (--frame-times).
 static void BM_MemoryWhilePlaying(benchmark::State& state) {
   const bool fullBoard = state.range(0) == 1;
+  const bool everyFrame = state.range(0) == 2;
+  const fs::path times = fs::temp_directory_path() / ("pw_memframes_" + std::to_string(::getpid()) + ".txt");
   std::vector<double> peak, steady;
   for (auto _ : state) {
     std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920"};
     if (fullBoard) args.insert(args.end(), {"--scene", "10.2"});
+    if (everyFrame) args.insert(args.end(), {"--frame-times", times.string()});
     Run r = RunGame(args);
     if (!r.ok) state.SkipWithError("the game did not run");
     peak.push_back(r.peakMb);
     steady.push_back(r.steadyMb);
     state.SetIterationTime(r.seconds);
   }
-  state.SetLabel(fullBoard ? "stage 10.2" : "start into 1.1");
+  fs::remove(times);
+  state.SetLabel(fullBoard ? "stage 10.2" : everyFrame ? "start into 1.1, every frame drawn" : "start into 1.1");
   state.counters["peak_MB"] = Median(peak);
   state.counters["goal_peak_MB"] = 80;
   state.counters["steady_MB"] = Median(steady);
   state.counters["goal_steady_MB"] = 60;
 }
-BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Frame time at 1080x1920 on the software renderer (headless): every frame of a 300-frame run
 // is drawn and timed by the game itself (--frame-times, processor time of the frame's logic

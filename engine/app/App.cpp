@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -432,6 +435,12 @@ int Finish(Loop& l);
 }  // namespace
 
 int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
+#if defined(__GLIBC__)
+  // Large blocks (rasters, music buses, a scene's buffers) come straight from the system and go
+  // back to it when freed: with the allocator's adaptive threshold they were kept in the heap
+  // after a scene or a track was done with them, tens of MB the game no longer used.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (cfg.quiet) Log::SetEchoLevel(LogLevel::Warning);
   if (!cfg.contentDir.empty()) Resources::SetContentDir(cfg.contentDir);
   if (!cfg.dataDir.empty()) DataDir::Set(cfg.dataDir);
@@ -501,12 +510,14 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (!recorder->ok()) Log::Error("cannot write the recording " + cfg.record);
   }
 
+  Prefs::HoldWrites();  // what the game's set-up and the first scene change is written once
   if (initHook) initHook(cfg);
   // --clock: the game starts at that local time (a window run lets it run on in real time).
   if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
   if (!cfg.scene.empty() && sceneHook) {
     if (!SceneManager::SceneExists(cfg.scene)) {
+      Prefs::ReleaseWrites();
       Log::Error("cannot start: scene '" + cfg.scene + "' could not be loaded");
       SDL_Quit();
       return 3;
@@ -514,7 +525,9 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     sceneHook(cfg.scene);
     first = defaultScene;
   }
-  if (!SceneManager::LoadScene(first)) {
+  const bool loaded = SceneManager::LoadScene(first);
+  Prefs::ReleaseWrites();
+  if (!loaded) {
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
     SDL_Quit();
     return 3;

@@ -21,6 +21,8 @@ void Runtime::Frame(float dt) {
   Time::deltaTime = dt;
   Time::time += dt;
   ++Time::frameCount;
+  // Preferences changed during the frame are written once, at its end.
+  Prefs::HoldWrites();
   earlyUpdate();
   beforeUpdate();
   Lifecycle::RunStartAndUpdate();
@@ -29,6 +31,7 @@ void Runtime::Frame(float dt) {
   MainThread::RunPending();
   SceneManager::Tick();
   Lifecycle::ProcessDestroys();
+  Prefs::ReleaseWrites();
 }
 
 void Runtime::ResetAll() {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
@@ -34,7 +36,16 @@ std::map<std::string, Texture2D> g_textures;
 std::map<std::string, long> g_lastUse;
 long g_drawFrame = 0;
 constexpr long kTextureIdleFrames = 180;
+// Rasters idle for half a second are let go sooner, longest idle first, while together they
+// hold more than one output-sized picture: the full-screen layers of a scene just left go
+// within a second instead of staying beside the new scene's.
+constexpr long kTextureShortIdleFrames = 30;
 std::set<std::string> g_reported;
+// Small SVG pictures that rasterise to one opaque colour (a white square tinted and stretched
+// over the screen as a shade): drawn from their raster at the declared size at any scale,
+// which gives the same pixels as a raster at the drawn size without its memory. By file.
+std::map<std::string, bool> g_flat;
+constexpr float kFlatProbeSide = 64;  // declared sizes up to this are probed
 
 // The frame is recorded and drawn at its end, so that the part of it that did not change
 // since the previous frame can come from a cached picture: a board at rest, the background
@@ -251,6 +262,32 @@ bool IsSvg(const std::string& file) {
 }
 
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
+// Whether `file` (declared `px` in size) is one opaque colour at its declared size.
+bool FlatSvg(const std::string& file, Vec2 px) {
+  if (auto it = g_flat.find(file); it != g_flat.end()) return it->second;
+  bool flat = false;
+  const int w = static_cast<int>(std::lround(px.x)), h = static_cast<int>(std::lround(px.y));
+  if (w >= 1 && h >= 1 && px.x <= kFlatProbeSide && px.y <= kFlatProbeSide) {
+    SDL_Surface* surf = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      surf = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+    if (SDL_Surface* rgba = surf ? SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0) : nullptr) {
+      const auto* first = static_cast<const Uint8*>(rgba->pixels);
+      flat = first[3] == 255;
+      for (int y = 0; y < rgba->h && flat; ++y) {
+        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w && flat; ++x) flat = std::memcmp(row + x * 4, first, 4) == 0;
+      }
+      SDL_FreeSurface(rgba);
+    }
+    if (surf) SDL_FreeSurface(surf);
+  }
+  g_flat[file] = flat;
+  return flat;
+}
+
 float Bucket(float scale) {
   if (!(scale > 0)) scale = 1;
   scale = std::max(scale, 1.0f / 16);  // below that a picture is a few pixels: one raster serves
@@ -439,6 +476,7 @@ void Renderer2D::PurgeTextures() {
     if (t.tex) distinct.insert(t.tex);
   for (SDL_Texture* t : distinct) ReleaseTexture(t);
   g_textures.clear();
+  g_flat.clear();
   g_lastUse.clear();
 }
 
@@ -499,6 +537,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   bool svg = IsSvg(file);
   float b = svg ? Bucket(scale) : 1.0f;
   int w = 1, h = 1;
+  if (svg && FlatSvg(file, sprite->pixelSize())) b = 1.0f;
   if (svg) {
     Vec2 px = sprite->pixelSize();
     float longest = std::max(px.x, px.y) * b;
@@ -627,21 +666,30 @@ namespace {
 void PruneIdleTextures() {
   auto ph = g_textures.find("#placeholder");
   SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
-  for (auto it = g_lastUse.begin(); it != g_lastUse.end();) {
-    if (g_drawFrame - it->second <= kTextureIdleFrames) {
-      ++it;
-      continue;
-    }
-    if (auto t = g_textures.find(it->first); t != g_textures.end()) {
-      // The placeholder is shared by every key that failed; it stays.
-      if (t->first == "#placeholder") {
-        ++it;
-        continue;
-      }
+  auto release = [&](const std::string& key) {
+    if (auto t = g_textures.find(key); t != g_textures.end()) {
       if (t->second.tex && t->second.tex != placeholder) Renderer2D::ReleaseTexture(t->second.tex);
       g_textures.erase(t);
     }
-    it = g_lastUse.erase(it);
+    g_lastUse.erase(key);
+  };
+  // (last use, key) of the rasters idle for a while, longest idle first.
+  std::vector<std::pair<long, std::string>> idle;
+  int64_t idleBytes = 0;
+  for (const auto& [key, last] : g_lastUse) {
+    // The placeholder is shared by every key that failed; it stays.
+    if (key == "#placeholder" || g_drawFrame - last <= kTextureShortIdleFrames) continue;
+    idle.emplace_back(last, key);
+    if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
+      idleBytes += int64_t{t->second.width} * t->second.height * 4;
+  }
+  std::sort(idle.begin(), idle.end());
+  const int64_t budget = int64_t{g_w} * g_h * 4;
+  for (const auto& [last, key] : idle) {
+    if (g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
+    if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
+      idleBytes -= int64_t{t->second.width} * t->second.height * 4;
+    release(key);
   }
 }
 }  // namespace
@@ -677,7 +725,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
-  if (++g_drawFrame % 60 == 0) PruneIdleTextures();
+  if (++g_drawFrame % 10 == 0) PruneIdleTextures();
 }
 
 }  // namespace engine

@@ -169,6 +169,8 @@ namespace {
 struct PrefsState {
   bool loaded = false;
   bool unreadable = false;  // the file exists but cannot be read: it is never written over
+  bool dirty = false;       // changed since the last successful write
+  int held = 0;             // HoldWrites depth: changes are written when it returns to 0
   nlohmann::json data = {
       {"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}, {"string", nlohmann::json::object()}};
 };
@@ -264,7 +266,14 @@ void Write() {
     Log::Error(PrefsFile().string() + ": preferences not written, since the file cannot be read");
     return;
   }
-  AtomicWriteFile(PrefsFile(), DumpJson(P().data, 2));
+  // A failed write leaves the store dirty, so the next write point tries again.
+  if (AtomicWriteFile(PrefsFile(), DumpJson(P().data, 2))) P().dirty = false;
+}
+
+// A change: written at once, or when the outermost hold ends.
+void Changed() {
+  P().dirty = true;
+  if (P().held == 0) Write();
 }
 
 template <class T>
@@ -278,10 +287,12 @@ template <class T>
 void Set(const char* type, const std::string& key, T v) {
   EnsureLoaded();
   auto& d = P().data;
+  bool same = d[type].contains(key) && d[type][key] == nlohmann::json(v);
   for (const char* other : {"int", "float", "string"})
-    if (std::string(other) != type) d[other].erase(key);
+    if (std::string(other) != type && d[other].erase(key)) same = false;
+  if (same) return;  // nothing to write
   d[type][key] = v;
-  Write();
+  Changed();
 }
 }  // namespace
 
@@ -301,8 +312,9 @@ void Prefs::SetFloat(const std::string& key, float v) { Set("float", key, v); }
 void Prefs::SetString(const std::string& key, const std::string& v) { Set("string", key, v); }
 void Prefs::DeleteKey(const std::string& key) {
   EnsureLoaded();
-  for (const char* t : {"int", "float", "string"}) P().data[t].erase(key);
-  Write();
+  bool had = false;
+  for (const char* t : {"int", "float", "string"}) had = P().data[t].erase(key) > 0 || had;
+  if (had) Changed();
 }
 void Prefs::DeleteAll() {
   EnsureLoaded();
@@ -310,12 +322,20 @@ void Prefs::DeleteAll() {
   P() = PrefsState{};
   P().loaded = true;
   P().unreadable = unreadable;
-  Write();
+  Changed();
 }
 void Prefs::Save() {
-  if (P().loaded) Write();
+  if (P().loaded && P().dirty) Write();
 }
-void Prefs::Reload() { P() = PrefsState{}; }
+void Prefs::HoldWrites() { ++P().held; }
+void Prefs::ReleaseWrites() {
+  if (P().held > 0 && --P().held == 0) Save();
+}
+void Prefs::Reload() {
+  int held = P().held;  // holds stay balanced across a reload
+  P() = PrefsState{};
+  P().held = held;
+}
 
 // ---------------------------------------------------------------- SaveStore
 

@@ -41,7 +41,8 @@ class Prefs {
   static int GetInt(const std::string& key, int def = 0);
   static float GetFloat(const std::string& key, float def = 0);
   static std::string GetString(const std::string& key, const std::string& def = "");
-  // Setters write the file at once.
+  // Setters write the file at once when they change something (inside HoldWrites, when the
+  // hold ends).
   static void SetInt(const std::string& key, int v);
   static void SetFloat(const std::string& key, float v);
   static void SetString(const std::string& key, const std::string& v);
@@ -49,6 +50,11 @@ class Prefs {
   static void DeleteAll();
   // Writes the store if anything changed since the last write (setters already do).
   static void Save();
+  // Between HoldWrites and ReleaseWrites (nested) changes are kept in memory and written once
+  // when the outermost hold ends: a frame that sets several keys writes the file once. Save
+  // still writes at once.
+  static void HoldWrites();
+  static void ReleaseWrites();
   // Drops the in-memory copy; the next access reads the file again (tests, folder change).
   static void Reload();
 };

@@ -362,7 +362,7 @@ long SongLoopSamples(const Song& song, float rate) {
 
 // The mixing state of one song: the buses, the notes rendered so far, and where the work stands.
 struct SongRenderer::Work {
-  enum class Stage { Lines, Echo, Reverb, Fold, Peak, Scale, Limit, Done };
+  enum class Stage { Count, Lines, Echo, Reverb, Fold, Peak, Scale, Limit, Done };
   // Samples of one piece of a closing pass: a fraction of a millisecond of work.
   static constexpr size_t kChunk = 1 << 14;
   const Song* song = nullptr;
@@ -374,7 +374,8 @@ struct SongRenderer::Work {
   // Rendered notes are reused: the same instrument, pitch, length and loudness sound the same.
   using Key = std::tuple<int, int, int, int, int>;
   std::map<Key, Buffer> cache;
-  Stage stage = Stage::Lines;
+  std::map<Key, int> uses;  // how many notes still to come use each key
+  Stage stage = Stage::Count;
   size_t section = 0, line = 0;  // the next line to read
   std::vector<Chord> chords;     // of `section`, read when its first line is read
   bool chordsOk = false;
@@ -418,37 +419,56 @@ struct SongRenderer::Work {
     return true;
   }
 
-  void MixNote(const StepNote& n) {
+  // Where and how a note of the current line sounds, and the key of its rendered samples.
+  struct Placed {
+    Key key;
+    int gateSamples = 0, velQ = 1, variant = 0;
+    float vel = 0;
+    double t = 0;
+  };
+  Placed Place(const StepNote& n) const {
     const Voice* v = voice;
     const SectionTiming& st = *lineTiming;
     // Humanising depends only on the note's place in its section, so a section sounds the
     // same each time it comes round (and a song played twice repeats exactly).
     Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
+    Placed p;
     int step = st.firstStep + n.step;
-    double t = step * stepSec;
+    p.t = step * stepSec;
     if (step % 4 == 2)
-      t += song->swing * stepSec;
+      p.t += song->swing * stepSec;
     else if (step % 2 == 1)
-      t += 0.5 * song->swing * stepSec;
-    float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
-    int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
-    int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
-    int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
-    Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
-    auto it = cache.find(key);
+      p.t += 0.5 * song->swing * stepSec;
+    p.vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
+    p.velQ = std::max(1, static_cast<int>(std::lround(p.vel * 8)));
+    p.gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
+    p.variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
+    p.key = Key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : p.gateSamples, p.velQ, p.variant};
+    return p;
+  }
+
+  void MixNote(const StepNote& n) {
+    const Voice* v = voice;
+    const Placed p = Place(n);
+    auto it = cache.find(p.key);
     if (it == cache.end()) {
       NoteParams params;
       params.midi = static_cast<float>(n.midi);
-      params.gate = gateSamples / rate;
-      params.velocity = velQ / 8.0f;
-      params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
-      it = cache.emplace(key, RenderVoice(v->instrument, params, rate)).first;
+      params.gate = p.gateSamples / rate;
+      params.velocity = p.velQ / 8.0f;
+      params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(p.variant) * 977u;
+      it = cache.emplace(p.key, RenderVoice(v->instrument, params, rate)).first;
     }
-    float gain = v->gain * vel / (velQ / 8.0f);
-    long atSample = static_cast<long>(std::llround(t * rate));
+    float gain = v->gain * p.vel / (p.velQ / 8.0f);
+    long atSample = static_cast<long>(std::llround(p.t * rate));
     MixInto(dry, it->second, atSample, gain);
     if (v->reverb > 0) MixInto(room, it->second, atSample, gain * v->reverb);
     if (v->echo > 0) MixInto(echo, it->second, atSample, gain * v->echo);
+    // A rendered note is kept only until its last use (counted before the first line).
+    if (auto u = uses.find(p.key); u != uses.end() && --u->second <= 0) {
+      uses.erase(u);
+      cache.erase(it);
+    }
   }
 
   // The next chunk [at, end) of a pass over `n` samples; false when the pass is over.
@@ -470,6 +490,19 @@ struct SongRenderer::Work {
   void Step() {
     size_t b = 0, e = 0;
     switch (stage) {
+      case Stage::Count:  // one line per piece: how often each rendered note will be used
+        if (!NextLine()) {
+          section = line = 0;
+          notes.clear();
+          note = 0;
+          voice = nullptr;
+          stage = Stage::Lines;
+          return;
+        }
+        linesDone = 0;  // progress counts the mixing
+        if (voice)
+          for (const StepNote& n : notes) ++uses[Place(n).key];
+        return;
       case Stage::Lines:
         if (note < notes.size()) {
           MixNote(notes[note++]);

@@ -138,7 +138,7 @@ for _level in range(11, 31):
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
 TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 420, "22.2": 225, "21.2": 185, "23.1": 330, "23.2": 215, "21.1": 190, "24.2": 245, "25.1": 160, "25.2": 155, "24.1": 295,
-         "26.1": 140, "27.1": 155, "28.1": 180, "29.1": 175, "30.2": 280, "26.2": 175, "28.2": 215, "30.1": 235, "29.2": 250, "27.2": 180}
+         "26.1": 145, "26.2": 150, "27.1": 125, "27.2": 110, "28.1": 110, "28.2": 135, "29.1": 185, "29.2": 160, "30.1": 160, "30.2": 125}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -173,13 +173,15 @@ def _seg_gap(a, b, c, d):
 BAR_FOR_SPAN = {2: "bar_3", 3: "bar_4", 4: "bar_5"}
 
 
-def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=(), scenes=None):
+def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=(), flowers=(),
+          scenes=None):
     """A frame of bars between screw nodes: each bar runs from node to node with a screw at
     either end (a long bar also takes the screws of the nodes it crosses), so every screw pins
     the bars that meet there and the tint of each bar shows between the heads. Layers are dealt
     out in the listed order (`band` layers further on each bar, so colours run in bands); bars
     that touch never share a layer, as plates of one layer collide. `hangs`: nodes with a short
-    bar hanging below them on that screw alone."""
+    bar hanging below them on that screw alone. `flowers`: nodes with a plus plate held at its
+    centre by the node's screw, its arms level and upright."""
     plates, dealt = [], []
     for k, (a, b) in enumerate(bars):
         span = round(math.hypot(b[0] - a[0], b[1] - a[1]))
@@ -203,6 +205,16 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
         want = ((len(bars) + k) * band) % layers
         layer = next((want + i) % layers for i in range(layers) if (want + i) % layers not in near)
         plates.append(P(layer + 1, "bar_2", node[0], round(node[1] - 0.5, 3), r=-90, pins=[0]))
+        dealt.append(layer)
+    hung = [(n, (n[0], round(n[1] - 1, 3))) for n in hangs]
+    for k, c in enumerate(flowers):
+        arms = [((c[0] - 1, c[1]), (c[0] + 1, c[1])), ((c[0], c[1] - 1), (c[0], c[1] + 1))]
+        near = {dealt[j] for j, (a, b) in enumerate(list(bars) + hung) for d, e in arms if _seg_gap(a, b, d, e) < 1.05}
+        want = ((len(bars) + len(hangs) + k) * band) % layers
+        layer = next((want + i) % layers for i in range(layers) if (want + i) % layers not in near)
+        plates.append(P(layer + 1, "plus_3", c[0], c[1], pins=[0]))
+        dealt.append(layer)
+    nodes |= set(flowers)
     for pl in plates:
         for i in pl.pins:
             if pl.cell(i) not in nodes:
@@ -280,16 +292,12 @@ CHIMES = [(-2 * S2, 3 * S2), (0, 3 * S2), (2 * S2, 3 * S2), (-S2, 2 * S2), (S2, 
 STAGES["25.2"] = lambda: frame("25.2", TIMES.get("25.2", 300), trellis_bars(odd=True), 15, hard=True, band=4,
                                hangs=CHIMES, holes=[(-S2, -3 * S2), (S2, -3 * S2)])
 
-# The hard level 30.2 is a woven wall on the full board.
-BOTTOM = [(-3, -5), (-1, -5), (1, -5), (3, -5)]
-STAGES["30.2"] = lambda: woven("30.2", TIMES.get("30.2", 300), hard=True, xs=[x - 3.5 for x in range(8)],
-                               holes=BOTTOM)
 # Long weaves of three-cell bars (each overlaps the next by its end cell) in level 17-19.
 STAGES["17.2"] = lambda: woven("17.2", TIMES.get("17.2", 300), rows=(-3.5, -1.75, 0, 1.75, 3.5), xs=(-3, -1, 1, 3),
                                layers=12, holes=[(-2.6, -5), (0.9, -5), (2.6, -5)], locked=[(-0.9, -5)],
                                shape="bar_3", upright=True)
 STAGES["18.1"] = lambda: woven("18.1", TIMES.get("18.1", 300), rows=(-3, -1.5, 0, 1.5, 3), xs=(-3, -1, 1, 3),
-                               layers=11, holes=[(-2.25, -5.3), (2.25, -5.3), (0, 5.3)], shape="bar_3",
+                               layers=11, holes=[(-2.25, -5), (2.25, -5), (0, 5)], shape="bar_3",
                                upright=True)
 STAGES["19.2"] = lambda: woven("19.2", TIMES.get("19.2", 300), rows=(-3.5, -2.1, -0.7, 0.7, 2.1, 3.5),
                                xs=(-3, -1, 1, 3), layers=12, holes=[(-2.8, -5), (0, -5), (2.8, -5), (0, 5)],
@@ -305,13 +313,14 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
     del PLANS[_name]
 
 
-# Play order of levels 11-25: the slot each composition is played in, where that is not its
-# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-25"). Scene and
+# Play order of levels 11-30: the slot each composition is played in, where that is not its
+# own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-30"). Scene and
 # solution files carry the slot's name; TIMES holds each slot's countdown.
 SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2",
          "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1",
          "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "23.2", "22.1": "24.2",
-         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1"}
+         "22.2": "23.1", "23.1": "25.1", "23.2": "21.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.1",
+         "26.2": "29.2", "27.1": "29.1", "27.2": "27.1", "28.2": "30.1", "29.1": "26.2", "29.2": "28.2", "30.1": "27.2"}
 _SLOT_OF = {c: s for s, c in SLOTS.items()}
 
 
@@ -321,81 +330,78 @@ def stage(name, time, *args, **kw):
     return stagekit.stage(slot, TIMES.get(slot, time), *args, **kw)
 
 
-# ---------------------------------------------------------------- levels 26-30: trellises
-def _overlap(a, b, pad=0.05):
-    ax = [q[0] for q in a]; ay = [q[1] for q in a]; bx = [q[0] for q in b]; by = [q[1] for q in b]
-    return min(ax) < max(bx) + pad and min(bx) < max(ax) + pad and min(ay) < max(by) + pad and min(by) < max(ay) + pad
+# ---------------------------------------------------------------- levels 26-30: diamond lattices
+def N(i, j):
+    """Node (i, j) of a diamond lattice: (i, j) * sqrt 2."""
+    return (round(i * S2, 3), round(j * S2, 3))
 
 
-def layered(plates, layers, start=0):
-    """Gives each plate (in order) the next layer of a cycle that no plate it overlaps already
-    has, preferring one that no plate in its fall path below has either (a plate falling onto
-    one of its own layer stops on it)."""
-    polys = [outline(p) for p in plates]
-    for i, p in enumerate(plates):
-        over = {plates[j].layer for j in range(i) if _overlap(polys[i], polys[j])}
-        below = {plates[j].layer for j in range(i)
-                 if min(q[0] for q in polys[j]) < max(q[0] for q in polys[i]) - 0.05
-                 and min(q[0] for q in polys[i]) < max(q[0] for q in polys[j]) - 0.05}
-        cycle = [1 + (start + i + k) % layers for k in range(layers)]
-        free = [l for l in cycle if l not in over]
-        p.layer = next((l for l in free if l not in below), free[0])
-    return plates
+def long_bars(bars, spans):
+    """Joins the two bars of a diamond lattice that meet in line at a node into one five-cell bar:
+    `spans` names each long bar by its end nodes (two steps apart)."""
+    out = list(bars)
+    for a, b in spans:
+        mid = (round((a[0] + b[0]) / 2, 3), round((a[1] + b[1]) / 2, 3))
+        for half in ((a, mid), (mid, b)):
+            out = [ab for ab in out if ab != half and (ab[1], ab[0]) != half]
+        out.append((a, b))
+    return out
 
 
-def trellis(cols=(-3, -1, 1, 3), ys=(-3, -1, 1, 3), skip=(), skip_upright=()):
-    """A trellis: upright three-cell bars stacked in columns (each shares its end screws with
-    the bars above and below), and level three-cell bars between neighbouring columns at every
-    screw row, so a screw pins up to four bars. `skip` and `skip_upright` leave out level and
-    upright bars (named by their middle point)."""
-    plates = []
-    for x in cols:
-        for y in ys:
-            if (x, y) not in skip_upright:
-                plates.append(P(0, "bar_3", x, y, r=90, pins=[0, 2]))
-    rows = sorted({y - 1 for y in ys} | {y + 1 for y in ys})
-    for y in rows:
-        for a, b in zip(cols, cols[1:]):
-            mid = ((a + b) / 2, y)
-            if mid not in skip:
-                plates.append(P(0, "bar_3", mid[0], y, pins=[0, 2]))
-    return plates
-
-
-TOP3 = [(-2, 5.1), (0, 5.1), (2, 5.1)]
-TRELLIS = {
-    # 24.1 (played as 25.1): the full trellis with three windows, one above the middle column
-    "24.1": (lambda: trellis(skip=((-2, 4), (2, 4), (0, 0))), 13, [(-2, 4), (2, 4), (0, 5), (0, 0), (-2, -4)], [],
-             [((3, -5.2), (-1, 4))], False),
-    # name: plates, layers, holes (free ones in open windows or above the trellis, hidden ones under
-    # the middle of a level bar), locked holes, keys (key point, screw point), hard
-    "26.1": (lambda: trellis(ys=(-2, 0, 2)), 13, TOP3[::2] + [(0, -4.6), (0, 1)], [(2, -4.6)], [], False),
-    "26.2": (lambda: trellis(skip=((0, 2), (0, -2), (-2, 4), (2, -4)), skip_upright=((-3, -1), (3, 1))), 14,
-             [(0, 2), (0, -2), (-2, 4), (2, 0)], [(2, -5.1)], [((-1, -5.2), (1, 4))], False),
-    "27.1": (lambda: trellis(skip=((0, 4), (-2, 0), (2, 0), (0, -4))), 14, TOP3 + [(0, 0), (0, -4)], [(2, -5.1)],
-             [((-3, -5.2), (3, 4))], False),
-    "27.2": (lambda: trellis(skip=((0, 4), (0, -4)), skip_upright=((-1, 1), (1, -1), (-3, 3))), 15,
-             [(0, 4), (-2, 5.1), (2, 5.1), (-1, 1), (0, 2)], [(0, -5.1)], [((3, -5.2), (-3, 4))], False),
-    "28.1": (lambda: trellis(skip=((-2, 4), (2, -4))), 15, TOP3 + [(2, -4), (0, 2)], [], [((3, -5.2), (-3, 4))], False),
-    "28.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, 1), (2, 1), (0, -3), (-2, -5), (2, -5))), 15,
-             [(0, 5), (-2, 4), (2, 4), (0, -1)], [(2, -2)], [], False),
-    "29.1": (lambda: trellis(), 15, TOP3 + [(0, -1), (-2, 3), (2, 0), (-2, -2)], [(0, -5.1)], [((-3, -5.2), (1, 4))], False),
-    "29.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((0, 5), (-2, -1), (2, -1), (0, -5))), 15,
-             [(0, 5), (-2, 4), (2, 4), (0, 1), (-2, -3)], [], [], False),
-    "30.1": (lambda: trellis(ys=(-4, -2, 0, 2, 4), skip=((-2, 5), (2, 5))), 15,
-             [(-2, 5), (2, 5), (0, 4), (0, -1), (2, -3)], [(-2, -2)], [], False),
-    "30.2": (lambda: trellis(ys=(-4, -2, 0, 2, 4)), 15, [(-2, 4), (0, 4), (2, 4), (0, 1), (-2, -3)], [], [], True),
+# Levels 26-30: diamond lattices on the full board, all fifteen layers. A bar left on one screw
+# hangs straight down to the node below, whose hole it then covers; short bars hanging from
+# nodes ("chimes") cover the window under them, a hole there opens when the chime falls; plus
+# plates ("flowers") sit on a node, held by its screw with the bars there, and cover the four
+# windows round it; five-cell bars run across a node.
+# Fewer free holes and more chimes towards level 30 punish careless moves more often. Named as
+# composed; SLOTS says where each is played.
+EVEN_BOTTOM = [N(-2, -3), N(0, -3), N(2, -3)]  # windows along the bottom of the even lattice
+ODD_BOTTOM = [N(-1, -3), N(1, -3)]
+KEY_LOW = (0, -5.2)  # a key under the lattice, in the fall path of the plates over the middle
+DIAMONDS = {
+    # name: bars, layers, hangs, flowers, holes (free ones, then hidden ones), locked, keys, hard
+    "26.1": (lambda: trellis_bars(skip=[(N(0, 2), N(-1, 3)), (N(0, 2), N(1, 3))]), [N(-1, 3), N(1, 3), N(0, 0)],
+             [], EVEN_BOTTOM + [N(0, -1)], [N(0, 3)], [(N(-2, 1), N(-1, -3))], False),
+    "26.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(2, 3), N(0, 1), N(-1, 0), N(1, 0)], [],
+             ODD_BOTTOM + [N(0, 2), N(-1, -1)], [N(2, 0)], [(N(0, -2), N(2, -3))], False),
+    "27.1": (lambda: long_bars(trellis_bars(), [(N(-2, -2), N(0, 0)), (N(2, -2), N(0, 0))]),
+             [N(-1, 3), N(1, 3), N(-2, 2), N(2, 2), N(0, 2), N(-1, 1), N(1, 1)], [N(0, -2)],
+             EVEN_BOTTOM[::2] + [N(0, 1), N(-1, 2)], [N(2, 1)], [(N(-2, -1), N(1, -3))], False),
+    "27.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(0, 3), N(2, 3), N(-1, 2), N(1, 2), N(0, 1), N(-2, -1),
+                                            N(2, -1)],
+             [], ODD_BOTTOM + [N(0, 2), N(-2, -2)], [N(2, -2)], [(N(-2, 0), N(-1, -2))], False),
+    "28.1": (lambda: long_bars(trellis_bars(), [(N(-1, -3), N(1, -1)), (N(1, -3), N(-1, -1))]),
+             [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0), N(2, 0)], [N(0, -2)],
+             EVEN_BOTTOM + [N(0, 1)], [N(1, 2)], [(KEY_LOW, N(2, 0))], False),
+    "28.2": (lambda: trellis_bars(odd=True, skip=[(N(0, -1), N(-1, 0)), (N(0, -1), N(1, 0))]),
+             [N(-2, 3), N(0, 3), N(2, 3), N(-1, 2), N(1, 2), N(-2, 1), N(0, 1), N(2, 1), N(-1, 0), N(1, 0)], [],
+             ODD_BOTTOM + [N(0, 0), N(-2, 2)], [N(2, -2)], [(N(-2, -2), N(0, -1))], False),
+    "29.1": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
+                                      N(0, 0), N(2, 0)], [N(0, -2)],
+             EVEN_BOTTOM[::2] + [N(0, 1), N(-1, 2), N(1, 0)], [N(0, -3)], [(KEY_LOW, N(-2, 0))], False),
+    "29.2": (lambda: long_bars(trellis_bars(odd=True), [(N(-2, 1), N(0, 3)), (N(2, 1), N(0, 3))]),
+             [N(-2, 3), N(0, 3), N(2, 3), N(-1, 2), N(1, 2), N(-2, 1), N(0, 1), N(2, 1), N(-1, 0), N(1, 0),
+              N(0, -1), N(-2, -1), N(2, -1)], [], [N(1, 3)] + ODD_BOTTOM + [N(0, 0), N(0, -2)], [N(-2, -2)],
+             [((-S2, -5.2), N(2, -3))], False),
+    "30.1": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
+                                      N(0, 0), N(2, 0), N(-1, -1), N(1, -1)], [N(0, -2)],
+             EVEN_BOTTOM + [N(0, 1)], [N(2, -1)], [(KEY_LOW, N(1, -3))], False),
+    # The hard 30.2: a chime under every node but the bottom row, a flower among them at the
+    # bottom, two free holes along the top and one hidden in the middle.
+    "30.2": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
+                                      N(0, 0), N(2, 0), N(-1, -1), N(1, -1), N(-2, -2), N(0, -2), N(2, -2)],
+             [N(0, -2)], [N(0, 3), N(2, 3), N(0, 1)], [N(2, -1)], [], True),
 }
 
 
-def trellis_stage(name):
-    plates, layers, holes, locked, keys, hard = TRELLIS[name]
-    return stage(name, TIMES.get(name, 300), layered(plates(), layers), holes=holes, locked=locked, keys=keys,
-                 hard=hard)
+def diamond_stage(name):
+    bars, hangs, flowers, holes, locked, keys, hard = DIAMONDS[name]
+    return frame(name, TIMES.get(name, 300), bars(), 15, holes=holes, locked=locked, keys=keys, hard=hard, band=4,
+                 hangs=hangs, flowers=flowers)
 
 
-for _name in TRELLIS:
-    STAGES[_name] = (lambda n: (lambda: trellis_stage(n)))(_name)
+for _name in DIAMONDS:
+    STAGES[_name] = (lambda n: (lambda: diamond_stage(n)))(_name)
     PLANS.pop(_name, None)
 
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Works out the play order and countdowns of levels 11-25 from each stage's figures (the
+"""Works out the play order and countdowns of levels 11-30 from each stage's figures (the
 recorded solution and the checker's random playouts), by the rule in content/scenes/LEVELS.md:
 
 - the hard stages stay where they are (every fifth level's second stage);
-- the other stages are sorted within their block of five levels (11-15, 16-20, 21-25) by
-  moves x (1 + stuck share), the difficulty without the clock;
+- the other stages are sorted within their block of five levels (11-15, 16-20, 21-25, 26-30)
+  by moves x (1 + stuck share), the difficulty without the clock;
 - each countdown is set so that the difficulty (levels_table.difficulty) meets a line rising
-  from LOW at 11.1 to HIGH at 25.2, a hard stage a quarter above it and the first stage after a
-  hard level a fifth below it; slack stays within 3-6 (hard stages 3-3.5), so a stage the bound
-  holds off the line shows it in the table.
+  from LOW at 11.1 to HIGH at 25.2 and on at that rate to 30.2, a hard stage a quarter above it
+  and the first stage after a hard level a fifth below it; slack stays within 3-6 (hard stages
+  3-3.5), so a stage the bound holds off the line shows it in the table; the other stage of a
+  hard stage's level and both of the level before are kept a tenth looser than it at least.
 
     python3 tools/levels/order_levels.py [LOW HIGH]
 
@@ -24,7 +25,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 from levels_table import SOLUTIONS, difficulty, stuck_share
 
-FIRST, LAST = 11, 25
+FIRST, LAST = 11, 30
+LINE_END = "25.2"  # the stage where the line reaches HIGH
 
 
 def is_hard(name):
@@ -46,7 +48,7 @@ def plan(figures, low=14.0, high=34.0):
     for k, slot in enumerate(names):
         stage = order[slot]
         moves, secs, stuck = figures[stage]
-        line = low + (high - low) * k / (len(names) - 1)
+        line = low + (high - low) * k / names.index(LINE_END)
         level, index = (int(x) for x in slot.split("."))
         if is_hard(slot):
             target, top = 1.25 * line, 3.5
@@ -61,6 +63,19 @@ def plan(figures, low=14.0, high=34.0):
         if countdown < 3 * secs:
             countdown += 5
         out[slot] = (stage, countdown)
+    # A hard stage is timed tighter than the other stage of its level and both of the level
+    # before: where they sit near the lowest slack, they get 5 s more until a tenth looser.
+    for slot in names:
+        if not is_hard(slot):
+            continue
+        level = int(slot.split(".")[0])
+        hard = out[slot][1] / figures[out[slot][0]][1]
+        for other in ("%d.1" % level, "%d.1" % (level - 1), "%d.2" % (level - 1)):
+            if other in out:
+                stage, countdown = out[other]
+                while countdown / figures[stage][1] < 1.1 * hard:
+                    countdown += 5
+                out[other] = (stage, countdown)
     return out
 
 

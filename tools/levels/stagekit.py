@@ -157,6 +157,9 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
                 break
     free = 0
     for h in list(holes) + list(locked):
+        if not on_panel(h):
+            print("%s: board hole %s is off the board's panel (a screw driven there reaches the frame)" %
+                  (name, h), file=sys.stderr)
         cover = [p.shape for p in plates if signed_distance(h, outline(p)) < 0.375]
         if not cover and tuple(h) not in index:
             free += 1 if h in holes else 0
@@ -165,6 +168,10 @@ def stage(name, time, plates, holes=(), locked=(), keys=(), hard=False, first_sc
         for o in list(holes) + list(locked):
             if o != h and math.hypot(o[0] - h[0], o[1] - h[1]) < 1.0:
                 print("%s: holes %s and %s too close" % (name, h, o), file=sys.stderr)
+    for kp, _ in keys:
+        for p in plates:
+            if signed_distance(kp, outline(p)) < 0.4:  # the key's trigger circle
+                print("%s: key at %s touches %s at the start" % (name, kp, p.shape), file=sys.stderr)
     for h in locked:
         for pt, _ in screws:
             if math.hypot(pt[0] - h[0], pt[1] - h[1]) < 1.0:

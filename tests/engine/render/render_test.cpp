@@ -319,6 +319,33 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
 }
 
+// A small picture of one opaque colour looks the same from its own small raster at any scale;
+// one with two colours, or with transparent parts, is rasterised at the drawn size.
+TEST_F(RenderTest, AOneColourPictureKeepsItsSmallRasterWhenStretched) {
+  MakeCamera(1);
+  const struct {
+    const char* name;
+    const char* body;
+    int width;  // of the raster at 16x
+  } cases[] = {
+      {"white", "<rect width='8' height='8' fill='#FFFFFF'/>", 8},
+      {"halves", "<rect width='8' height='8' fill='#FFFFFF'/><rect width='4' height='8' fill='#000000'/>", 128},
+      {"inset", "<rect x='1' y='1' width='6' height='6' fill='#FFFFFF'/>", 128},
+  };
+  for (const auto& c : cases) {
+    WriteFile(std::string(c.name) + ".svg",
+              std::string("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8' viewBox='0 0 8 8'>") + c.body +
+                  "</svg>");
+    auto sprite = Sprite::LoadAsset(c.name);
+    EXPECT_EQ(Renderer2D::TextureFor(sprite.get(), 16, false).width, c.width) << c.name;
+  }
+  auto* shade = MakeSprite("shade", Sprite::LoadAsset("white"), {0, 0}, {1, 0.5f, 0, 1});
+  shade->transform()->SetLocalScale({30, 30, 1});  // 8 px declared, stretched over the screen
+  Draw();
+  EXPECT_TRUE(Near(At(3, 3), 255, 128, 0)) << At(3, 3);
+  EXPECT_TRUE(Near(At(197, 197), 255, 128, 0)) << At(197, 197);
+}
+
 TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturns) {
   MakeCamera(1);
   WriteFile("red.svg",
@@ -335,6 +362,37 @@ TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturn
   Draw();
   EXPECT_EQ(Renderer2D::rasterCount(), base + 1) << "made again after five idle seconds";
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
+}
+
+// A scene left behind holds its full-screen pictures: idle rasters above one screen's worth go
+// within a second, longest idle first; a short pause or a small idle picture keeps its raster.
+TEST_F(RenderTest, IdleRastersAboveOneScreenAreLetGoLongestIdleFirst) {
+  MakeCamera(1);
+  WriteFile("screen.svg",  // 200 x 200 px: the whole output
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+            "<rect width='200' height='200' fill='#ff0000'/></svg>");
+  WriteFile("dot.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+            "<rect width='20' height='20' fill='#00ff00'/></svg>");
+  auto* screen = MakeSprite("screen", Sprite::LoadAsset("screen"), {0, 0}, Color::White());
+  auto* dot = MakeSprite("dot", Sprite::LoadAsset("dot"), {0, 0}, Color::White());
+  dot->sortingOrder = 1;
+  auto show = [&](bool s, bool d, int frames) {
+    screen->gameObject()->SetActive(s);
+    dot->gameObject()->SetActive(d);
+    for (int i = 0; i < frames; ++i) Draw();
+  };
+  show(true, true, 2);
+  const int base = Renderer2D::rasterCount();
+  show(false, true, 20);  // a short pause
+  show(true, true, 1);
+  EXPECT_EQ(Renderer2D::rasterCount(), base) << "a picture hidden for a moment keeps its raster";
+  show(false, true, 5);  // the screen-sized picture idles first, then both
+  show(false, false, 60);
+  show(true, true, 1);
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1) << "only the screen-sized raster is made again";
+  EXPECT_TRUE(Near(At(10, 10), 255, 0, 0)) << At(10, 10);
+  EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
 }
 
 TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {

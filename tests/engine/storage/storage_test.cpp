@@ -46,6 +46,39 @@ TEST_F(StorageTest, SeededPreferenceFileIsRead) {
   EXPECT_FLOAT_EQ(Prefs::GetFloat("VolumeMusic"), 0.5f);
 }
 
+// Each write is fsync'd: setters that change nothing write nothing, and changes made while
+// writes are held (a frame) go out once, when the outermost hold ends.
+TEST_F(StorageTest, PreferenceWritesHappenOncePerChangeAndOncePerHold) {
+  Prefs::SetInt("key_policy_x", 1);
+  const std::string layout = R"({"int":{"key_policy_x":1}})";  // the same content by hand
+  data_.Write("prefs.json", layout);
+  Prefs::SetInt("key_policy_x", 1);
+  Prefs::Save();
+  EXPECT_EQ(data_.Read("prefs.json"), layout) << "an unchanged value is not written";
+
+  Prefs::HoldWrites();
+  Prefs::HoldWrites();
+  Prefs::SetInt("key_policy_x", 2);
+  Prefs::SetString("idxshowfull", "1,2");
+  Prefs::ReleaseWrites();
+  EXPECT_EQ(data_.Read("prefs.json"), layout) << "held changes wait for the outermost hold";
+  Prefs::SetFloat("VolumeSound", 0.5f);
+  Prefs::DeleteKey("idxshowfull");
+  Prefs::ReleaseWrites();
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("key_policy_x"), 2);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("VolumeSound"), 0.5f);
+  EXPECT_FALSE(Prefs::HasKey("idxshowfull"));
+
+  Prefs::HoldWrites();
+  Prefs::SetInt("key_policy_x", 3);
+  Prefs::Save();  // an explicit save does not wait
+  Prefs::Reload();
+  Prefs::ReleaseWrites();
+  EXPECT_EQ(Prefs::GetInt("key_policy_x"), 3);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json"}));
+}
+
 TEST_F(StorageTest, SaveStoreKeepsOtherKeysAndWritesNoTemporaryLeftovers) {
   EXPECT_FALSE(SaveStore::FileExists("DataPlayer.txt"));
   ASSERT_TRUE(SaveStore::Save("DataPlayer", {{"level", 3}}, "DataPlayer.txt"));

@@ -134,14 +134,15 @@ INSTANTIATE_TEST_SUITE_P(levels, StageSolution, ::testing::ValuesIn(Stages()),
                            return n;
                          });
 
-// Every screw starts on the board's panel, where a player sees it sit in wood: its centre
-// inside the board picture's nine-slice inner rectangle (the frame's corners and edges are
-// the border), and its whole head (the screw's collider circle) inside the panel the frame
-// surrounds. The board pictures draw the frame's face over the outer 56 of the 80 border
-// pixels; the rest of the border is the panel's sunken lip, where a head may reach.
+// Every screw starts on the board's panel, where a player sees it sit in wood, and so does a
+// screw driven into any board hole (free, hidden under plates or locked): its centre inside the
+// board picture's nine-slice inner rectangle (the frame's corners and edges are the border),
+// and its whole head (the screw's collider circle) inside the panel the frame surrounds. The
+// board pictures draw the frame's face over the outer 56 of the 80 border pixels; the rest of
+// the border is the panel's sunken lip, where a head may reach.
 class StageLayout : public StageReplay, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(StageLayout, ScrewsSitOnTheBoardsPanel) {
+TEST_P(StageLayout, ScrewsAndHolesSitOnTheBoardsPanel) {
   const std::string stage = GetParam();
   int level = 0, index = 0;
   ASSERT_EQ(std::sscanf(stage.c_str(), "%d.%d", &level, &index), 2);
@@ -161,23 +162,35 @@ TEST_P(StageLayout, ScrewsSitOnTheBoardsPanel) {
   const float lo[2] = {at.x + drawn.x, at.y + drawn.y};
   const float hi[2] = {lo[0] + drawn.width, lo[1] + drawn.height};
   const float frameFace = 56.0f / 80.0f;  // share of the border the frame's face covers
-  ASSERT_FALSE(gc->AllElementScew.empty()) << stage;
-  for (game::ElementScrew* screw : gc->AllElementScew) {
-    engine::Vec2 p = screw->transform()->position().xy();
-    auto* head = screw->gameObject()->GetComponent<engine::CircleCollider2D>();
-    ASSERT_NE(head, nullptr) << stage;
-    const float r = head->radius;
+  // A screw's head at p: what a player sees of it is checked against the frame.
+  auto onPanel = [&](engine::Vec2 p, float r, const char* what) {
     const float c[2] = {p.x, p.y};
     for (int axis = 0; axis < 2; ++axis) {
       const float inLo = border[axis] / ppu, inHi = border[axis + 2] / ppu;
       EXPECT_TRUE(c[axis] >= lo[axis] + inLo && c[axis] <= hi[axis] - inHi)
-          << "stage " << stage << ": the screw at (" << p.x << ", " << p.y << ") sits on the board's frame";
+          << "stage " << stage << ": the " << what << " at (" << p.x << ", " << p.y << ") sits on the board's frame";
       EXPECT_TRUE(c[axis] - r >= lo[axis] + inLo * frameFace - 1e-3f &&
                   c[axis] + r <= hi[axis] - inHi * frameFace + 1e-3f)
-          << "stage " << stage << ": the head of the screw at (" << p.x << ", " << p.y
+          << "stage " << stage << ": the head of a screw in the " << what << " at (" << p.x << ", " << p.y
           << ") reaches over the board's frame";
     }
+  };
+  ASSERT_FALSE(gc->AllElementScew.empty()) << stage;
+  float headRadius = 0;
+  for (game::ElementScrew* screw : gc->AllElementScew) {
+    auto* head = screw->gameObject()->GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(head, nullptr) << stage;
+    headRadius = std::max(headRadius, head->radius);
+    onPanel(screw->transform()->position().xy(), head->radius, "screw");
   }
+  // Any screw can be driven into any board hole once it opens (plates' holes move with them).
+  int boardHoles = 0;
+  for (game::ElementHoleMask* hole : gc->AllElementHoleMasks) {
+    if (!hole->IsMainHole) continue;
+    ++boardHoles;
+    onPanel(hole->transform()->position().xy(), headRadius, hole->isLock ? "locked hole" : "board hole");
+  }
+  EXPECT_GT(boardHoles, 0) << stage << ": the board has no hole";
 }
 
 INSTANTIATE_TEST_SUITE_P(levels, StageLayout, ::testing::ValuesIn(Stages()),
