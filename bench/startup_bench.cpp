@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +42,8 @@ double RssMb(pid_t pid) {
 }
 
 // `level` > 0: a player who has reached that stage (from level 5 on the start leads home).
-Run RunGame(std::vector<std::string> args, int level = 0) {
+// `window`: in a real window on the display of the environment (DISPLAY) instead of headless.
+Run RunGame(std::vector<std::string> args, int level = 0, bool window = false) {
   fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
@@ -50,7 +52,8 @@ Run RunGame(std::vector<std::string> args, int level = 0) {
   if (level > 0)
     std::ofstream(data / "DataPlayer.txt")
         << R"({"DataPlayer": {"level": )" << level << R"(, "levelUI": )" << level << R"(, "useItem": [1, 1, 1, 1]}})";
-  std::vector<std::string> argv = {GameBinary().string(), "--headless", "--quiet", "--data-dir", data.string()};
+  std::vector<std::string> argv = {GameBinary().string(), "--quiet", "--data-dir", data.string()};
+  if (!window) argv.insert(argv.begin() + 1, "--headless");
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -60,6 +63,10 @@ Run RunGame(std::vector<std::string> args, int level = 0) {
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
+    if (window) {
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     execv(cargv[0], cargv.data());
     _exit(127);
   }
@@ -175,3 +182,45 @@ BENCHMARK(BM_FrameTime1080)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// Frame time at 1080x1920 in a window (run by scripts/bench under Xvfb, where SDL draws with
+// OpenGL on Mesa's software driver): the wall time of each frame including its present, where
+// the driver does its drawing; the first 30 frames are left out. Without a display it is skipped.
+static void BM_FrameTimeWindow(benchmark::State& state) {
+  static const char* kScenes[] = {"Home", "1.2", "10.2", "25.1"};
+  const std::string scene = kScenes[state.range(0)];
+  const bool home = scene == "Home";
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display (scripts/bench runs this under xvfb-run)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  std::vector<double> p95s, medians;
+  fs::path times = fs::temp_directory_path() / ("pw_window_frames_" + std::to_string(::getpid()) + ".txt");
+  for (auto _ : state) {
+    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920", "--frame-times", times.string()};
+    if (!home) args.insert(args.end(), {"--scene", scene});
+    Run r = RunGame(args, home ? 6 : 0, true);
+    if (!r.ok) state.SkipWithError("the game did not run");
+    std::vector<double> wall;
+    std::ifstream in(times);
+    double c = 0, w = 0;
+    while (in >> c >> w) wall.push_back(w);
+    if (wall.size() <= 30) {
+      state.SkipWithError("no frame times");
+      break;
+    }
+    wall.erase(wall.begin(), wall.begin() + 30);
+    std::sort(wall.begin(), wall.end());
+    p95s.push_back(wall[wall.size() * 95 / 100]);
+    medians.push_back(wall[wall.size() / 2]);
+    state.SetIterationTime(medians.back() / 1000);
+  }
+  fs::remove(times);
+  state.SetLabel(scene + " in a window");
+  state.counters["p95_ms"] = Median(p95s);
+  state.counters["median_ms"] = Median(medians);
+  state.counters["goal_p95_ms"] = 16.7;
+}
+BENCHMARK(BM_FrameTimeWindow)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

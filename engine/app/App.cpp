@@ -460,7 +460,9 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   IMG_Init(IMG_INIT_PNG);
   Audio::Open();  // on failure sounds run by time only
   if (cfg.headless) {
-    g_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The byte order of a desktop or phone window: the software back end has fast blending
+    // paths for it (with RGBA32 every faded picture takes its slowest per-pixel path).
+    g_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     g_renderer = g_surface ? SDL_CreateSoftwareRenderer(g_surface) : nullptr;
   } else {
     g_window = SDL_CreateWindow("Pinwood", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -636,9 +638,6 @@ bool Step(Loop& l) {
     SDL_RenderClear(g_renderer);
     if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
   }
-  if (l.frameTimes)
-    std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
-                 static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
     // run behind the loading overlay: they have a load budget of ten frames' budgets. So does
@@ -665,8 +664,12 @@ bool Step(Loop& l) {
       return false;
     }
   }
+  if (!cfg.headless) SDL_RenderPresent(g_renderer);
+  // In a window the wall time includes the present (where a GL driver does its drawing).
+  if (l.frameTimes)
+    std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
+                 static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
   if (!cfg.headless) {
-    SDL_RenderPresent(g_renderer);
 #ifndef __EMSCRIPTEN__
     // Pace to the target frame rate when vsync does not (the browser paces its callbacks).
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - l.last) / freq;

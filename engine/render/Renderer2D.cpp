@@ -59,6 +59,8 @@ struct DrawCmd {
   size_t first = 0, count = 0;  // range of the frame's vertices
   float area = 0;               // pixels covered (an estimate of the drawing cost)
   SDL_Rect box{};               // every pixel it may touch (empty: none)
+  // An opaque picture copied whole pixels one to one in one faded colour (see FadedCopyOf).
+  bool fadedCopy = false;
 };
 struct DrawList {
   std::vector<DrawCmd> cmds;
@@ -135,6 +137,34 @@ bool IsAxisAlignedQuad(const SDL_Vertex* q) {
          c.tex_coord.y == d.tex_coord.y && d.tex_coord.x == a.tex_coord.x;
 }
 
+// The software back end draws an upright rectangle as a copy of pixels (or a filled
+// rectangle), many times faster than its triangle rasteriser, when the rectangle's first
+// triangle starts at its top-left corner; with whole-pixel corners and one texel per pixel
+// the copy shows exactly the picture's texels (the triangles sample up to half a texel off:
+// anti-aliased edges move by a fraction of a pixel). A quad (as IsAxisAlignedQuad accepts) of
+// whole pixels that maps its picture one to one (`texW` x `texH` texels; 0: untextured) is
+// appended in that order, and true returned; anything else is left to the triangles.
+bool EmitExactRect(const SDL_Vertex* q, int texW, int texH, std::vector<SDL_Vertex>& out) {
+  const SDL_Vertex &a = q[0], &c = q[2];
+  float x0 = a.position.x, y0 = a.position.y, x1 = c.position.x, y1 = c.position.y;
+  auto whole = [](float f) { return f == std::floor(f) && std::fabs(f) < 1e6f; };
+  if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x0 == x1 || y0 == y1) return false;
+  float u0 = a.tex_coord.x, v0 = a.tex_coord.y, u1 = c.tex_coord.x, v1 = c.tex_coord.y;
+  if (texW > 0) {
+    // Texel edges on whole pixels, one texel per pixel, not mirrored.
+    float tu0 = u0 * static_cast<float>(texW), tu1 = u1 * static_cast<float>(texW);
+    float tv0 = v0 * static_cast<float>(texH), tv1 = v1 * static_cast<float>(texH);
+    if (!whole(tu0) || !whole(tu1) || !whole(tv0) || !whole(tv1)) return false;
+    if (tu1 - tu0 != x1 - x0 || tv1 - tv0 != y1 - y0) return false;
+  }
+  if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
+  if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
+  SDL_Vertex tl{{x0, y0}, a.color, {u0, v0}}, tr{{x1, y0}, a.color, {u1, v0}};
+  SDL_Vertex br{{x1, y1}, a.color, {u1, v1}}, bl{{x0, y1}, a.color, {u0, v1}};
+  out.insert(out.end(), {tl, tr, br, tl, br, bl});
+  return true;
+}
+
 // Appends an upright rectangle (q as IsAxisAlignedQuad accepts) as a grid of smaller upright
 // rectangles, cut on whole pixels so neighbouring pieces meet without a seam.
 void SplitQuad(const SDL_Vertex* q, std::vector<SDL_Vertex>& out) {
@@ -205,6 +235,22 @@ void GreySurface(SDL_Surface* s) {
   SDL_UnlockSurface(s);
 }
 
+// Every texel is opaque white (RGBA32 surface): the picture tints to exactly its vertex colour.
+bool SolidWhite(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool white = true;
+  for (int y = 0; y < s->h && white; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] != 0xFFFFFFFFu) {
+        white = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return white;
+}
+
 bool FullyOpaque(SDL_Surface* s) {
   SDL_LockSurface(s);
   bool opaque = true;
@@ -220,12 +266,45 @@ bool FullyOpaque(SDL_Surface* s) {
   return opaque;
 }
 
-Texture2D MakeTexture(SDL_Surface* surf, bool grey) {
+// The format pictures are kept in: the output's byte order, with alpha.
+Uint32 TextureFormat() {
+  switch (g_outputFormat) {
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_XRGB8888:
+      return SDL_PIXELFORMAT_ARGB8888;
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_XBGR8888:
+      return SDL_PIXELFORMAT_ABGR8888;
+    default:
+      return SDL_PIXELFORMAT_RGBA32;
+  }
+}
+
+// `solid`, when given, is set when the picture is plain opaque white: then no texture is made
+// and the picture is drawn untextured in its vertex colours (the same pixels; a filled
+// rectangle instead of a texture copy, and no raster kept).
+Texture2D MakeTexture(SDL_Surface* surf, bool grey, bool* solid = nullptr) {
   Texture2D t;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) return t;
   if (grey) GreySurface(rgba);
   t.opaque = FullyOpaque(rgba);
+  if (solid && (*solid = t.opaque && SolidWhite(rgba))) {
+    t.width = rgba->w;
+    t.height = rgba->h;
+    SDL_FreeSurface(rgba);
+    return t;
+  }
+  // Pictures are kept in the output's byte order (with alpha), so drawing one is a copy or a
+  // blend without a conversion; SDL's software blending of RGBA32 onto itself with a faded
+  // colour is its slowest per-pixel path.
+  const Uint32 format = TextureFormat();
+  if (format != rgba->format->format) {
+    if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(rgba, format, 0)) {
+      SDL_FreeSurface(rgba);
+      rgba = converted;
+    }
+  }
   t.tex = SDL_CreateTextureFromSurface(g_r, rgba);
   t.width = rgba->w;
   t.height = rgba->h;
@@ -295,14 +374,74 @@ float Bucket(float scale) {
   return std::exp2(k / 4.0f);
 }
 
+// Copies of opaque pictures without an alpha channel, by the picture they copy. SDL's software
+// blending of a picture with an alpha channel under a faded colour runs per pixel in its
+// generic code; a picture without one blends with one alpha for the whole copy, about five
+// times faster (a full-screen picture fading in or out: 20 ms against 4 ms). The results
+// differ from the generic path by at most 2 of 255 per channel.
+std::map<SDL_Texture*, SDL_Texture*> g_fadedCopies;
+
+// The alpha-less copy of opaque texture `t`, made on first use (null if it cannot be made).
+SDL_Texture* FadedCopyOf(SDL_Texture* t) {
+  if (auto it = g_fadedCopies.find(t); it != g_fadedCopies.end()) return it->second;
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  SDL_Texture* copy = nullptr;
+  if (SDL_QueryTexture(t, &format, nullptr, &w, &h) == 0) {
+    const Uint32 plain = format == SDL_PIXELFORMAT_ABGR8888 ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_XRGB8888;
+    copy = SDL_CreateTexture(g_r, plain, SDL_TEXTUREACCESS_TARGET, w, h);
+  }
+  if (copy) {
+    SDL_Texture* target = SDL_GetRenderTarget(g_r);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 alpha = 255;
+    SDL_GetTextureBlendMode(t, &mode);
+    SDL_GetTextureAlphaMod(t, &alpha);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    bool ok = SDL_SetRenderTarget(g_r, copy) == 0;
+    if (ok) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      ok = SDL_RenderCopy(g_r, t, nullptr, nullptr) == 0;
+    }
+    SDL_SetRenderTarget(g_r, target);
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureAlphaMod(t, alpha);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    if (!ok) {
+      SDL_DestroyTexture(copy);
+      copy = nullptr;
+    }
+  }
+  g_fadedCopies[t] = copy;
+  return copy;
+}
+
+void ForgetFadedCopy(SDL_Texture* t) {
+  auto it = g_fadedCopies.find(t);
+  if (it == g_fadedCopies.end()) return;
+  if (it->second) SDL_DestroyTexture(it->second);
+  g_fadedCopies.erase(it);
+}
+
 // Draws one command (its vertices in `verts`) with its clip and blend mode.
 void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts) {
+  SDL_Texture* tex = c.tex;
+  if (c.fadedCopy)  // before the clip: making the copy changes the render target
+    if (SDL_Texture* copy = FadedCopyOf(c.tex)) tex = copy;
   SDL_RenderSetClipRect(g_r, c.clipped ? &c.clip : nullptr);
-  if (c.tex)
-    SDL_SetTextureBlendMode(c.tex, c.blend);
+  if (tex)
+    SDL_SetTextureBlendMode(tex, c.blend);
   else if (c.blend != SDL_BLENDMODE_BLEND)
     SDL_SetRenderDrawBlendMode(g_r, c.blend);
-  SDL_RenderGeometry(g_r, c.tex, verts.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+  SDL_RenderGeometry(g_r, tex, verts.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+  // A rectangle drawn as a copy leaves its colour on the texture, which the software back end's
+  // triangles would apply on top of their vertex colours later.
+  if (tex && g_software) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
   if (!c.tex && c.blend != SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
 }
 
@@ -312,7 +451,9 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
-  if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count) return false;
+  if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
+      x.fadedCopy != y.fadedCopy)
+    return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
 }
@@ -487,6 +628,7 @@ void Renderer2D::ReleaseTexture(SDL_Texture* t) {
     return;
   }
   if (Uses(g_prev, t)) ForgetFrames();
+  ForgetFadedCopy(t);
   SDL_DestroyTexture(t);
 }
 
@@ -507,6 +649,9 @@ void Renderer2D::Detach() {
   if (g_r) TextDraw::Prune(true);
   PurgeTextures();
   FreeCache();
+  for (auto& [t, copy] : g_fadedCopies)
+    if (copy) SDL_DestroyTexture(copy);
+  g_fadedCopies.clear();
   g_frame.clear();
   g_r = nullptr;
 }
@@ -567,9 +712,10 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     return t;
   }
   ++g_rasters;
-  Texture2D t = MakeTexture(surf, grey);
+  bool solid = false;
+  Texture2D t = MakeTexture(surf, grey, &solid);
   SDL_FreeSurface(surf);
-  if (!t.tex) t = Placeholder();
+  if (!t.tex && !solid) t = Placeholder();
   g_textures[key] = t;
   return t;
 }
@@ -595,16 +741,36 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   if (!t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }))
     blend = SDL_BLENDMODE_NONE;
   const std::vector<SDL_Vertex>* out = &v;
-  if (g_software && t.tex) {  // untextured triangles interpolate no texture coordinates
+  bool fadedCopy = false;
+  if (g_software) {
     static std::vector<SDL_Vertex> split;
     split.clear();
+    // An opaque picture in one faded colour, all of it copied one to one: see FadedCopyOf.
+    fadedCopy =
+        t.tex && t.opaque && blend == SDL_BLENDMODE_BLEND &&
+        std::all_of(v.begin(), v.end(),
+                    [](const SDL_Vertex& x) { return std::memcmp(&x.color, &v[0].color, sizeof(SDL_Color)) == 0; }) &&
+        v[0].color.r == 255 && v[0].color.g == 255 && v[0].color.b == 255 && v[0].color.a > 0;
     for (size_t i = 0; i + 2 < v.size();) {
       if (i + 5 < v.size() && IsAxisAlignedQuad(&v[i])) {
-        SplitQuad(&v[i], split);
+        // Untextured triangles interpolate no texture coordinates: only the copy needs splitting.
+        if (EmitExactRect(&v[i], t.tex ? t.width : 0, t.height, split)) {
+          i += 6;
+          continue;
+        }
+        fadedCopy = false;
+        if (t.tex)
+          SplitQuad(&v[i], split);
+        else
+          split.insert(split.end(), v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i) + 6);
         i += 6;
         continue;
       }
-      SplitLarge(v[i], v[i + 1], v[i + 2], split);
+      fadedCopy = false;
+      if (t.tex)
+        SplitLarge(v[i], v[i + 1], v[i + 2], split);
+      else
+        split.insert(split.end(), {v[i], v[i + 1], v[i + 2]});
       i += 3;
     }
     out = &split;
@@ -612,6 +778,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   DrawCmd cmd;
   cmd.tex = t.tex;
   cmd.blend = blend;
+  cmd.fadedCopy = fadedCopy;
   cmd.clipped = g_clipped;
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;

@@ -58,6 +58,7 @@ class Renderer2D {
   // The texture of `sprite` rasterised at `scale` screen pixels per picture pixel (SVG only;
   // sizes are bucketed so small changes of scale reuse one texture). Null sprite: white.
   // `grey`: the desaturated copy. Placeholders and unreadable pictures give the magenta texture.
+  // A picture that is plain opaque white gives no texture: it is drawn untextured (the same pixels).
   static Texture2D TextureFor(const Sprite* sprite, float scale, bool grey);
   // Draws triangles (three vertices each) with `t`, or untextured when it has no texture.
   // Vertex colours tint the picture; grey mode desaturates them.

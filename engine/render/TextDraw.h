@@ -28,7 +28,9 @@ class TextDraw {
   // environment setting (a family or a font file).
   static void SetDefaultFont(const std::string& familyOrFile);
   static const std::string& defaultFont();
-  // The folder of shipped font files (the web package's /fonts); empty: none (desktop).
+  // The folder of font files fonts.json names: the web package's /fonts; on desktop the
+  // system's DejaVu folder when the build found it (no fontconfig start for the usual
+  // families); empty: none.
   static void SetFontFolder(const std::filesystem::path& dir);
   static const std::filesystem::path& fontFolder();
   // A font file for a family name or a file path (absolute, or under the resources folder).

@@ -49,6 +49,7 @@ class PixelTest : public ::testing::Test {
     renderer = SDL_CreateSoftwareRenderer(surface);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     Renderer2D::Attach(renderer);
+    Renderer2D::SetOutputFormat(surface->format->format);  // as the app does
     Device::SetScreenSize(w, h);
   }
   // A camera at the origin showing `halfHeight` world units above and below the centre.

@@ -226,8 +226,9 @@ TEST_F(TextTest, ShippedFontTableGivesFilesFromTheFontFolder) {
   testsupport::TempDir content;
   struct Restore {
     std::filesystem::path was = Resources::ContentDir();
+    std::filesystem::path fonts = TextDraw::fontFolder();
     ~Restore() {
-      TextDraw::SetFontFolder({});
+      TextDraw::SetFontFolder(fonts);
       Resources::SetContentDir(was);
     }
   } restore;
