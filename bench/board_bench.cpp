@@ -2,15 +2,25 @@
 // thirty screws): the whole frame with the controller's routine and its one physics step, and
 // the stage set-up.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/app/Runtime.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
+#include "engine/core/TriangleBook.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Decompose.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -28,21 +38,43 @@ namespace {
 // The source tree: the content folder the engine was built with, and its parent.
 const std::filesystem::path kRoot = std::filesystem::path(PINWOOD_DEFAULT_CONTENT_DIR).parent_path();
 
-game::GameController* StartStage(const char* name) {
-  engine::Runtime::ResetAll();
+// Processor time of this thread (ms): set-up runs on one thread, and other programs on a busy
+// machine do not count.
+double ThreadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// Loads a stage scene and starts its board; `ms` gets the processor time from the scene's build to the
+// board being ready (reading the file and resetting the runtime are not counted). With
+// `keepTemplates` the templates read for earlier scenes stay loaded, as when a player goes from
+// stage to stage; otherwise everything is reset, as for the first stage of a session.
+game::GameController* StartScene(const std::filesystem::path& file, const std::string& name, int level, int index,
+                                 double* ms = nullptr, bool keepTemplates = false) {
+  if (keepTemplates) {
+    engine::SceneManager::Reset();
+  } else {
+    engine::Runtime::ResetAll();
+    engine::Resources::SetContentDir(kRoot / "content");
+    engine::Project::Load(kRoot / "content/project.json");
+  }
   game::GameAction::ClearAll();
   game::GameData::Clear();
-  engine::Resources::SetContentDir(kRoot / "content");
-  engine::Project::Load(kRoot / "content/project.json");
   engine::Physics2D::Reset();
   engine::Device::SetScreenSize(1080, 1920);
   nlohmann::json j;
-  auto file = kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json");
   if (!engine::ReadJsonFile(file, j)) return nullptr;
+  const double t0 = ThreadMs();
   engine::SceneManager::Activate(engine::SceneBuilder::BuildScene(name, j, file.string()));
   auto* gc = engine::FindObjectOfType<game::GameController>();
-  if (gc) gc->Intialize(1, 1, 360);
+  if (gc) gc->Intialize(level, index, 360);
+  if (ms) *ms = ThreadMs() - t0;
   return gc;
+}
+
+game::GameController* StartStage(const char* name) {
+  return StartScene(kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json"), name, 1, 1);
 }
 
 void Setup() {
@@ -115,5 +147,66 @@ void BM_StageSetUp(benchmark::State& state) {
   state.counters["goal_setup_ms"] = 10;
 }
 BENCHMARK(BM_StageSetUp)->Unit(benchmark::kMillisecond);
+
+// Set-up of every shipped stage ("LEVEL.STAGE.json"), the first time it is played in a process:
+// the shape caches are emptied before each one. Argument 1: the templates (plates, screws, the
+// HUD) are already loaded, as from the second stage of a session on; 0: they are read too.
+// Reports the slowest stage and the median.
+void BM_EveryStageSetUp(benchmark::State& state) {
+  const bool keepTemplates = state.range(0) == 1;
+  Setup();
+  std::vector<std::pair<std::pair<int, int>, std::string>> stages;
+  for (const auto& e : std::filesystem::directory_iterator(kRoot / "content/scenes")) {
+    int level = 0, index = 0;
+    char tail = 0;
+    std::string stem = e.path().stem().string();
+    if (e.path().extension() == ".json" && std::sscanf(stem.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
+      stages.push_back({{level, index}, stem});
+  }
+  std::sort(stages.begin(), stages.end());
+  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, size_t> size;  // plates and screws
+  if (keepTemplates)
+    for (auto& [li, name] : stages) StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second);
+  for (auto _ : state) {
+    for (auto& [li, name] : stages) {
+      engine::ClearTriangulationCache();
+      engine::physics::ClearDecompositionCache();
+      double ms = 0;
+      auto* gc = StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second, &ms, keepTemplates);
+      if (!gc) {
+        state.SkipWithError(("stage " + name + " does not start").c_str());
+        return;
+      }
+      times[name].push_back(ms);
+      size[name] = gc->AllElementPlate.size() + gc->AllElementScew.size();
+    }
+  }
+  // Each stage's median over the iterations, then the slowest and the median stage.
+  std::vector<std::pair<double, std::string>> med;
+  for (auto& [name, t] : times) {
+    std::sort(t.begin(), t.end());
+    med.push_back({t[t.size() / 2], name});
+  }
+  std::sort(med.begin(), med.end());
+  state.counters["stages"] = static_cast<double>(med.size());
+  // Triangulations taken from the book made with the stages, and those computed.
+  engine::TriangulationBookStats book = engine::GetTriangulationBookStats();
+  state.counters["book_hits"] = static_cast<double>(book.hits);
+  state.counters["computed"] = static_cast<double>(book.misses + book.rejected);
+  state.counters["median_stage_ms"] = med[med.size() / 2].first;
+  state.counters["slowest_ms"] = med.back().first;
+  state.counters["goal_slowest_ms"] = 10;
+  // The ten largest boards (plates and screws): "stage/elements=ms".
+  std::sort(med.begin(), med.end(), [&](const auto& a, const auto& b) { return size[a.second] > size[b.second]; });
+  std::string label = "largest:";
+  for (size_t i = 0; i < std::min<size_t>(10, med.size()); ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %s/%zu=%.1f", med[i].second.c_str(), size[med[i].second], med[i].first);
+    label += buf;
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_EveryStageSetUp)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -13,6 +13,8 @@
 //             partition without our wrapper and without parking).
 // Each benchmark times every step and reports median_us and p95_us counters; the closing
 // note compares Ours with BarePart (wrapper overhead) and BarePart with BareOne (partition).
+// FallingPlates/N runs the Falling phase on the board's lowest N plates (the goal: a p95 step
+// of 4 ms with 40 plates falling).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -137,6 +139,11 @@ const BoardLayout& HeavyBoard() {
   return board;
 }
 
+// The first `n` plates of the board (the lowest layers first).
+std::vector<PlateLayout> Plates(const BoardLayout& b, size_t n) {
+  return {b.plates.begin(), b.plates.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.plates.size()))};
+}
+
 int LayerIndex(int n) { return Project::LayerIndex(n == 0 ? "Screw" : ("PlateLayer" + std::to_string(n)).c_str()); }
 
 void LoadProject() {
@@ -159,7 +166,7 @@ class Scenario {
 
 class Ours : public Scenario {
  public:
-  Ours() {
+  explicit Ours(size_t plates = kLayers * kPlatesPerLayer) {
     LoadProject();
     Runtime::ResetAll();
     const BoardLayout& b = HeavyBoard();
@@ -174,7 +181,7 @@ class Ours : public Scenario {
       c->isTrigger = true;
       c->radius = kHole;
     }
-    for (const PlateLayout& p : b.plates) {
+    for (const PlateLayout& p : Plates(b, plates)) {
       GameObject* go = GameObject::Create("Plate");
       go->SetLayer(LayerIndex(p.layer));
       go->transform()->SetPositionAndRotation({p.pos.x, p.pos.y, 0}, p.deg);
@@ -217,7 +224,7 @@ class Ours : public Scenario {
 // Bare Box2D with the settings our wrapper uses.
 class Bare : public Scenario {
  public:
-  explicit Bare(bool partitioned) {
+  explicit Bare(bool partitioned, size_t plates = kLayers * kPlatesPerLayer) {
     LoadProject();
     const BoardLayout& b = HeavyBoard();
     int worlds = partitioned ? kLayers : 1;
@@ -250,7 +257,7 @@ class Bare : public Scenario {
         board->CreateFixture(&fd);
       }
     }
-    for (const PlateLayout& p : b.plates) {
+    for (const PlateLayout& p : Plates(b, plates)) {
       b2World* w = worlds_[partitioned ? static_cast<size_t>(p.layer - 1) : 0].get();
       b2BodyDef bd;
       bd.type = b2_dynamicBody;
@@ -326,7 +333,7 @@ class Bare : public Scenario {
 enum class Phase { Rest, Falling, Fallen };
 
 template <class Make>
-void StepCost(benchmark::State& state, Make make, Phase phase) {
+void StepCost(benchmark::State& state, Make make, Phase phase, double goalP95Us = 0) {
   const int runLength = phase == Phase::Falling ? 67 : 200;
   std::vector<double> samples;
   std::unique_ptr<Scenario> s;
@@ -358,13 +365,8 @@ void StepCost(benchmark::State& state, Make make, Phase phase) {
   state.counters["median_us"] = at(0.5);
   state.counters["p95_us"] = at(0.95);
   state.counters["max_us"] = samples.back();
-  // The goal for falling plates is a p95 step of 4 ms at 40 plates (this board has 90).
-  if (phase == Phase::Falling) state.counters["goal_p95_us"] = 4000;
+  if (goalP95Us > 0) state.counters["goal_p95_us"] = goalP95Us;
 }
-
-std::unique_ptr<Scenario> MakeOurs() { return std::make_unique<Ours>(); }
-std::unique_ptr<Scenario> MakeBareOne() { return std::make_unique<Bare>(false); }
-std::unique_ptr<Scenario> MakeBarePart() { return std::make_unique<Bare>(true); }
 
 void Register() {
   struct P {
@@ -374,13 +376,30 @@ void Register() {
   } phases[] = {{"Rest", Phase::Rest, 400}, {"Falling", Phase::Falling, 67 * 6}, {"Fallen", Phase::Fallen, 400}};
   struct B {
     const char* name;
-    std::unique_ptr<Scenario> (*make)();
-  } builds[] = {{"Ours", MakeOurs}, {"BarePart", MakeBarePart}, {"BareOne", MakeBareOne}};
+    std::unique_ptr<Scenario> (*make)(size_t);
+  } builds[] = {{"Ours", [](size_t n) -> std::unique_ptr<Scenario> { return std::make_unique<Ours>(n); }},
+                {"BarePart", [](size_t n) -> std::unique_ptr<Scenario> { return std::make_unique<Bare>(true, n); }},
+                {"BareOne", [](size_t n) -> std::unique_ptr<Scenario> { return std::make_unique<Bare>(false, n); }}};
+  const size_t all = HeavyBoard().plates.size();
   for (auto& p : phases)
     for (auto& b : builds)
       benchmark::RegisterBenchmark((std::string("HeavyBoardStep/") + p.name + "/" + b.name).c_str(),
-                                   [p, b](benchmark::State& st) { StepCost(st, b.make, p.phase); })
+                                   [p, b, all](benchmark::State& st) {
+                                     StepCost(
+                                         st, [&] { return b.make(all); }, p.phase);
+                                   })
           ->Iterations(p.iterations)
+          ->Unit(benchmark::kMicrosecond);
+  // Falling plates on smaller boards (the lowest layers of the same board): how the step grows.
+  for (size_t n : {30, 40, 60})
+    for (auto& b : builds)
+      benchmark::RegisterBenchmark((std::string("FallingPlates/") + std::to_string(n) + "/" + b.name).c_str(),
+                                   [n, b](benchmark::State& st) {
+                                     // The goal for falling plates: a p95 step of 4 ms with 40 plates falling.
+                                     StepCost(
+                                         st, [&] { return b.make(n); }, Phase::Falling, n == 40 ? 4000 : 0);
+                                   })
+          ->Iterations(67 * 6)
           ->Unit(benchmark::kMicrosecond);
 }
 

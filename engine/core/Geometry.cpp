@@ -17,12 +17,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/TriangleBook.h"
 
 namespace engine {
 
@@ -242,10 +245,239 @@ std::string Key(const std::vector<Vec2>& outline, const std::vector<std::vector<
 
 }  // namespace
 
+// ---------------------------------------------------------------- the book of triangulations
+
 namespace {
+
+constexpr char kBookMagic[4] = {'P', 'W', 'T', 'B'};
+constexpr uint32_t kBookVersion = 1;
+
+uint64_t Hash(const std::string& key) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The input points in book order: the outline, then every hole.
+std::vector<Vec2> InputPoints(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes) {
+  std::vector<Vec2> pts(outline);
+  for (auto& h : holes) pts.insert(pts.end(), h.begin(), h.end());
+  return pts;
+}
+
+uint64_t Bits(Vec2 p) {
+  uint32_t x = 0, y = 0;
+  std::memcpy(&x, &p.x, 4);
+  std::memcpy(&y, &p.y, 4);
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+struct BookEntry {
+  uint32_t points = 0;
+  std::vector<Vec2> extra;
+  std::vector<uint16_t> index;  // three per triangle
+};
+
+// The entry for `tris` over `pts`, or false when it cannot be written (too many points).
+bool Encode(const std::vector<Vec2>& pts, const std::vector<Triangle>& tris, BookEntry& e) {
+  std::unordered_map<uint64_t, uint32_t> at;
+  for (size_t i = 0; i < pts.size(); ++i) at.emplace(Bits(pts[i]), static_cast<uint32_t>(i));
+  e.points = static_cast<uint32_t>(pts.size());
+  for (const Triangle& t : tris)
+    for (Vec2 v : {t.a, t.b, t.c}) {
+      auto it = at.find(Bits(v));
+      uint32_t idx = 0;
+      if (it != at.end()) {
+        idx = it->second;
+      } else {
+        idx = e.points + static_cast<uint32_t>(e.extra.size());
+        at.emplace(Bits(v), idx);
+        e.extra.push_back(v);
+      }
+      if (idx > 0xFFFF) return false;
+      e.index.push_back(static_cast<uint16_t>(idx));
+    }
+  return true;
+}
+
+bool Inside(const std::vector<Vec2>& poly, Vec2 p) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The entry's triangles when they fit the input; false otherwise.
+bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
+            const std::vector<Vec2>& pts, std::vector<Triangle>& out) {
+  if (e.points != pts.size() || e.index.empty()) return false;
+  const size_t limit = pts.size() + e.extra.size();
+  auto point = [&](uint16_t i) { return i < pts.size() ? pts[i] : e.extra[i - pts.size()]; };
+  out.clear();
+  out.reserve(e.index.size() / 3);
+  double area = 0;
+  for (size_t k = 0; k + 2 < e.index.size(); k += 3) {
+    if (e.index[k] >= limit || e.index[k + 1] >= limit || e.index[k + 2] >= limit) return false;
+    Triangle t{point(e.index[k]), point(e.index[k + 1]), point(e.index[k + 2])};
+    float cross = Vec2::Cross(t.b - t.a, t.c - t.a);
+    if (!(cross >= 0)) return false;
+    Vec2 c = (t.a + t.b + t.c) * (1.0f / 3.0f);
+    if (cross > 0 && !Inside(outline, c)) return false;
+    for (auto& h : holes)
+      if (cross > 0 && Inside(h, c)) return false;
+    area += 0.5 * cross;
+    out.push_back(t);
+  }
+  double whole = std::fabs(static_cast<double>(SignedArea(outline))), cut = 0;
+  for (auto& h : holes) cut += std::fabs(static_cast<double>(SignedArea(h)));
+  double tol = 1e-3 * std::max(1.0, whole);
+  return area <= whole + tol && area >= whole - cut - tol;
+}
+
+template <class T>
+void Put(std::string& s, T v) {
+  s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+bool Get(const std::string& s, size_t& at, T& v) {
+  if (s.size() - at < sizeof v) return false;
+  std::memcpy(&v, s.data() + at, sizeof v);
+  at += sizeof v;
+  return true;
+}
+
 std::mutex mu;
 std::unordered_map<std::string, std::vector<Triangle>> cache;
+
+// The book in use (guarded by mu).
+struct Book {
+  std::filesystem::path file;
+  bool read = true;  // nothing to read until a file is named
+  std::unordered_map<uint64_t, BookEntry> entries;
+  TriangulationBookStats stats;
+  bool noting = false;
+  std::vector<std::pair<uint64_t, BookEntry>> noted;
+  std::unordered_map<uint64_t, size_t> notedAt;
+} book;
+
+bool ParseBook(const std::string& bytes, std::unordered_map<uint64_t, BookEntry>& out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  size_t at = 0;
+  uint32_t version = 0, count = 0;
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), kBookMagic, 4) != 0) return fail("not a triangulation book");
+  at = 4;
+  if (!Get(bytes, at, version) || version != kBookVersion) return fail("unknown version");
+  if (!Get(bytes, at, count)) return fail("truncated");
+  std::unordered_map<uint64_t, BookEntry> entries;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t hash = 0;
+    uint32_t extra = 0, tris = 0;
+    BookEntry e;
+    if (!Get(bytes, at, hash) || !Get(bytes, at, e.points) || !Get(bytes, at, extra) || !Get(bytes, at, tris))
+      return fail("truncated in entry " + std::to_string(i));
+    if (static_cast<uint64_t>(extra) * 8 + static_cast<uint64_t>(tris) * 6 > bytes.size() - at)
+      return fail("truncated in entry " + std::to_string(i));
+    e.extra.resize(extra);
+    for (auto& p : e.extra)
+      if (!Get(bytes, at, p.x) || !Get(bytes, at, p.y) || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return fail("a point that is not finite in entry " + std::to_string(i));
+    e.index.resize(static_cast<size_t>(tris) * 3);
+    for (auto& v : e.index) Get(bytes, at, v);
+    entries[hash] = std::move(e);
+  }
+  if (at != bytes.size()) return fail("bytes after the last entry");
+  out = std::move(entries);
+  return true;
+}
+
+// Reads the named book once (mu held).
+void ReadBook() {
+  if (book.read) return;
+  book.read = true;
+  std::error_code ec;
+  if (!std::filesystem::exists(book.file, ec)) return;  // no book: everything is computed
+  std::string bytes, why;
+  if (!ReadTextFile(book.file, bytes, 64u << 20, &why)) {
+    Log::Warning("Geometry: triangulation book " + book.file.string() + ": " + why + "; shapes are computed");
+    return;
+  }
+  if (!ParseBook(bytes, book.entries, &why))
+    Log::Warning("Geometry: triangulation book " + book.file.string() + ": " + why + "; shapes are computed");
+}
+
+// Notes a triangulation (mu held).
+void Note(uint64_t hash, const std::vector<Vec2>& pts, const std::vector<Triangle>& tris) {
+  if (!book.noting || tris.empty() || book.notedAt.count(hash)) return;
+  BookEntry e;
+  if (!Encode(pts, tris, e)) return;
+  book.notedAt[hash] = book.noted.size();
+  book.noted.push_back({hash, std::move(e)});
+}
+
 }  // namespace
+
+void SetTriangulationBook(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(mu);
+  if (file == book.file && !file.empty()) return;  // already in use (or known to be missing)
+  book.file = file;
+  book.read = file.empty();
+  book.entries.clear();
+  book.stats = {};
+}
+
+bool UseTriangulationBook(const std::string& bytes, std::string* error) {
+  std::unordered_map<uint64_t, BookEntry> entries;
+  bool ok = ParseBook(bytes, entries, error);
+  std::lock_guard<std::mutex> lock(mu);
+  book.file.clear();
+  book.read = true;
+  book.entries = std::move(entries);
+  book.stats = {};
+  return ok;
+}
+
+void NoteTriangulations(bool on) {
+  std::lock_guard<std::mutex> lock(mu);
+  if (on && !book.noting) {
+    book.noted.clear();
+    book.notedAt.clear();
+  }
+  book.noting = on;
+}
+
+std::string NotedTriangulationBook() {
+  std::lock_guard<std::mutex> lock(mu);
+  std::string s(kBookMagic, 4);
+  Put(s, kBookVersion);
+  Put(s, static_cast<uint32_t>(book.noted.size()));
+  for (auto& [hash, e] : book.noted) {
+    Put(s, hash);
+    Put(s, e.points);
+    Put(s, static_cast<uint32_t>(e.extra.size()));
+    Put(s, static_cast<uint32_t>(e.index.size() / 3));
+    for (Vec2 p : e.extra) {
+      Put(s, p.x);
+      Put(s, p.y);
+    }
+    for (uint16_t v : e.index) Put(s, v);
+  }
+  return s;
+}
+
+TriangulationBookStats GetTriangulationBookStats() {
+  std::lock_guard<std::mutex> lock(mu);
+  TriangulationBookStats s = book.stats;
+  s.entries = book.entries.size();
+  return s;
+}
 
 void ClearTriangulationCache() {
   std::lock_guard<std::mutex> lock(mu);
@@ -255,10 +487,29 @@ void ClearTriangulationCache() {
 std::vector<Triangle> TriangulateWithHoles(const std::vector<Vec2>& outline,
                                            const std::vector<std::vector<Vec2>>& holes) {
   std::string key = Key(outline, holes);
+  const uint64_t hash = Hash(key);
   {
     std::lock_guard<std::mutex> lock(mu);
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) {
+      if (book.noting) Note(hash, InputPoints(outline, holes), it->second);
+      return it->second;
+    }
+    ReadBook();
+    auto entry = book.entries.find(hash);
+    if (entry != book.entries.end()) {
+      std::vector<Triangle> tris;
+      if (Decode(entry->second, outline, holes, InputPoints(outline, holes), tris)) {
+        ++book.stats.hits;
+        if (book.noting) Note(hash, InputPoints(outline, holes), tris);
+        if (cache.size() > 4096) cache.clear();
+        cache.emplace(std::move(key), tris);
+        return tris;
+      }
+      ++book.stats.rejected;
+    } else {
+      ++book.stats.misses;
+    }
   }
   std::vector<Triangle> tris;
   {
@@ -268,6 +519,7 @@ std::vector<Triangle> TriangulateWithHoles(const std::vector<Vec2>& outline,
     tris = Compute(outline, holes);
   }
   std::lock_guard<std::mutex> lock(mu);
+  if (book.noting) Note(hash, InputPoints(outline, holes), tris);
   if (cache.size() > 4096) cache.clear();  // bounded: a level holds a few dozen shapes
   cache.emplace(std::move(key), tris);
   return tris;

@@ -29,6 +29,10 @@ float Turn(Vec2 a, Vec2 b, Vec2 c) {
 // Welds points into indices through a hash grid of weld-sized cells.
 class Welder {
  public:
+  explicit Welder(size_t expected) {
+    grid_.reserve(expected);
+    points.reserve(expected);
+  }
   int Add(Vec2 p) {
     int64_t cx = static_cast<int64_t>(std::floor(p.x / kWeldDistance));
     int64_t cy = static_cast<int64_t>(std::floor(p.y / kWeldDistance));
@@ -107,7 +111,7 @@ bool PieceIsSafe(const Piece& p) {
 }
 
 std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
-  Welder w;
+  Welder w(tris.size() + 8);  // a triangulation has about as many points as triangles
   std::vector<std::vector<int>> polys;
   polys.reserve(tris.size());
   for (auto& t : tris) {
@@ -123,6 +127,7 @@ std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
   const auto& P = w.points;
   std::vector<bool> alive(polys.size(), true);
   std::unordered_map<uint64_t, int> edgeOwner;
+  edgeOwner.reserve(polys.size() * 3);
   auto index = [&](int pi) {
     auto& loop = polys[static_cast<size_t>(pi)];
     for (size_t i = 0; i < loop.size(); ++i) edgeOwner[EdgeKey(loop[i], loop[(i + 1) % loop.size()])] = pi;

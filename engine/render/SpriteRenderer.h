@@ -24,6 +24,7 @@ class SpriteRenderer : public Component {
   PW_COMPONENT(SpriteRenderer)
  public:
   void Fields(FieldIO& f) override;
+  bool CopyFields(const Component& source) override;
 
   std::shared_ptr<Sprite> sprite;
   Color color = Color::White();
@@ -72,6 +73,7 @@ class SpriteMask : public Component {
   PW_COMPONENT(SpriteMask)
  public:
   void Fields(FieldIO& f) override;
+  bool CopyFields(const Component& source) override;
   std::shared_ptr<Sprite> sprite;
   std::string frontSortingLayerName = "Default", backSortingLayerName = "Default";
   int frontSortingOrder = 0, backSortingOrder = 0;

@@ -56,6 +56,7 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& source) {
 
   std::vector<std::function<void()>> fixups;
   for (auto& p : pairs) {
+    if (p.dst->CopyFields(*p.src)) continue;
     nlohmann::json data;
     std::vector<Object*> ptrs;
     std::vector<std::shared_ptr<void>> assets;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/TriangleBook.h"
 #include "engine/scene/SceneFile.h"
 
 #ifndef PINWOOD_DEFAULT_CONTENT_DIR
@@ -16,7 +17,11 @@ namespace engine {
 
 namespace {
 std::filesystem::path& Dir() {
-  static std::filesystem::path d = PINWOOD_DEFAULT_CONTENT_DIR;
+  static std::filesystem::path d = [] {
+    std::filesystem::path dir = PINWOOD_DEFAULT_CONTENT_DIR;
+    SetTriangulationBook(dir / kTriangleBookFile);
+    return dir;
+  }();
   return d;
 }
 std::map<std::string, std::unique_ptr<GameObject>>& Templates() {
@@ -40,6 +45,7 @@ bool SafePath(const std::string& path) {
 void Resources::SetContentDir(const std::filesystem::path& dir) {
   Dir() = dir;
   ClearCache();
+  SetTriangulationBook(dir / kTriangleBookFile);
 }
 const std::filesystem::path& Resources::ContentDir() { return Dir(); }
 

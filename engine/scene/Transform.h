@@ -19,6 +19,7 @@ class Transform : public Component {
   PW_COMPONENT(Transform)
  public:
   void Fields(FieldIO& f) override;
+  bool CopyFields(const Component& source) override;
 
   Vec3 localPosition() const;
   void SetLocalPosition(Vec3 p);
@@ -89,6 +90,7 @@ class RectTransform : public Transform {
   PW_COMPONENT(RectTransform)
  public:
   void Fields(FieldIO& f) override;
+  bool CopyFields(const Component& source) override;
 
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }

@@ -129,7 +129,14 @@ void PopUpLoseGame::Init(float bonusTime) {
   ++cPlay;
   if (!init) {
     init = true;
-    if (txtTime) txtTime->SetText("+" + std::to_string(static_cast<int>(bonusTime)) + "s");
+    if (txtTime) {
+      // Built by appending: "+" + std::string inserts at the front, which GCC 12 at -O3
+      // reports as a false -Wrestrict overlap.
+      std::string text = "+";
+      text += std::to_string(static_cast<int>(bonusTime));
+      text += 's';
+      txtTime->SetText(text);
+    }
     GameCtrl = engine::FindObjectOfType<GameController>();
     engine::Ref<GameController> gc = GameCtrl;
     const int price = kTimePrice;

@@ -3,10 +3,13 @@
 
 #include <functional>
 
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Resources.h"
+#include "engine/ui/UI.h"
 #include "support/TestSupport.h"
 
 using namespace engine;
@@ -212,6 +215,71 @@ TEST_F(LifecycleTest, CloneRedirectsInternalReferencesAndKeepsExternalOnes) {
   // A Ref empties when its object dies.
   GameObject::DestroyImmediate(outside);
   EXPECT_FALSE(l2->target);
+}
+
+// The types Instantiate copies member by member must come out as the field binder would
+// have copied them: every field a file carries, equal.
+TEST_F(LifecycleTest, DirectlyCopiedComponentsCarryEveryField) {
+  GameObject* root = GameObject::Create("Root");
+  root->transform()->SetLocalPosition({1.25f, -2, 0.5f});
+  root->transform()->SetLocalRotation(33);
+  root->transform()->SetLocalScale({2, 0.5f, 1});
+  auto* sr = root->AddComponent<SpriteRenderer>();
+  sr->color = {0.1f, 0.2f, 0.3f, 0.4f};
+  sr->flipY = true;
+  sr->drawMode = SpriteDrawMode::Sliced;
+  sr->size = {3, 4};
+  sr->sortingLayerName = "Plates";
+  sr->sortingOrder = 7;
+  sr->maskByCollider = true;
+  sr->outline = {{{0, 0}, {1, 0}, {0.3f, 1}}, {{0.1f, 0.1f}, {0.2f, 0.1f}, {0.1f, 0.2f}}};
+  auto* mask = root->AddComponent<SpriteMask>();
+  mask->frontSortingLayerName = "Front";
+  mask->backSortingOrder = -3;
+  mask->isCustomRangeActive = true;
+  auto* circle = root->AddComponent<CircleCollider2D>();
+  circle->isTrigger = true;
+  circle->density = 2.5f;
+  circle->friction = 0.7f;
+  circle->bounciness = 0.1f;
+  circle->offset = {0.2f, -0.3f};
+  circle->radius = 0.35f;
+  GameObject* ui = GameObject::Create("Ui", root->transform(), true);
+  auto* rt = static_cast<RectTransform*>(ui->transform());
+  rt->SetAnchorMin({0.1f, 0.2f});
+  rt->SetAnchorMax({0.9f, 0.8f});
+  rt->SetLocalRotation(-12);
+  auto* img = ui->AddComponent<Image>();
+  img->color = {1, 0.5f, 0.25f, 0.75f};
+  img->raycastTarget = false;
+  img->type = ImageType::Filled;
+  img->fillOrigin = 2;
+  img->fillClockwise = false;
+  img->SetFillAmount(0.4f);
+
+  GameObject* copy = GameObject::Instantiate(root);
+  auto fields = [](Component* c) {
+    nlohmann::json j;
+    FieldIO w = FieldIO::Writer(j);
+    c->Fields(w);
+    return j;
+  };
+  GameObject* uiCopy = copy->transform()->GetChild(0)->gameObject();
+  std::vector<std::pair<Component*, Component*>> pairs = {
+      {root->transform(), copy->transform()},
+      {sr, copy->GetComponent<SpriteRenderer>()},
+      {mask, copy->GetComponent<SpriteMask>()},
+      {circle, copy->GetComponent<CircleCollider2D>()},
+      {rt, uiCopy->transform()},
+      {img, uiCopy->GetComponent<Image>()},
+  };
+  for (auto& [src, dst] : pairs) {
+    ASSERT_NE(dst, nullptr) << src->TypeName();
+    EXPECT_NE(src, dst);
+    EXPECT_EQ(fields(src), fields(dst)) << src->TypeName();
+  }
+  EXPECT_EQ(copy->transform()->position(), root->transform()->position());
+  EXPECT_EQ(uiCopy->transform()->position(), ui->transform()->position());
 }
 
 TEST_F(LifecycleTest, TemplateFileWithReferencesLoadsAndClones) {
