@@ -74,11 +74,14 @@ bool g_recording = false;
 bool g_clipped = false;
 SDL_Rect g_clipRect{};
 DrawList g_frame, g_prev;  // this frame's commands; the previous frame's
-// The cached picture: the first g_cachedCount commands of the frame drawn over the frame's
-// clear colour. Valid while those commands stay the same from frame to frame.
+// The cached picture: the still commands of the frame (g_inCache, by index) drawn in their order
+// over the frame's clear colour. A command that changes, and every later one overlapping it, is
+// drawn after the picture: it touches none of the cached commands after it, so the pixels are
+// those of the frame drawn in order. Valid while the cached commands stay the same.
 SDL_Texture* g_cache = nullptr;
 int g_cacheW = 0, g_cacheH = 0;
-size_t g_cachedCount = 0;
+size_t g_cachedCount = 0;     // commands in the cached picture
+std::vector<char> g_inCache;  // by command index
 // The previous frame as drawn, when the cache is in use: a frame whose later commands changed
 // only in a small region is that region restored from the cache with the commands touching it
 // drawn again, and then copied whole.
@@ -87,11 +90,11 @@ bool g_wholeValid = false;
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
-// Common prefixes of the last frames: the cache grows only over commands that stayed the same
-// for several frames, so an element that changes every other frame does not force a rebuild.
+// How many frames in a row each command (by index) stayed the same: the cache takes only
+// commands that stayed the same for several frames, so an element that changes every other
+// frame does not force a rebuild.
 constexpr int kStableFrames = 4;
-size_t g_prefixes[kStableFrames] = {};
-int g_prefixAt = 0;
+std::vector<int> g_sameFor;
 // Textures freed while a frame is recorded are destroyed after it is drawn.
 std::vector<SDL_Texture*> g_doomed;
 
@@ -458,12 +461,6 @@ bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
 }
 
-size_t CommonPrefix(const DrawList& a, const DrawList& b) {
-  size_t n = std::min(a.cmds.size(), b.cmds.size()), i = 0;
-  while (i < n && SameCmd(a, i, b, i)) ++i;
-  return i;
-}
-
 bool Uses(const DrawList& l, SDL_Texture* t) {
   return std::any_of(l.cmds.begin(), l.cmds.end(), [t](const DrawCmd& c) { return c.tex == t; });
 }
@@ -472,8 +469,9 @@ bool Uses(const DrawList& l, SDL_Texture* t) {
 void ForgetFrames() {
   g_prev.clear();
   g_cachedCount = 0;
+  g_inCache.clear();
   g_wholeValid = false;
-  std::fill(std::begin(g_prefixes), std::end(g_prefixes), 0);
+  g_sameFor.clear();
 }
 
 void FreeCache() {
@@ -492,14 +490,42 @@ SDL_Texture* OutputTexture() {
   return t;
 }
 
-// Draws the recorded frame: the cached picture of its unchanged first commands (made or
-// extended as needed), then the rest.
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect both{};
+  return !SDL_RectEmpty(&a) && !SDL_RectEmpty(&b) && SDL_IntersectRect(&a, &b, &both);
+}
+
+// Whether drawing the commands marked in `in` first (in order) and then the others (in order)
+// gives the frame's pixels: no command left out overlaps a marked one after it.
+bool Reorderable(const DrawList& l, const std::vector<char>& in) {
+  for (size_t d = 0; d < l.cmds.size(); ++d) {
+    if (in[d]) continue;
+    for (size_t k = d + 1; k < l.cmds.size(); ++k)
+      if (in[k] && Overlap(l.cmds[d].box, l.cmds[k].box)) return false;
+  }
+  return true;
+}
+
+// Draws the recorded frame: the cached picture of its still commands (made or extended as
+// needed), then the others.
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   const size_t n = g_frame.cmds.size();
-  const size_t common = CommonPrefix(g_frame, g_prev);
-  g_prefixes[g_prefixAt] = common;
-  g_prefixAt = (g_prefixAt + 1) % kStableFrames;
-  const size_t stable = *std::min_element(std::begin(g_prefixes), std::end(g_prefixes));
+  std::vector<char> same(n, 0);
+  for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
+  g_sameFor.resize(n, 0);
+  for (size_t i = 0; i < n; ++i) g_sameFor[i] = same[i] ? g_sameFor[i] + 1 : 0;
+  // The commands worth caching: still for some frames, and not over a command that changes.
+  std::vector<char> want(n, 0);
+  std::vector<size_t> moving;
+  for (size_t i = 0; i < n; ++i) {
+    bool still = g_sameFor[i] >= kStableFrames;
+    for (size_t j = 0; still && j < moving.size(); ++j)
+      if (Overlap(g_frame.cmds[moving[j]].box, g_frame.cmds[i].box)) still = false;
+    if (still)
+      want[i] = 1;
+    else
+      moving.push_back(i);
+  }
   SDL_RendererInfo info{};
   const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
@@ -508,17 +534,41 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     Replay(g_frame, 0, n);
     return;
   }
-  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0 && g_cachedCount <= common;
-  if (valid && stable > g_cachedCount) {
-    SDL_SetRenderTarget(g_r, g_cache);
-    Replay(g_frame, g_cachedCount, stable);
-    g_cachedCount = stable;
-  } else if (!valid) {
+  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0;
+  for (size_t i = 0; valid && i < g_inCache.size(); ++i)
+    if (g_inCache[i] && (i >= n || !same[i])) valid = false;
+  if (valid) {
+    g_inCache.resize(n, 0);
+    valid = Reorderable(g_frame, g_inCache);
+  }
+  if (valid) {
+    // Grows over wanted commands after the last cached one, while the order allows it.
+    size_t last = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (g_inCache[i]) last = i;
+    std::vector<char> grown = g_inCache;
+    bool more = false;
+    for (size_t i = last + 1; i < n; ++i)
+      if (want[i]) grown[i] = more = 1;
+    if (more && Reorderable(g_frame, grown)) {
+      SDL_SetRenderTarget(g_r, g_cache);
+      for (size_t i = last + 1; i < n; ++i)
+        if (grown[i]) Draw(g_frame.cmds[i], g_frame.verts);
+      g_inCache = std::move(grown);
+      g_cachedCount = static_cast<size_t>(std::count(g_inCache.begin(), g_inCache.end(), 1));
+    }
+  } else {
     g_cachedCount = 0;
+    g_inCache.assign(n, 0);
     // Worth it when the commands cover more than the copy of the picture costs.
     double area = 0;
-    for (size_t i = 0; i < stable; ++i) area += g_frame.cmds[i].area;
-    if (stable > 0 && area >= 1.5 * g_w * g_h) {
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (want[i]) {
+        area += g_frame.cmds[i].area;
+        ++count;
+      }
+    if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
         if (g_whole) SDL_DestroyTexture(g_whole);
@@ -533,8 +583,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
         SDL_RenderSetClipRect(g_r, nullptr);
         SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
         SDL_RenderClear(g_r);
-        Replay(g_frame, 0, stable);
-        g_cachedCount = stable;
+        for (size_t i = 0; i < n; ++i)
+          if (want[i]) Draw(g_frame.cmds[i], g_frame.verts);
+        g_inCache = want;
+        g_cachedCount = count;
         ++g_cacheBuilds;
       }
     }
@@ -548,7 +600,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       SDL_RenderSetClipRect(g_r, nullptr);
       SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
     }
-    Replay(g_frame, p, n);
+    for (size_t i = 0; i < n; ++i)
+      if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
     return;
   }
   // The region where the commands after the cached ones changed since the previous frame,
@@ -562,14 +615,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     else
       SDL_UnionRect(&dirty, &r, &dirty);
   };
-  for (size_t i = p; !full && i < n; ++i)
-    if (!SameCmd(g_frame, i, g_prev, i)) {
+  for (size_t i = 0; !full && i < n; ++i)
+    if (!g_inCache[i] && !same[i]) {
       add(g_frame.cmds[i].box);
       add(g_prev.cmds[i].box);
     }
   for (bool grew = true; !full && grew && !SDL_RectEmpty(&dirty);) {
     grew = false;
-    for (size_t i = p; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
+      if (g_inCache[i]) continue;
       const SDL_Rect& b = g_frame.cmds[i].box;
       SDL_Rect both{}, joined{};
       if (!SDL_IntersectRect(&b, &dirty, &both)) continue;
@@ -584,10 +638,12 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   SDL_RenderSetClipRect(g_r, nullptr);
   if (full) {
     SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
-    Replay(g_frame, p, n);
+    for (size_t i = 0; i < n; ++i)
+      if (!g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
   } else if (!SDL_RectEmpty(&dirty)) {
     SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
-    for (size_t i = p; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
+      if (g_inCache[i]) continue;
       SDL_Rect both{};
       if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
     }
@@ -638,6 +694,8 @@ void Renderer2D::SetFrameCache(bool on) {
 }
 
 int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
+
+int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 
 void Renderer2D::SetOutputFormat(uint32_t format) {
   if (format == g_outputFormat) return;

@@ -87,6 +87,8 @@ class Renderer2D {
   static void SetOutputFormat(uint32_t format);
   // How often the cached picture was drawn from scratch (tests and benchmarks).
   static int frameCacheBuilds();
+  // Commands drawn from the cached picture in the last frame (tests and benchmarks).
+  static int frameCachedCommands();
 
   static Color Desaturate(Color c);
 };

@@ -94,5 +94,38 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
 }
 
+// A pulsing item drawn early amid still ones (a play button on a menu): the still commands after
+// it are cached too, except one over it, which has to be drawn after it again every frame.
+TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
+  MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  Make("back", board, {0, 0}, 2.0f, -1);  // the whole screen, twice
+  Make("back2", board, {0, 0}, 2.0f, 0);
+  auto* pulse = Make("pulse", disc, {0.5f, 0.5f}, 0.5f, 1);  // upper right, fades every frame
+  Make("label", disc, {0.55f, 0.5f}, 0.3f, 2);               // over the pulsing one
+  Make("panel", board, {-0.5f, -0.5f}, 0.9f, 3);             // lower left, apart from both
+  Make("badge", disc, {-0.5f, -0.5f}, 0.5f, 4);              // on the panel
+  auto apply = [&](int f) { pulse->color = Color{1, 1, 1, 0.5f + 0.4f * static_cast<float>(f % 7) / 7}; };
+  const int kFrames = 20;
+  std::vector<std::vector<Uint8>> full;
+  Renderer2D::SetFrameCache(false);
+  for (int f = 0; f < kFrames; ++f) {
+    apply(f);
+    Draw();
+    full.push_back(Pixels());
+  }
+  Renderer2D::SetFrameCache(true);
+  for (int f = 0; f < kFrames; ++f) {
+    apply(f);
+    Draw();
+    ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
+  }
+  const int whilePulsing = Renderer2D::frameCachedCommands();
+  Renderer2D::SetFrameCache(false);  // a cache made afresh over still frames holds every command
+  Renderer2D::SetFrameCache(true);
+  for (int f = 0; f < 6; ++f) Draw();
+  EXPECT_EQ(whilePulsing, Renderer2D::frameCachedCommands() - 2) << "all but the pulse and its label are cached";
+}
+
 }  // namespace
 }  // namespace engine::testing
