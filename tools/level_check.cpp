@@ -62,6 +62,7 @@
 #include "game/ui/SoundManager.h"
 #include "tools/solver/BoardFromGame.h"
 #include "tools/solver/BoardModel.h"
+#include "tools/solver/ReplanStack.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -632,30 +633,17 @@ struct ModelStats {
 // game, and where the real board parts from the model, reads the model again there and goes
 // on. A real board the model cannot win from sends the search back one step, with the move that
 // led there ruled out. Returns true with the winning moves and their outcome.
-bool ModelSearch(Player& pl, long budget, int maxRounds, std::vector<Move>& found, Outcome& result, std::string& why,
-                 ModelStats& st) {
+bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::vector<Move>& found, Outcome& result,
+                 std::string& why, ModelStats& st) {
   using clock = std::chrono::steady_clock;
-  struct Frame {
-    std::vector<Move> prefix;
-    std::vector<Move> banned;  // first moves ruled out from here
-  };
-  std::vector<Frame> stack{{}};
+  solver::ReplanStack<Move> stack(maxPartings);
   auto spotOf = [](const solver::Board& b, Vec2 p) {
     for (size_t k = 0; k < b.spots.size(); ++k)
       if (Vec2::Distance(b.spots[k], p) < 0.05f) return static_cast<int>(k);
     return -1;
   };
-  auto backtrack = [&](const std::string& reason) {
-    // Rule out, at the frame below, the first move that led to this board.
-    Frame dead = stack.back();
-    stack.pop_back();
-    if (stack.empty()) return false;
-    stack.back().banned.push_back(dead.prefix[stack.back().prefix.size()]);
-    why = reason;
-    return true;
-  };
   for (st.rounds = 1; st.rounds <= maxRounds; ++st.rounds) {
-    const std::vector<Move> prefix = stack.back().prefix;
+    const std::vector<Move> prefix = stack.Top().prefix;
     auto t0 = clock::now();
     Outcome o = pl.Play(prefix, false);
     if (!o.valid) {
@@ -672,7 +660,7 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, std::vector<Move>& foun
     auto t1 = clock::now();
     st.physicsSeconds += std::chrono::duration<double>(t1 - t0).count();
     solver::SolveOptions so{budget, 2.0f, {}};
-    for (const Move& m : stack.back().banned)
+    for (const Move& m : stack.Top().banned)
       so.bannedFirst.push_back({spotOf(live.board, m.from), spotOf(live.board, m.to)});
     solver::SolveResult r = solver::Solve(live.board, so);
     st.modelSeconds += std::chrono::duration<double>(clock::now() - t1).count();
@@ -680,10 +668,8 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, std::vector<Move>& foun
     if (!r.solved) {
       std::string reason = "the board model finds no winning sequence after " + std::to_string(prefix.size()) +
                            " moves (" + std::to_string(r.expanded) + " states)";
-      if (!backtrack(reason)) {
-        why = reason;
-        return false;
-      }
+      why = reason;
+      if (!stack.Backtrack()) return false;
       continue;
     }
     solver::Simulation sim(live.board);
@@ -714,21 +700,8 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, std::vector<Move>& foun
         refused = false;
         break;
       }
-    if (split > prefix.size())
-      stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split)), {}});
-    if (refused) {
-      // The real board refused move split + 1: rule it out there.
-      stack.back().banned.push_back(full[split]);
-    } else if (split < full.size()) {
-      stack.push_back({std::vector<Move>(full.begin(), full.begin() + static_cast<long>(split) + 1), {}});
-    } else {
-      // Every move went as the model said but the board is not won: a plate still up.
-      std::string reason = "the real board is not won where the model is";
-      if (!backtrack(reason)) {
-        why = reason;
-        return false;
-      }
-    }
+    if (split == full.size() && !refused) why = "the real board is not won where the model is";
+    if (!stack.Played(full, split, refused)) return false;
   }
   why = "the real board kept parting from the model (" + why + ")";
   return false;
@@ -792,10 +765,11 @@ bool PhysicsSearch(Player& pl, long budget, std::vector<Move>& found, Outcome& r
 
 [[noreturn]] void Usage(const char* why) {
   if (why) std::fprintf(stderr, "level_check: %s\n", why);
-  std::fprintf(stderr,
-               "usage: level_check STAGE [--out FILE] [--verify FILE] [--moves \"x,y>x,y;...\"] [--physics]\n"
-               "       [--nodes N] [--all-screws] [--shell] [--tap-gap FRAMES] [--tilt G] [--rounds N]\n"
-               "       [--playouts N] [--no-timings] [--content DIR]   (see README.md, Authoring tools)\n");
+  std::fprintf(
+      stderr,
+      "usage: level_check STAGE [--out FILE] [--verify FILE] [--moves \"x,y>x,y;...\"] [--physics]\n"
+      "       [--nodes N] [--all-screws] [--shell] [--tap-gap FRAMES] [--tilt G] [--rounds N] [--part-depth N]\n"
+      "       [--playouts N] [--no-timings] [--content DIR]   (see README.md, Authoring tools)\n");
   std::exit(2);
 }
 
@@ -836,7 +810,8 @@ int main(int argc, char** argv) {
   bool haveMoves = false, physics = false, timings = true, budgetSet = false;
   long budget = 0;
   int playouts = 0;
-  int rounds = 60;  // plays in the real game before the model search gives up
+  int rounds = 60;     // plays in the real game before the model search gives up
+  int partDepth = -1;  // partings from the model a search follows (negative: any number)
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -857,6 +832,8 @@ int main(int argc, char** argv) {
       opt.tilt = Decimal(a, next(), -1, 1);
     else if (a == "--rounds")
       rounds = static_cast<int>(Number(a, next(), 1, 100000));
+    else if (a == "--part-depth")
+      partDepth = static_cast<int>(Number(a, next(), 0, 100000));
     else if (a == "--playouts")
       playouts = static_cast<int>(Number(a, next(), 0, 1000000));
     else if (a == "--no-timings")
@@ -975,7 +952,7 @@ int main(int argc, char** argv) {
     if (ok) std::printf("searched %ld states in the real game\n", expanded);
   } else {
     ModelStats st;
-    ok = ModelSearch(pl, budget, rounds, found, result, why, st);
+    ok = ModelSearch(pl, budget, rounds, partDepth, found, result, why, st);
     std::printf("model: %ld states in %.2f s, %d round%s in the real game (%.1f s)\n", st.nodes, st.modelSeconds,
                 st.rounds, st.rounds == 1 ? "" : "s", st.physicsSeconds);
   }
