@@ -14,24 +14,17 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Geometry.h"
-#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
 #include "engine/core/TriangleBook.h"
-#include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Decompose.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
-#include "engine/scene/SceneFile.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "game/board/Elements.h"
 #include "game/board/GameController.h"
-#include "game/core/GameAction.h"
-#include "game/data/Data.h"
+#include "game/board/Stages.h"
 
 namespace {
 
@@ -50,31 +43,19 @@ double ThreadMs() {
 // board being ready (reading the file and resetting the runtime are not counted). With
 // `keepTemplates` the templates read for earlier scenes stay loaded, as when a player goes from
 // stage to stage; otherwise everything is reset, as for the first stage of a session.
-game::GameController* StartScene(const std::filesystem::path& file, const std::string& name, int level, int index,
-                                 double* ms = nullptr, bool keepTemplates = false) {
-  if (keepTemplates) {
-    engine::SceneManager::Reset();
-  } else {
-    engine::Runtime::ResetAll();
-    engine::Resources::SetContentDir(kRoot / "content");
-    engine::Project::Load(kRoot / "content/project.json");
-  }
-  game::GameAction::ClearAll();
-  game::GameData::Clear();
-  engine::Physics2D::Reset();
-  engine::Device::SetScreenSize(1080, 1920);
-  nlohmann::json j;
-  if (!engine::ReadJsonFile(file, j)) return nullptr;
-  const double t0 = ThreadMs();
-  engine::SceneManager::Activate(engine::SceneBuilder::BuildScene(name, j, file.string()));
-  auto* gc = engine::FindObjectOfType<game::GameController>();
-  if (gc) gc->Intialize(level, index, 360);
-  if (ms) *ms = ThreadMs() - t0;
-  return gc;
+game::GameController* StartScene(const game::StageFile& stage, double* ms = nullptr, bool keepTemplates = false) {
+  game::StageSetUp how;
+  how.keepTemplates = keepTemplates;
+  double t0 = 0;
+  how.onBuild = [&] { t0 = ThreadMs(); };
+  how.onReady = [&] {
+    if (ms) *ms = ThreadMs() - t0;
+  };
+  return game::SetUpStage(stage, how);
 }
 
 game::GameController* StartStage(const char* name) {
-  return StartScene(kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json"), name, 1, 1);
+  return StartScene({1, 1, name, kRoot / "tests/game/board/fixtures" / (std::string(name) + ".json")});
 }
 
 void Setup() {
@@ -85,6 +66,8 @@ void Setup() {
   auto dir = std::filesystem::temp_directory_path() / "pinwood-board-bench";
   std::filesystem::create_directories(dir);
   engine::DataDir::Set(dir);
+  engine::Resources::SetContentDir(kRoot / "content");
+  engine::Project::Load(kRoot / "content/project.json");
 }
 
 // One frame of a running stage: input, the routine (one 0.03 s physics step, queries of the
@@ -155,31 +138,23 @@ BENCHMARK(BM_StageSetUp)->Unit(benchmark::kMillisecond);
 void BM_EveryStageSetUp(benchmark::State& state) {
   const bool keepTemplates = state.range(0) == 1;
   Setup();
-  std::vector<std::pair<std::pair<int, int>, std::string>> stages;
-  for (const auto& e : std::filesystem::directory_iterator(kRoot / "content/scenes")) {
-    int level = 0, index = 0;
-    char tail = 0;
-    std::string stem = e.path().stem().string();
-    if (e.path().extension() == ".json" && std::sscanf(stem.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
-      stages.push_back({{level, index}, stem});
-  }
-  std::sort(stages.begin(), stages.end());
+  const std::vector<game::StageFile> stages = game::StageFiles(kRoot / "content/scenes");
   std::map<std::string, std::vector<double>> times;
   std::map<std::string, size_t> size;  // plates and screws
   if (keepTemplates)
-    for (auto& [li, name] : stages) StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second);
+    for (auto& stage : stages) StartScene(stage);
   for (auto _ : state) {
-    for (auto& [li, name] : stages) {
+    for (auto& stage : stages) {
       engine::ClearTriangulationCache();
       engine::physics::ClearDecompositionCache();
       double ms = 0;
-      auto* gc = StartScene(kRoot / "content/scenes" / (name + ".json"), name, li.first, li.second, &ms, keepTemplates);
+      auto* gc = StartScene(stage, &ms, keepTemplates);
       if (!gc) {
-        state.SkipWithError(("stage " + name + " does not start").c_str());
+        state.SkipWithError(("stage " + stage.name + " does not start").c_str());
         return;
       }
-      times[name].push_back(ms);
-      size[name] = gc->AllElementPlate.size() + gc->AllElementScew.size();
+      times[stage.name].push_back(ms);
+      size[stage.name] = gc->AllElementPlate.size() + gc->AllElementScew.size();
     }
   }
   // Each stage's median over the iterations, then the slowest and the median stage.
@@ -197,14 +172,21 @@ void BM_EveryStageSetUp(benchmark::State& state) {
   state.counters["median_stage_ms"] = med[med.size() / 2].first;
   state.counters["slowest_ms"] = med.back().first;
   state.counters["goal_slowest_ms"] = 10;
-  // The ten largest boards (plates and screws): "stage/elements=ms".
-  std::sort(med.begin(), med.end(), [&](const auto& a, const auto& b) { return size[a.second] > size[b.second]; });
-  std::string label = "largest:";
-  for (size_t i = 0; i < std::min<size_t>(10, med.size()); ++i) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %s/%zu=%.1f", med[i].second.c_str(), size[med[i].second], med[i].first);
-    label += buf;
-  }
+  // The ten slowest stages, then the ten largest boards (plates and screws): "stage/elements=ms".
+  auto list = [&](const char* title) {
+    std::string out = title;
+    for (size_t i = 0; i < std::min<size_t>(10, med.size()); ++i) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, " %s/%zu=%.1f", med[i].second.c_str(), size[med[i].second], med[i].first);
+      out += buf;
+    }
+    return out;
+  };
+  std::reverse(med.begin(), med.end());
+  std::string label = list("slowest:");
+  std::stable_sort(med.begin(), med.end(),
+                   [&](const auto& a, const auto& b) { return size[a.second] > size[b.second]; });
+  label += list(" largest:");
   state.SetLabel(label);
 }
 BENCHMARK(BM_EveryStageSetUp)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);

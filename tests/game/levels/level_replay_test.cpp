@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardTypes.h"
 #include "game/board/Elements.h"
+#include "game/board/Stages.h"
 
 using namespace levelstest;
 
@@ -21,17 +22,8 @@ namespace {
 // Every stage scene in the content folder ("LEVEL.STAGE.json"), in play order: each must have
 // a recorded solution.
 std::vector<std::string> Stages() {
-  std::vector<std::pair<std::pair<int, int>, std::string>> found;
-  for (const auto& e : std::filesystem::directory_iterator(Content() / "scenes")) {
-    std::string name = e.path().stem().string();
-    int level = 0, index = 0;
-    char tail = 0;
-    if (e.path().extension() == ".json" && std::sscanf(name.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
-      found.push_back({{level, index}, name});
-  }
-  std::sort(found.begin(), found.end());
   std::vector<std::string> names;
-  for (auto& f : found) names.push_back(f.second);
+  for (const game::StageFile& s : game::StageFiles(Content() / "scenes")) names.push_back(s.name);
   return names;
 }
 

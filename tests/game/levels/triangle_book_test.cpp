@@ -4,74 +4,35 @@
 // played with; and the book holds every shape the stages ask for (else set-up computes them).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/app/Runtime.h"
 #include "engine/core/Geometry.h"
-#include "engine/core/Json.h"
 #include "engine/core/TriangleBook.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Decompose.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/SceneFile.h"
-#include "engine/scene/SceneManager.h"
-#include "game/board/GameController.h"
-#include "game/core/GameAction.h"
-#include "game/data/Data.h"
+#include "game/board/Stages.h"
 #include "support/GameTest.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class triangle_book : public testsupport::GameTest {
  protected:
   // Sets up every stage scene and runs a few frames, noting every triangulation asked for.
   std::string SetUpEveryStage() {
-    const fs::path content = testsupport::RealContent();
-    std::vector<std::pair<std::pair<int, int>, std::string>> stages;
-    for (const auto& e : fs::directory_iterator(content / "scenes")) {
-      int level = 0, index = 0;
-      char tail = 0;
-      std::string stem = e.path().stem().string();
-      if (e.path().extension() == ".json" && std::sscanf(stem.c_str(), "%d.%d%c", &level, &index, &tail) == 2)
-        stages.push_back({{level, index}, stem});
-    }
-    std::sort(stages.begin(), stages.end());
-    EXPECT_FALSE(stages.empty());
     engine::ClearTriangulationCache();
     engine::physics::ClearDecompositionCache();
     engine::NoteTriangulations(true);
-    for (auto& [li, name] : stages) {
-      engine::Runtime::ResetAll();
-      game::GameAction::ClearAll();
-      game::GameData::Clear();
-      engine::Physics2D::Reset();
-      UsePhoneScreen();
-      nlohmann::json j;
-      const fs::path file = content / "scenes" / (name + ".json");
-      if (!engine::ReadJsonFile(file, j)) {
-        ADD_FAILURE() << name;
-        continue;
-      }
-      engine::SceneManager::Activate(engine::SceneBuilder::BuildScene(name, j, file.string()));
-      auto* gc = engine::FindObjectOfType<game::GameController>();
-      if (!gc) {
-        ADD_FAILURE() << "stage " << name << " has no board controller";
-        continue;
-      }
-      gc->Intialize(li.first, li.second, 360);
-      for (int i = 0; i < 3; ++i) {
-        engine::Input::BeginFrame();
-        engine::Runtime::Frame(1 / 60.f);
-      }
-    }
-    engine::Runtime::ResetAll();
+    game::StageSetUp how;
+    how.frames = 3;
+    int stages = 0;
+    int failed = game::SetUpEveryStage(testsupport::RealContent() / "scenes", how,
+                                       [&](const game::StageFile& s, game::GameController* gc) {
+                                         ++stages;
+                                         if (!gc) ADD_FAILURE() << "stage " << s.name << " does not set up";
+                                       });
+    EXPECT_GT(stages, 0);
+    EXPECT_EQ(failed, 0);
     engine::NoteTriangulations(false);
     return engine::NotedTriangulationBook();
   }
