@@ -35,7 +35,6 @@ class CircleCollider2D : public Collider2D {
   PW_COMPONENT(CircleCollider2D)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
   float radius = 0.5f;
   void SetRadius(float r) {
     radius = r;

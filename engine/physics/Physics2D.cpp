@@ -2,8 +2,6 @@
 // PhysicsState.h.
 #include "engine/physics/Physics2D.h"
 
-#include <typeinfo>
-
 #include "engine/physics/PhysicsState.h"
 
 namespace engine {
@@ -235,19 +233,6 @@ void Collider2D::Rebuild() {
 void CircleCollider2D::Fields(FieldIO& f) {
   Collider2D::Fields(f);
   f("radius", radius);
-}
-
-bool CircleCollider2D::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(CircleCollider2D) || typeid(source) != typeid(CircleCollider2D)) return false;
-  const auto& s = static_cast<const CircleCollider2D&>(source);
-  isTrigger = s.isTrigger;
-  density = s.density;
-  friction = s.friction;
-  bounciness = s.bounciness;
-  offset = s.offset;
-  radius = s.radius;
-  Rebuild();
-  return true;
 }
 
 void BoxCollider2D::Fields(FieldIO& f) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
-#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/core/Project.h"
@@ -36,22 +35,6 @@ void SpriteRenderer::Fields(FieldIO& f) {
   f("sortingOrder", sortingOrder);
   f("maskByCollider", maskByCollider);
   f("outline", outline);
-}
-
-bool SpriteRenderer::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(SpriteRenderer) || typeid(source) != typeid(SpriteRenderer)) return false;
-  const auto& s = static_cast<const SpriteRenderer&>(source);
-  sprite = s.sprite;
-  color = s.color;
-  flipX = s.flipX;
-  flipY = s.flipY;
-  drawMode = s.drawMode;
-  size = s.size;
-  sortingLayerName = s.sortingLayerName;
-  sortingOrder = s.sortingOrder;
-  maskByCollider = s.maskByCollider;
-  outline = s.outline;
-  return true;
 }
 
 Vec2 SpriteRenderer::DrawnSize() const {
@@ -186,18 +169,6 @@ void SpriteMask::Fields(FieldIO& f) {
   f("frontSortingOrder", frontSortingOrder);
   f("backSortingOrder", backSortingOrder);
   f("isCustomRangeActive", isCustomRangeActive);
-}
-
-bool SpriteMask::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(SpriteMask) || typeid(source) != typeid(SpriteMask)) return false;
-  const auto& s = static_cast<const SpriteMask&>(source);
-  sprite = s.sprite;
-  frontSortingLayerName = s.frontSortingLayerName;
-  backSortingLayerName = s.backSortingLayerName;
-  frontSortingOrder = s.frontSortingOrder;
-  backSortingOrder = s.backSortingOrder;
-  isCustomRangeActive = s.isCustomRangeActive;
-  return true;
 }
 
 }  // namespace engine

@@ -24,7 +24,6 @@ class SpriteRenderer : public Component {
   PW_COMPONENT(SpriteRenderer)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
 
   std::shared_ptr<Sprite> sprite;
   Color color = Color::White();
@@ -73,7 +72,6 @@ class SpriteMask : public Component {
   PW_COMPONENT(SpriteMask)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
   std::shared_ptr<Sprite> sprite;
   std::string frontSortingLayerName = "Default", backSortingLayerName = "Default";
   int frontSortingOrder = 0, backSortingOrder = 0;

@@ -54,9 +54,21 @@ std::unique_ptr<GameObject> CloneTree(const GameObject& source) {
   std::vector<ClonePair> pairs;
   std::unique_ptr<GameObject> root = CloneImpl::CopyNode(source, nullptr, remap, pairs);
 
-  std::vector<std::function<void()>> fixups;
+  // Each copy takes its source's fields straight from a tape. A type whose field list differs
+  // between two objects (so the values cannot be matched in order) goes through JSON, by name.
+  std::vector<std::function<void()>> fixups, applied;
+  FieldTape tape;
   for (auto& p : pairs) {
-    if (p.dst->CopyFields(*p.src)) continue;
+    tape.Clear();
+    FieldIO capture = FieldIO::Capturer(tape);
+    const_cast<Component*>(p.src)->Fields(capture);
+    applied.clear();
+    FieldIO apply = FieldIO::Applier(tape, &remap, &applied);
+    p.dst->Fields(apply);
+    if (apply.AppliedAll()) {
+      for (auto& f : applied) fixups.push_back(std::move(f));
+      continue;
+    }
     nlohmann::json data;
     std::vector<Object*> ptrs;
     std::vector<std::shared_ptr<void>> assets;

@@ -36,13 +36,9 @@ class Component : public Object {
 
   // The registered type name ("SpriteRenderer", "ElementScrew"); scenes and templates use it.
   virtual const char* TypeName() const = 0;
-  // Reads or writes the fields that scenes, templates and records carry, by name.
+  // Reads or writes the fields that scenes, templates and records carry, by name; the same list
+  // copies them when a template is instantiated.
   virtual void Fields(FieldIO&) {}
-  // Copies what Fields carries from `source` (the same type) member by member, with the same
-  // effect as writing and reading the fields; Instantiate uses it for the common types.
-  // False when this type has no such copy (or is a subclass that may add fields): Instantiate
-  // then copies through Fields.
-  virtual bool CopyFields(const Component& /*source*/) { return false; }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);

@@ -3,7 +3,8 @@
 //   void Fields(FieldIO& f) override { f("isLock", isLock); f("speed", speed); f("elementScew", elementScew); }
 //
 // and the same list reads a scene or template (JSON -> fields), writes a record
-// (fields -> JSON) and copies a component when a template is cloned.
+// (fields -> JSON) and copies a component when a template is cloned (the source's list puts
+// each value on a FieldTape, the copy's list takes them off in the same order: no JSON).
 //
 // Field kinds:
 //   bool, ints, floats, std::string, Vec2/Vec3/Color, enums (an int, or a name when the enum
@@ -23,13 +24,16 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,6 +46,61 @@ namespace engine {
 class GameObject;
 class Component;
 class FieldIO;
+
+// The values of one object's fields in the order its Fields lists them, taken by a capturing
+// FieldIO and given to another object of the same type by an applying one. Object references
+// are kept as the objects they point at; a field that holds a nested object or a container of
+// references is walked element by element. One tape is reused for copy after copy.
+class FieldTape {
+ public:
+  FieldTape() = default;
+  ~FieldTape() { Clear(); }
+  FieldTape(const FieldTape&) = delete;
+  FieldTape& operator=(const FieldTape&) = delete;
+  // Drops the values (their memory stays for the next copy).
+  void Clear();
+
+ private:
+  friend class FieldIO;
+  struct Item {
+    const char* name;
+    const void* type;  // TypeTag of the stored value
+    void* value;
+    void (*destroy)(void*);
+  };
+  template <class T>
+  static const void* TypeTag() {
+    static const char tag = 0;
+    return &tag;
+  }
+  template <class T>
+  void Push(const char* name, T&& v) {
+    using V = std::decay_t<T>;
+    static_assert(alignof(V) <= alignof(std::max_align_t));
+    void* at = Allocate(sizeof(V), alignof(V));
+    new (at) V(std::forward<T>(v));
+    items_.push_back({name, TypeTag<V>(), at, [](void* p) { static_cast<V*>(p)->~V(); }});
+  }
+  // The next value when it is a `V` under `name`; null (the lists differ) otherwise.
+  template <class V>
+  V* Next(const char* name) {
+    if (next_ >= items_.size()) return nullptr;
+    const Item& it = items_[next_];
+    if (it.type != TypeTag<V>() || (it.name != name && std::strcmp(it.name, name) != 0)) return nullptr;
+    ++next_;
+    return static_cast<V*>(it.value);
+  }
+  bool Consumed() const { return next_ == items_.size(); }
+  void* Allocate(size_t size, size_t align);
+
+  struct Block {
+    std::unique_ptr<std::byte[]> bytes;
+    size_t size;
+  };
+  std::vector<Item> items_;
+  std::vector<Block> blocks_;
+  size_t block_ = 0, used_ = 0, next_ = 0;
+};
 
 // Specialise to read and write an enum by name:
 //   template <> struct EnumNames<TypeItem> { static constexpr std::pair<int, const char*> items[] = {{0, "Gold"}, ...};
@@ -108,19 +167,47 @@ struct IsArray<std::array<T, N>> : std::true_type {
 };
 template <class T>
 concept RefLike = ObjectPtr<T> || ObjectRef<T>;
+template <class T>
+concept Callback = std::is_convertible_v<T, std::function<void()>> || requires {
+  typename T::result_type;
+};
+// Copied through a tape element by element (references to remap, nested field lists), not
+// assigned whole.
+template <class T>
+struct CallbackLike : std::bool_constant<Callback<T>> {};
+template <class T, class A>
+struct CallbackLike<std::vector<T, A>> : CallbackLike<T> {};
+template <class T, size_t N>
+struct CallbackLike<std::array<T, N>> : CallbackLike<T> {};
+template <class T>
+struct Walked : std::bool_constant<RefLike<T> || (HasFields<T> && !Callback<T>)> {};
+template <class T, class A>
+struct Walked<std::vector<T, A>> : Walked<T> {};
+template <class T, size_t N>
+struct Walked<std::array<T, N>> : Walked<T> {};
 }  // namespace detail
 
 class FieldIO {
  public:
-  enum class Mode { Read, Write };
+  enum class Mode { Read, Write, Capture, Apply };
 
   // Reading from a JSON object. `where` is "file#/json/pointer" for diagnostics.
   static FieldIO Reader(const nlohmann::json& j, std::string where);
   // Writing into a JSON object (records, files).
   static FieldIO Writer(nlohmann::json& out);
+  // Copying: a capturer puts the fields of the object it walks on `tape` (it writes, as a
+  // writer does); an applier then gives them to another object of the same type (it reads).
+  // The applier points references found in `remap` at their copies (others stay as they are)
+  // and assigns them through `fixups`, which the caller runs once the whole copy exists.
+  static FieldIO Capturer(FieldTape& tape);
+  static FieldIO Applier(FieldTape& tape, const std::unordered_map<const Object*, Object*>* remap,
+                         std::vector<std::function<void()>>* fixups);
+  // Applying: every field met its own value and the tape is used up. False when the walked
+  // object lists other fields than the captured one; it then holds what was applied so far.
+  bool AppliedAll() const { return tapeOk_ && tape_ && tape_->Consumed(); }
 
-  bool reading() const { return mode_ == Mode::Read; }
-  bool writing() const { return mode_ == Mode::Write; }
+  bool reading() const { return mode_ == Mode::Read || mode_ == Mode::Apply; }
+  bool writing() const { return mode_ == Mode::Write || mode_ == Mode::Capture; }
   const std::string& where() const { return where_; }
 
   // Reference handling, set up by scene builders and the cloner.
@@ -133,11 +220,20 @@ class FieldIO {
   // Reading: turns a reference value ("@ID", {"$ref"}, {"$ptr"}) into the referenced object;
   // called later, after the tree is built.
   std::function<Object*(const nlohmann::json&)> resolve;
-  // Reading: references are collected here and applied by the builder once the tree exists.
+  // Reading and applying: references are collected here and applied by the builder (or the
+  // cloner) once the tree exists.
   std::vector<std::function<void()>>* fixups = nullptr;
 
   template <class T>
   void operator()(const char* name, T& value) {
+    if (mode_ == Mode::Capture) {
+      CaptureValue(name, value);
+      return;
+    }
+    if (mode_ == Mode::Apply) {
+      if (tapeOk_) ApplyValue(name, value);
+      return;
+    }
     if (mode_ == Mode::Write) {
       nlohmann::json v;
       if (WriteValue(value, v)) (*out_)[name] = std::move(v);
@@ -159,6 +255,9 @@ class FieldIO {
   nlohmann::json* out_ = nullptr;
   std::string where_;
   std::unordered_set<std::string> seen_;
+  FieldTape* tape_ = nullptr;
+  const std::unordered_map<const Object*, Object*>* remap_ = nullptr;
+  bool tapeOk_ = true;
 
   static void Report(const std::string& where, const std::string& expected);
   static void ReportClamped(const std::string& where, const std::string& value);
@@ -223,6 +322,87 @@ class FieldIO {
     f.assetTable = assetTable;
     f.idOf = idOf;
     return f;
+  }
+
+  // ----- copying through a tape
+  template <class T>
+  void CaptureValue(const char* name, T& value) {
+    if constexpr (detail::CallbackLike<T>::value) {
+      // callbacks are not data
+    } else if constexpr (detail::ObjectPtr<T>) {
+      tape_->Push(name, static_cast<Object*>(value));
+    } else if constexpr (detail::ObjectRef<T>) {
+      tape_->Push(name, static_cast<Object*>(value.Get()));
+    } else if constexpr ((detail::IsVector<T>::value || detail::IsArray<T>::value) && detail::Walked<T>::value) {
+      tape_->Push(name, static_cast<size_t>(value.size()));
+      for (auto& e : value) CaptureValue(name, e);
+    } else if constexpr (detail::HasFields<T>) {
+      tape_->Push(name, static_cast<const T*>(nullptr));  // marks the nested list
+      value.Fields(*this);
+    } else {
+      tape_->Push(name, T(value));
+    }
+  }
+
+  template <class T>
+  void ApplyValue(const char* name, T& value) {
+    if constexpr (detail::CallbackLike<T>::value) {
+      return;  // callbacks are not data
+    } else {
+      using Stored = std::conditional_t<
+          detail::RefLike<T>, Object*,
+          std::conditional_t<(detail::IsVector<T>::value || detail::IsArray<T>::value) && detail::Walked<T>::value,
+                             size_t, std::conditional_t<detail::HasFields<T>, const T*, T>>>;
+      Stored* v = tape_->Next<Stored>(name);
+      if (!v) {
+        tapeOk_ = false;
+        return;
+      }
+      if constexpr (detail::RefLike<T>) {
+        ApplyRef(name, *v, value);
+      } else if constexpr (detail::IsVector<T>::value && detail::Walked<T>::value) {
+        using E = typename detail::IsVector<T>::Elem;
+        if constexpr (detail::RefLike<E>) {
+          value.assign(*v, E{});  // stable slots for the references
+          for (auto& e : value) ApplyValue(name, e);
+        } else {
+          T out;
+          out.resize(*v);
+          for (auto& e : out) ApplyValue(name, e);
+          value = std::move(out);
+        }
+      } else if constexpr (detail::IsArray<T>::value && detail::Walked<T>::value) {
+        if (*v != value.size()) {
+          tapeOk_ = false;
+          return;
+        }
+        for (auto& e : value) ApplyValue(name, e);
+      } else if constexpr (detail::HasFields<T>) {
+        value.Fields(*this);
+      } else {
+        value = std::move(*v);
+      }
+    }
+  }
+
+  template <class T>
+  void ApplyRef(const char* name, Object* source, T& value) {
+    if (!source) {
+      value = nullptr;
+      return;
+    }
+    Object* o = source;
+    if (remap_)
+      if (auto it = remap_->find(source); it != remap_->end()) o = it->second;
+    using Target = typename detail::RefTarget<T>::type;
+    auto* t = static_cast<Target*>(ToObjectTarget<Target>(o));
+    if (!t) {
+      Report(std::string("copy/") + name, std::string("an object with a ") + typeid(Target).name());
+      return;
+    }
+    if (!fixups) return;
+    T* slot = &value;
+    fixups->push_back([slot, t]() { *slot = t; });
   }
 
   // ----- writing

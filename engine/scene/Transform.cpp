@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <typeinfo>
 
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
@@ -29,16 +28,6 @@ void Transform::Fields(FieldIO& f) {
     localScale_ = s;
     BumpLocal();
   }
-}
-
-bool Transform::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(Transform) || typeid(source) != typeid(Transform)) return false;
-  const auto& s = static_cast<const Transform&>(source);
-  localPosition_ = s.localPosition_;
-  localRotation_ = s.localRotation_;
-  localScale_ = s.localScale_;
-  BumpLocal();
-  return true;
 }
 
 void Transform::BumpLocal() { localVersion_ = NextVersion(); }
@@ -242,22 +231,6 @@ void RectTransform::Fields(FieldIO& f) {
   f("sizeDelta", sizeDelta_);
   f("anchoredPosition", anchoredPosition_);
   if (f.reading()) BumpLayout();
-}
-
-bool RectTransform::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(RectTransform) || typeid(source) != typeid(RectTransform)) return false;
-  const auto& s = static_cast<const RectTransform&>(source);
-  localPosition_ = s.localPosition_;
-  localRotation_ = s.localRotation_;
-  localScale_ = s.localScale_;
-  BumpLocal();
-  anchorMin_ = s.anchorMin_;
-  anchorMax_ = s.anchorMax_;
-  pivot_ = s.pivot_;
-  sizeDelta_ = s.sizeDelta_;
-  anchoredPosition_ = s.anchoredPosition_;
-  BumpLayout();
-  return true;
 }
 
 void RectTransform::BumpLayout() {

@@ -19,7 +19,6 @@ class Transform : public Component {
   PW_COMPONENT(Transform)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
 
   Vec3 localPosition() const;
   void SetLocalPosition(Vec3 p);
@@ -90,7 +89,6 @@ class RectTransform : public Transform {
   PW_COMPONENT(RectTransform)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
 
   Vec2 anchorMin() const { return anchorMin_; }
   Vec2 anchorMax() const { return anchorMax_; }

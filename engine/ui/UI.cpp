@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
@@ -232,21 +231,6 @@ void Image::Fields(FieldIO& f) {
   float fill = fillAmount_;
   f("fillAmount", fill);
   if (f.reading()) SetFillAmount(fill);
-}
-
-bool Image::CopyFields(const Component& source) {
-  if (typeid(*this) != typeid(Image) || typeid(source) != typeid(Image)) return false;
-  const auto& s = static_cast<const Image&>(source);
-  color = s.color;
-  raycastTarget = s.raycastTarget;
-  sprite = s.sprite;
-  type = s.type;
-  preserveAspect = s.preserveAspect;
-  fillMethod = s.fillMethod;
-  fillOrigin = s.fillOrigin;
-  fillClockwise = s.fillClockwise;
-  SetFillAmount(s.fillAmount_);
-  return true;
 }
 
 void Image::SetFillAmount(float v) { fillAmount_ = mathf::Clamp01(v); }

@@ -77,7 +77,6 @@ class Image : public Graphic {
   PW_COMPONENT(Image)
  public:
   void Fields(FieldIO& f) override;
-  bool CopyFields(const Component& source) override;
   std::shared_ptr<Sprite> sprite;
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -9,10 +10,40 @@
 #include "engine/core/Project.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/scene/FieldIO.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/Storage.h"
 
 namespace testsupport {
+
+nlohmann::json FieldsInTree(engine::Component* c, const engine::GameObject* root) {
+  nlohmann::json j;
+  engine::FieldIO w = engine::FieldIO::Writer(j);
+  w.idOf = [root](const engine::Object* o) -> std::string {
+    const auto* comp = dynamic_cast<const engine::Component*>(o);
+    const engine::GameObject* go = comp ? comp->gameObject() : dynamic_cast<const engine::GameObject*>(o);
+    std::string comps, path;
+    if (comp) {
+      const auto& list = go->components();
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == comp) comps = "#" + std::to_string(i);
+    }
+    for (const engine::GameObject* g = go; g; g = g->parentObject()) {
+      if (g == root) return (path.empty() ? "/" : path) + comps;
+      const engine::GameObject* parent = g->parentObject();
+      if (!parent) break;
+      const auto& kids = parent->children();
+      for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i].get() == g) path = "/" + std::to_string(i) + path;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "outside:%p", static_cast<const void*>(o));
+    return buf;
+  };
+  c->Fields(w);
+  return j;
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "pinwood-test-XXXXXX").string();

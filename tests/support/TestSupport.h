@@ -5,11 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/input/InputScript.h"
 
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
 namespace testsupport {
+
+// The fields `c` writes, with each object reference written as where its target sits in the
+// tree under `root` ("@/0/2#1": child 0, its child 2, component 1; "@/" the root object) or as
+// "@outside:ADDRESS" for an object outside it: a component and its copy in a cloned tree write
+// the same JSON exactly when every field was copied and every reference redirected.
+nlohmann::json FieldsInTree(engine::Component* c, const engine::GameObject* root);
 
 // A fresh folder under the system temp dir, removed when the object dies.
 class TempDir {

@@ -1,8 +1,13 @@
 // Component lifecycle order, find order and template cloning.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldIO.h"
@@ -55,6 +60,47 @@ class Linker : public Component {
   }
 };
 PW_REGISTER_COMPONENT(Linker)
+
+// Nested field lists, lists of them, a fixed array of references, a float JSON cannot hold and
+// a callback (not data).
+struct Part {
+  float weight = 0;
+  Ref<GameObject> at;
+  void Fields(FieldIO& f) {
+    f("weight", weight);
+    f("at", at);
+  }
+};
+class Nested : public Component {
+  PW_COMPONENT(Nested)
+ public:
+  Part main;
+  std::vector<Part> parts;
+  std::array<Transform*, 2> ends{};
+  float odd = 0;
+  std::function<void()> onHit;
+  void Fields(FieldIO& f) override {
+    f("main", main);
+    f("parts", parts);
+    f("ends", ends);
+    f("odd", odd);
+    f("onHit", onHit);
+  }
+};
+PW_REGISTER_COMPONENT(Nested)
+
+// Lists "b" only while `more` (not a field) is set, which a new copy never is.
+class Varying : public Component {
+  PW_COMPONENT(Varying)
+ public:
+  bool more = false;
+  int a = 1, b = 2;
+  void Fields(FieldIO& f) override {
+    if (more) f("b", b);
+    f("a", a);
+  }
+};
+PW_REGISTER_COMPONENT(Varying)
 
 class LifecycleTest : public testsupport::EngineTest {
  protected:
@@ -217,9 +263,11 @@ TEST_F(LifecycleTest, CloneRedirectsInternalReferencesAndKeepsExternalOnes) {
   EXPECT_FALSE(l2->target);
 }
 
-// The types Instantiate copies member by member must come out as the field binder would
-// have copied them: every field a file carries, equal.
-TEST_F(LifecycleTest, DirectlyCopiedComponentsCarryEveryField) {
+// Every component of a cloned tree writes the same fields as its source, references pointing at
+// the same places of their own tree: transforms, pictures, masks, colliders, UI images, animators
+// (a list of nested states) and components holding references, nested objects and lists of them.
+TEST_F(LifecycleTest, ClonedComponentsCarryEveryField) {
+  GameObject* outside = GameObject::Create("Outside");
   GameObject* root = GameObject::Create("Root");
   root->transform()->SetLocalPosition({1.25f, -2, 0.5f});
   root->transform()->SetLocalRotation(33);
@@ -244,6 +292,16 @@ TEST_F(LifecycleTest, DirectlyCopiedComponentsCarryEveryField) {
   circle->bounciness = 0.1f;
   circle->offset = {0.2f, -0.3f};
   circle->radius = 0.35f;
+  auto* anim = root->AddComponent<Animator>();
+  AnimatorState open;
+  open.name = "Open";
+  open.clip = {{"length", 0.5}, {"tracks", nlohmann::json::array()}};
+  open.loop = true;
+  open.speed = 2;
+  open.next = "Idle";
+  anim->states = {open, AnimatorState{"Idle", {{"tracks", nlohmann::json::array()}}, nullptr, 1, ""}};
+  anim->defaultState = "Idle";
+  anim->speed = 0.5f;
   GameObject* ui = GameObject::Create("Ui", root->transform(), true);
   auto* rt = static_cast<RectTransform*>(ui->transform());
   rt->SetAnchorMin({0.1f, 0.2f});
@@ -256,30 +314,64 @@ TEST_F(LifecycleTest, DirectlyCopiedComponentsCarryEveryField) {
   img->fillOrigin = 2;
   img->fillClockwise = false;
   img->SetFillAmount(0.4f);
+  GameObject* kid = MakeProbe("Kid", ui->transform());
+  auto* link = kid->AddComponent<Linker>();
+  link->count = 4;
+  link->label = "four";
+  link->target = root;
+  link->probe = kid->GetComponent<Probe>();
+  link->list = {ui->transform(), outside->transform(), nullptr};
+  auto* nest = root->AddComponent<Nested>();
+  nest->main = {0.5f, ui};
+  nest->parts = {{1.5f, kid}, {2.5f, outside}};
+  nest->ends = {kid->transform(), outside->transform()};
+  nest->odd = std::numeric_limits<float>::quiet_NaN();
+  nest->onHit = [] {};
 
+  LogCapture log;
   GameObject* copy = GameObject::Instantiate(root);
-  auto fields = [](Component* c) {
-    nlohmann::json j;
-    FieldIO w = FieldIO::Writer(j);
-    c->Fields(w);
-    return j;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+  std::function<void(GameObject*, GameObject*)> compare = [&](GameObject* a, GameObject* b) {
+    ASSERT_EQ(a->components().size(), b->components().size()) << a->name();
+    for (size_t i = 0; i < a->components().size(); ++i) {
+      Component* ca = a->components()[i].get();
+      Component* cb = b->components()[i].get();
+      EXPECT_NE(ca, cb);
+      EXPECT_STREQ(ca->TypeName(), cb->TypeName());
+      // As text: a NaN is unequal to itself, and is checked below.
+      EXPECT_EQ(testsupport::FieldsInTree(ca, root).dump(), testsupport::FieldsInTree(cb, copy).dump())
+          << a->name() << "/" << ca->TypeName();
+    }
+    ASSERT_EQ(a->children().size(), b->children().size()) << a->name();
+    for (size_t i = 0; i < a->children().size(); ++i) compare(a->children()[i].get(), b->children()[i].get());
   };
+  compare(root, copy);
   GameObject* uiCopy = copy->transform()->GetChild(0)->gameObject();
-  std::vector<std::pair<Component*, Component*>> pairs = {
-      {root->transform(), copy->transform()},
-      {sr, copy->GetComponent<SpriteRenderer>()},
-      {mask, copy->GetComponent<SpriteMask>()},
-      {circle, copy->GetComponent<CircleCollider2D>()},
-      {rt, uiCopy->transform()},
-      {img, uiCopy->GetComponent<Image>()},
-  };
-  for (auto& [src, dst] : pairs) {
-    ASSERT_NE(dst, nullptr) << src->TypeName();
-    EXPECT_NE(src, dst);
-    EXPECT_EQ(fields(src), fields(dst)) << src->TypeName();
-  }
   EXPECT_EQ(copy->transform()->position(), root->transform()->position());
   EXPECT_EQ(uiCopy->transform()->position(), ui->transform()->position());
+  auto* nestCopy = copy->GetComponent<Nested>();
+  EXPECT_EQ(nestCopy->parts.at(0).at.Get(), uiCopy->transform()->GetChild(0)->gameObject());
+  EXPECT_EQ(nestCopy->parts.at(1).at.Get(), outside);
+  EXPECT_TRUE(std::isnan(nestCopy->odd)) << "a value JSON cannot hold is copied as it is";
+  EXPECT_FALSE(nestCopy->onHit) << "callbacks are not data";
+}
+
+// A type whose field list depends on more than its fields (here a flag set by code) cannot be
+// matched value by value; it is still copied, by name.
+TEST_F(LifecycleTest, FieldListsThatDifferAreCopiedByName) {
+  for (bool more : {false, true}) {
+    GameObject* root = GameObject::Create("Root");
+    auto* v = root->AddComponent<Varying>();
+    v->more = more;
+    v->a = 3;
+    v->b = 4;
+    LogCapture log;
+    auto* c = GameObject::Instantiate(root)->GetComponent<Varying>();
+    EXPECT_EQ(c->a, 3) << more;
+    EXPECT_EQ(c->b, 2) << "not listed by the copy: left as made" << more;
+    EXPECT_TRUE(log.Lines().empty()) << more;
+  }
 }
 
 TEST_F(LifecycleTest, TemplateFileWithReferencesLoadsAndClones) {
