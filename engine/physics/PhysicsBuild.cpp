@@ -207,6 +207,18 @@ void State::AddFixtures(ColliderImpl& ci, b2Body* body, std::vector<b2Fixture*>*
     if (out) out->push_back(f);
     return;
   }
+  // Box2D recomputes a moving body's mass over all its fixtures for each fixture added with a
+  // density. Added massless, with the densities set after and the mass computed once, the body
+  // ends the same, bit for bit, while it does not turn and no velocity component is -0: then
+  // each step of the mass centre leaves the velocity as it was (v + 0 is v, and +0 stays +0).
+  const float density = fd.density;
+  const b2Vec2 v = body->GetLinearVelocity();
+  const bool massOnce = density > 0 && ci.framePieces.size() > 1 && body->GetType() == b2_dynamicBody &&
+                        body->GetAngularVelocity() == 0 && !(v.x == 0 && std::signbit(v.x)) &&
+                        !(v.y == 0 && std::signbit(v.y));
+  if (massOnce) fd.density = 0;
+  b2Fixture* last = nullptr;
+  size_t made = 0;
   for (const Piece& p : ci.framePieces) {
     b2Vec2 pts[b2_maxPolygonVertices];
     for (size_t i = 0; i < p.size(); ++i) pts[i] = ToB2(p[i]);
@@ -216,6 +228,14 @@ void State::AddFixtures(ColliderImpl& ci, b2Body* body, std::vector<b2Fixture*>*
     fd.shape = &s;
     b2Fixture* f = body->CreateFixture(&fd);
     if (out) out->push_back(f);
+    last = f;
+    ++made;
+  }
+  if (massOnce && last) {
+    // The fixtures just made are the first `made` of the body's list (each is put in front).
+    b2Fixture* f = body->GetFixtureList();
+    for (size_t i = 0; i < made && f; ++i, f = f->GetNext()) f->SetDensity(density);
+    body->ResetMassData();
   }
 }
 

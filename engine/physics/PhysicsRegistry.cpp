@@ -22,6 +22,7 @@ void State::Reset() {
     if (ci->proxy >= 0) tree.DestroyProxy(ci->proxy);
   colliders.clear();
   bodies.clear();
+  bodyHolders.clear();
   bySerial.clear();
   dirty.clear();
   worlds.clear();
@@ -91,6 +92,7 @@ void State::RegisterBody(Rigidbody2D* rb) {
   bi->layer = LayerOf(rb->gameObject());
   bi->type = rb->bodyType;
   rb->impl = bi.get();
+  ++bodyHolders[rb->gameObject()];
   bodies.push_back(std::move(bi));
   attachDirty = bodiesDirty = true;
 }
@@ -110,6 +112,7 @@ void State::UnregisterBody(Rigidbody2D* rb) {
       MarkDirty(ci.get());
     }
   rb->impl = nullptr;
+  if (auto it = bodyHolders.find(rb->gameObject()); it != bodyHolders.end() && --it->second <= 0) bodyHolders.erase(it);
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == bi; }));
   attachDirty = bodiesDirty = true;
 }

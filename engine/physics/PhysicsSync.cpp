@@ -11,12 +11,14 @@ void State::ResolveAttachments() {
 
 void State::ResolveAttachment(ColliderImpl& ci) {
   Rigidbody2D* found = nullptr;
-  for (GameObject* g = ci.c->gameObject(); g && !found; g = g->parentObject())
+  for (GameObject* g = ci.c->gameObject(); g && !found; g = g->parentObject()) {
+    if (!bodyHolders.count(g)) continue;
     for (auto& comp : g->components())
       if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->impl) {
         found = rb;
         break;
       }
+  }
   BodyImpl* body = found && found->bodyType != RigidbodyType2D::Static ? static_cast<BodyImpl*>(found->impl) : nullptr;
   if (found == ci.attachedRb && body == ci.body) return;
   DestroyShapes(ci);
