@@ -344,6 +344,69 @@ bool IsSvg(const std::string& file) {
   return file.size() > 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
 }
 
+// An SVG rasterised at w x h, or a PNG as it is.
+SDL_Surface* Raster(const std::string& file, int w, int h) {
+  if (!IsSvg(file)) return IMG_Load(file.c_str());
+  SDL_Surface* surf = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+    surf = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return surf;
+}
+
+// `top` blended over `base` in place (both RGBA32, not premultiplied, the same size), rounded
+// to nearest. SDL's own blit rounds down: an opaque base came out 253 opaque under the picture's
+// faint lines, and their colours a few steps dark.
+void BlendOver(const SDL_Surface* top, SDL_Surface* base) {
+  for (int y = 0; y < base->h; ++y) {
+    const auto* t = static_cast<const Uint8*>(top->pixels) + y * top->pitch;
+    auto* b = static_cast<Uint8*>(base->pixels) + y * base->pitch;
+    for (int x = 0; x < base->w; ++x, t += 4, b += 4) {
+      const int a = t[3];
+      if (a == 0) continue;
+      if (a == 255) {
+        std::memcpy(b, t, 4);
+        continue;
+      }
+      const int ba = b[3] * (255 - a);  // the base's share, times 255
+      const int oa = a * 255 + ba;      // the result's alpha, times 255
+      for (int k = 0; k < 3; ++k) b[k] = static_cast<Uint8>((t[k] * a * 255 + b[k] * ba + oa / 2) / oa);
+      b[3] = static_cast<Uint8>((oa + 127) / 255);
+    }
+  }
+}
+
+// `top` (freed here) blended over its backdrop: the backdrop rasterised at `scale` of top's size
+// and stretched to it with linear filtering. A soft full-screen gradient costs the SVG
+// rasteriser the same per pixel as a sharp one; at a quarter of the size it costs a sixteenth
+// and looks the same stretched. Without a readable backdrop, `top` alone.
+SDL_Surface* OverBackdrop(SDL_Surface* top, const std::string& backdrop, float scale) {
+  const int bw = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->w) * scale)));
+  const int bh = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->h) * scale)));
+  SDL_Surface* raw = Raster(backdrop, bw, bh);
+  SDL_Surface* small = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (raw) SDL_FreeSurface(raw);
+  SDL_Surface* out = small ? SDL_CreateRGBSurfaceWithFormat(0, top->w, top->h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  bool ok = out && SDL_SoftStretchLinear(small, nullptr, out, nullptr) == 0;
+  if (small) SDL_FreeSurface(small);
+  SDL_Surface* over = ok ? SDL_ConvertSurfaceFormat(top, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  ok = over != nullptr;
+  if (ok) {
+    BlendOver(over, out);
+    SDL_FreeSurface(over);
+  }
+  if (!ok) {
+    if (g_reported.insert(backdrop).second)
+      Log::Error(backdrop + ": cannot be drawn as a backdrop (" + SDL_GetError() +
+                 "); the picture is drawn without it");
+    if (out) SDL_FreeSurface(out);
+    return top;
+  }
+  SDL_FreeSurface(top);
+  return out;
+}
+
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
 // Whether `file` (declared `px` in size) is one opaque colour at its declared size.
 bool FlatSvg(const std::string& file, Vec2 px) {
@@ -764,15 +827,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
-  SDL_Surface* surf = nullptr;
-  if (svg) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      surf = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-    }
-  } else {
-    surf = IMG_Load(file.c_str());
-  }
+  SDL_Surface* surf = Raster(file, w, h);
   if (!surf) {
     if (g_reported.insert(file).second)
       Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
@@ -780,6 +835,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     g_textures[key] = t;
     return t;
   }
+  if (!sprite->backdropFile().empty()) surf = OverBackdrop(surf, sprite->backdropFile(), sprite->backdropScale());
   ++g_rasters;
   bool solid = false;
   Texture2D t = MakeTexture(surf, grey, &solid);
