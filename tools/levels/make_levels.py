@@ -103,7 +103,7 @@ PLANS = {
     "8.2": (StagePlan(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
     "9.1": (StagePlan(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
     "9.2": (StagePlan(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
-    "10.1": (StagePlan(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 95, False),
+    "10.1": (StagePlan(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 85, False),
     "10.2": (StagePlan(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
 }
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 81, "10.2": 25, "9.2": 71}
