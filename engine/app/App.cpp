@@ -634,9 +634,12 @@ bool Step(Loop& l) {
   // Offscreen, only the frame that is written out needs drawing (unless frames are timed).
   const bool draws = !cfg.headless || lastFrame || g_quit || l.frameTimes;
   if (draws) {
+    // The hook draws every pixel (over the clear colour), so the frame is cleared only without one.
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-    SDL_RenderClear(g_renderer);
-    if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
+    if (App::drawHook)
+      App::drawHook(g_renderer, l.ow, l.oh);
+    else
+      SDL_RenderClear(g_renderer);
   }
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),

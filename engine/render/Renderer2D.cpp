@@ -80,13 +80,14 @@ DrawList g_frame, g_prev;  // this frame's commands; the previous frame's
 // those of the frame drawn in order. Valid while the cached commands stay the same.
 SDL_Texture* g_cache = nullptr;
 int g_cacheW = 0, g_cacheH = 0;
+// Whether the output holds the last frame as drawn (and nothing drawn over it since). A
+// renderer that draws into a surface of its own (no window: headless runs) keeps its pixels
+// from one frame to the next, so a frame that changed in part of the screen is drawn over the
+// previous one without a second screen-sized picture; a window's back buffer is not kept.
+bool g_outputKept = false;
+int g_keptW = 0, g_keptH = 0;
 size_t g_cachedCount = 0;     // commands in the cached picture
 std::vector<char> g_inCache;  // by command index
-// The previous frame as drawn, when the cache is in use: a frame whose later commands changed
-// only in a small region is that region restored from the cache with the commands touching it
-// drawn again, and then copied whole.
-SDL_Texture* g_whole = nullptr;
-bool g_wholeValid = false;
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
@@ -343,6 +344,69 @@ bool IsSvg(const std::string& file) {
   return file.size() > 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
 }
 
+// An SVG rasterised at w x h, or a PNG as it is.
+SDL_Surface* Raster(const std::string& file, int w, int h) {
+  if (!IsSvg(file)) return IMG_Load(file.c_str());
+  SDL_Surface* surf = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+    surf = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return surf;
+}
+
+// `top` blended over `base` in place (both RGBA32, not premultiplied, the same size), rounded
+// to nearest. SDL's own blit rounds down: an opaque base came out 253 opaque under the picture's
+// faint lines, and their colours a few steps dark.
+void BlendOver(const SDL_Surface* top, SDL_Surface* base) {
+  for (int y = 0; y < base->h; ++y) {
+    const auto* t = static_cast<const Uint8*>(top->pixels) + y * top->pitch;
+    auto* b = static_cast<Uint8*>(base->pixels) + y * base->pitch;
+    for (int x = 0; x < base->w; ++x, t += 4, b += 4) {
+      const int a = t[3];
+      if (a == 0) continue;
+      if (a == 255) {
+        std::memcpy(b, t, 4);
+        continue;
+      }
+      const int ba = b[3] * (255 - a);  // the base's share, times 255
+      const int oa = a * 255 + ba;      // the result's alpha, times 255
+      for (int k = 0; k < 3; ++k) b[k] = static_cast<Uint8>((t[k] * a * 255 + b[k] * ba + oa / 2) / oa);
+      b[3] = static_cast<Uint8>((oa + 127) / 255);
+    }
+  }
+}
+
+// `top` (freed here) blended over its backdrop: the backdrop rasterised at `scale` of top's size
+// and stretched to it with linear filtering. A soft full-screen gradient costs the SVG
+// rasteriser the same per pixel as a sharp one; at a quarter of the size it costs a sixteenth
+// and looks the same stretched. Without a readable backdrop, `top` alone.
+SDL_Surface* OverBackdrop(SDL_Surface* top, const std::string& backdrop, float scale) {
+  const int bw = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->w) * scale)));
+  const int bh = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->h) * scale)));
+  SDL_Surface* raw = Raster(backdrop, bw, bh);
+  SDL_Surface* small = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (raw) SDL_FreeSurface(raw);
+  SDL_Surface* out = small ? SDL_CreateRGBSurfaceWithFormat(0, top->w, top->h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  bool ok = out && SDL_SoftStretchLinear(small, nullptr, out, nullptr) == 0;
+  if (small) SDL_FreeSurface(small);
+  SDL_Surface* over = ok ? SDL_ConvertSurfaceFormat(top, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  ok = over != nullptr;
+  if (ok) {
+    BlendOver(over, out);
+    SDL_FreeSurface(over);
+  }
+  if (!ok) {
+    if (g_reported.insert(backdrop).second)
+      Log::Error(backdrop + ": cannot be drawn as a backdrop (" + SDL_GetError() +
+                 "); the picture is drawn without it");
+    if (out) SDL_FreeSurface(out);
+    return top;
+  }
+  SDL_FreeSurface(top);
+  return out;
+}
+
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
 // Whether `file` (declared `px` in size) is one opaque colour at its declared size.
 bool FlatSvg(const std::string& file, Vec2 px) {
@@ -382,10 +446,14 @@ float Bucket(float scale) {
 // generic code; a picture without one blends with one alpha for the whole copy, about five
 // times faster (a full-screen picture fading in or out: 20 ms against 4 ms). The results
 // differ from the generic path by at most 2 of 255 per channel.
+// A copy is let go once it has not been drawn for a while (a full-screen picture that faded in
+// and stays would otherwise keep a second raster of the screen); it is made again if needed.
 std::map<SDL_Texture*, SDL_Texture*> g_fadedCopies;
+std::map<SDL_Texture*, long> g_fadedUse;  // the draw frame each copy was last drawn in
 
 // The alpha-less copy of opaque texture `t`, made on first use (null if it cannot be made).
 SDL_Texture* FadedCopyOf(SDL_Texture* t) {
+  g_fadedUse[t] = g_drawFrame;
   if (auto it = g_fadedCopies.find(t); it != g_fadedCopies.end()) return it->second;
   Uint32 format = 0;
   int w = 0, h = 0;
@@ -422,10 +490,18 @@ SDL_Texture* FadedCopyOf(SDL_Texture* t) {
 }
 
 void ForgetFadedCopy(SDL_Texture* t) {
+  g_fadedUse.erase(t);
   auto it = g_fadedCopies.find(t);
   if (it == g_fadedCopies.end()) return;
   if (it->second) SDL_DestroyTexture(it->second);
   g_fadedCopies.erase(it);
+}
+
+void PruneIdleFadedCopies() {
+  std::vector<SDL_Texture*> idle;
+  for (const auto& [t, last] : g_fadedUse)
+    if (g_drawFrame - last > kTextureShortIdleFrames) idle.push_back(t);
+  for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
 // Draws one command (its vertices in `verts`) with its clip and blend mode.
@@ -467,20 +543,21 @@ bool Uses(const DrawList& l, SDL_Texture* t) {
 
 // Forgets the previous frame and the cached picture (a texture they draw is gone).
 void ForgetFrames() {
+  g_outputKept = false;
   g_prev.clear();
   g_cachedCount = 0;
   g_inCache.clear();
-  g_wholeValid = false;
   g_sameFor.clear();
 }
 
 void FreeCache() {
   if (g_cache) SDL_DestroyTexture(g_cache);
-  if (g_whole) SDL_DestroyTexture(g_whole);
-  g_cache = g_whole = nullptr;
+  g_cache = nullptr;
   g_cacheW = g_cacheH = 0;
   ForgetFrames();
 }
+
+bool OutputKeepsPixels() { return g_software && !SDL_RenderGetWindow(g_r); }
 
 // A target texture of the output's size; in the output's own format a copy is a copy of rows.
 SDL_Texture* OutputTexture() {
@@ -531,6 +608,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
   if (!canCache) {
     FreeCache();
+    SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+    SDL_RenderClear(g_r);
     Replay(g_frame, 0, n);
     return;
   }
@@ -571,9 +650,6 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
-        if (g_whole) SDL_DestroyTexture(g_whole);
-        g_whole = nullptr;
-        g_wholeValid = false;
         g_cache = OutputTexture();
         g_cacheW = g_cache ? g_w : 0;
         g_cacheH = g_cache ? g_h : 0;
@@ -592,21 +668,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   SDL_SetRenderTarget(g_r, nullptr);
+  SDL_RenderSetClipRect(g_r, nullptr);
   const size_t p = g_cachedCount;
-  if (p > 0 && !g_whole) g_whole = OutputTexture();
-  if (p == 0 || !g_whole) {
-    g_wholeValid = false;
-    if (p > 0) {
-      SDL_RenderSetClipRect(g_r, nullptr);
-      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
-    }
-    for (size_t i = 0; i < n; ++i)
-      if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
-    return;
-  }
-  // The region where the commands after the cached ones changed since the previous frame,
-  // grown until every command that touches it lies inside it (so each is drawn whole).
-  bool full = !g_wholeValid || g_prev.cmds.size() != n;
+  // A frame whose later commands changed only in part of the screen, on an output that still
+  // holds the previous frame: that part (grown until every command touching it lies inside it,
+  // so each is drawn whole) is restored from the cached picture and the commands touching it
+  // are drawn again. Past half the screen, or on an output that does not keep its pixels, the
+  // frame is the cached picture copied out with every command it does not hold drawn over it.
+  bool full =
+      p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
   SDL_Rect dirty{};
   auto add = [&dirty](const SDL_Rect& r) {
     if (SDL_RectEmpty(&r)) return;
@@ -634,12 +704,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
-  SDL_SetRenderTarget(g_r, g_whole);
-  SDL_RenderSetClipRect(g_r, nullptr);
   if (full) {
-    SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    if (p > 0) {
+      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    } else {
+      SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+      SDL_RenderClear(g_r);
+    }
     for (size_t i = 0; i < n; ++i)
-      if (!g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
+      if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
   } else if (!SDL_RectEmpty(&dirty)) {
     SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
     for (size_t i = 0; i < n; ++i) {
@@ -648,10 +721,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
     }
   }
-  g_wholeValid = true;
-  SDL_SetRenderTarget(g_r, nullptr);
+  g_outputKept = true;
+  g_keptW = g_w;
+  g_keptH = g_h;
   SDL_RenderSetClipRect(g_r, nullptr);
-  SDL_RenderCopy(g_r, g_whole, nullptr, nullptr);
 }
 }  // namespace
 
@@ -710,6 +783,7 @@ void Renderer2D::Detach() {
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
+  g_fadedUse.clear();
   g_frame.clear();
   g_r = nullptr;
 }
@@ -753,15 +827,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
-  SDL_Surface* surf = nullptr;
-  if (svg) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      surf = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-    }
-  } else {
-    surf = IMG_Load(file.c_str());
-  }
+  SDL_Surface* surf = Raster(file, w, h);
   if (!surf) {
     if (g_reported.insert(file).second)
       Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
@@ -769,6 +835,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     g_textures[key] = t;
     return t;
   }
+  if (!sprite->backdropFile().empty()) surf = OverBackdrop(surf, sprite->backdropFile(), sprite->backdropScale());
   ++g_rasters;
   bool solid = false;
   Texture2D t = MakeTexture(surf, grey, &solid);
@@ -841,6 +908,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
+    g_outputKept = false;  // drawn over the output outside a frame
     std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
     Draw(cmd, once);
     return;
@@ -950,7 +1018,10 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
-  if (++g_drawFrame % 10 == 0) PruneIdleTextures();
+  if (++g_drawFrame % 10 == 0) {
+    PruneIdleTextures();
+    PruneIdleFadedCopies();
+  }
 }
 
 }  // namespace engine

@@ -46,7 +46,10 @@ class Renderer2D {
   static SDL_Renderer* renderer();
 
   // Draws one frame: cameras by depth (each clears with its colour when asked), then the
-  // overlay passes in their order. `w`, `h`: output size in pixels.
+  // overlay passes in their order. `w`, `h`: output size in pixels. Every pixel of the output
+  // is drawn; what no command covers gets the renderer's draw colour as it is at the call. On
+  // an output that keeps its pixels (a windowless software renderer) the frame may be drawn
+  // over the previous one, so nothing else should draw on the output between two frames.
   static void DrawFrame(int w, int h);
   // Output size of the frame being drawn (or last drawn).
   static int outputWidth();
