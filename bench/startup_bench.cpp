@@ -1,7 +1,7 @@
 // Start-up time and memory of the game itself, run as a process the way a player starts it
 // (headless: offscreen video, dummy audio, 540x960 unless noted):
-// - cold start to the first drawn frame: the whole run of `--frames 1` (process start, content,
-//   the start scene, one frame drawn, shut-down), so the figure is an upper bound;
+// - cold start to the first drawn frame: process start, content, the start scene and one frame
+//   drawn, until the game writes that frame's time; the whole run with shut-down beside it;
 // - memory while playing: resident set size sampled every 2 ms over a run of N frames; peak is
 //   the highest sample (and the kernel's high-water mark), steady the median of the last half.
 // - frame time at 1080x1920 on the software renderer, each frame timed by the game itself.
@@ -28,8 +28,9 @@ fs::path GameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() 
 
 struct Run {
   double seconds = 0;
-  double peakMb = 0;    // kernel high-water mark
-  double steadyMb = 0;  // median RSS over the second half of the run
+  double firstFrameSeconds = 0;  // when the watched frame-times file got its first line; 0: never
+  double peakMb = 0;             // kernel high-water mark
+  double steadyMb = 0;           // median RSS over the second half of the run
   bool ok = false;
 };
 
@@ -43,7 +44,8 @@ double RssMb(pid_t pid) {
 
 // `level` > 0: a player who has reached that stage (from level 5 on the start leads home).
 // `window`: in a real window on the display of the environment (DISPLAY) instead of headless.
-Run RunGame(std::vector<std::string> args, int level = 0, bool window = false) {
+// `watch`: the run's --frame-times file; the game flushes each frame's line as the frame ends.
+Run RunGame(std::vector<std::string> args, int level = 0, bool window = false, const fs::path& watch = {}) {
   fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
@@ -77,6 +79,9 @@ Run RunGame(std::vector<std::string> args, int level = 0, bool window = false) {
     pid_t done = wait4(pid, &status, WNOHANG, &ru);
     if (done == pid) break;
     samples.push_back(RssMb(pid));
+    std::error_code ec;
+    if (!watch.empty() && r.firstFrameSeconds == 0 && fs::file_size(watch, ec) > 0 && !ec)
+      r.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -138,17 +143,27 @@ const char* kFrameScenes[] = {"Home", "1.2", "10.2", "25.1"};
 
 }  // namespace
 
-// Cold start to the first drawn frame; the median of the iterations is reported.
+// Cold start to the first drawn frame: from the process start until the game has drawn its
+// first frame and written its line to the frame-times file (watched every 2 ms); the whole
+// run (with content unloading and shut-down) beside it. Medians of the iterations.
 static void BM_ColdStartToFirstFrame(benchmark::State& state) {
-  std::vector<double> ms;
+  const fs::path times = fs::temp_directory_path() / ("pw_first_frame_" + std::to_string(::getpid()) + ".txt");
+  std::vector<double> first, whole;
   for (auto _ : state) {
-    Run r = RunGame({"--frames", "1", "--size", "540x960"});
-    if (!r.ok) state.SkipWithError("the game did not run");
-    ms.push_back(r.seconds * 1000);
-    state.SetIterationTime(r.seconds);
+    fs::remove(times);
+    Run r = RunGame({"--frames", "1", "--size", "540x960", "--frame-times", times.string()}, 0, false, times);
+    if (!r.ok || r.firstFrameSeconds == 0) {
+      state.SkipWithError("the game did not run or drew no frame");
+      break;
+    }
+    first.push_back(r.firstFrameSeconds * 1000);
+    whole.push_back(r.seconds * 1000);
+    state.SetIterationTime(r.firstFrameSeconds);
   }
-  state.counters["median_ms"] = Median(ms);
-  state.counters["goal_median_ms"] = 300;
+  fs::remove(times);
+  state.counters["first_frame_ms"] = Median(first);
+  state.counters["goal_first_frame_ms"] = 300;
+  state.counters["whole_run_ms"] = Median(whole);
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

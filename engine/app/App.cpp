@@ -669,9 +669,13 @@ bool Step(Loop& l) {
   }
   if (!cfg.headless) SDL_RenderPresent(g_renderer);
   // In a window the wall time includes the present (where a GL driver does its drawing).
-  if (l.frameTimes)
+  // Each line is flushed as its frame ends: a tool watching the file sees when the first
+  // frame was drawn (the start-up benchmark times the cold start so).
+  if (l.frameTimes) {
     std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
                  static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
+    std::fflush(l.frameTimes.get());
+  }
   if (!cfg.headless) {
 #ifndef __EMSCRIPTEN__
     // Pace to the target frame rate when vsync does not (the browser paces its callbacks).

@@ -390,11 +390,13 @@ SDL_Surface* OverBackdrop(SDL_Surface* top, const std::string& backdrop, float s
   SDL_Surface* out = small ? SDL_CreateRGBSurfaceWithFormat(0, top->w, top->h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
   bool ok = out && SDL_SoftStretchLinear(small, nullptr, out, nullptr) == 0;
   if (small) SDL_FreeSurface(small);
-  SDL_Surface* over = ok ? SDL_ConvertSurfaceFormat(top, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  // The SVG loader makes RGBA32 already: no copy of a full-screen raster then.
+  const bool rgba = top->format->format == SDL_PIXELFORMAT_RGBA32;
+  SDL_Surface* over = !ok ? nullptr : rgba ? top : SDL_ConvertSurfaceFormat(top, SDL_PIXELFORMAT_RGBA32, 0);
   ok = over != nullptr;
   if (ok) {
     BlendOver(over, out);
-    SDL_FreeSurface(over);
+    if (over != top) SDL_FreeSurface(over);
   }
   if (!ok) {
     if (g_reported.insert(backdrop).second)
