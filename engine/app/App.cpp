@@ -480,6 +480,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
   Renderer2D::Attach(g_renderer);  // installs drawHook and Input::worldToScreen
   Renderer2D::SetOutputFormat(g_surface ? g_surface->format->format : SDL_GetWindowPixelFormat(g_window));
+  // The offscreen surface is drawn by the renderer alone and keeps its pixels between frames.
+  Renderer2D::SetOutputKeepsPixels(g_surface != nullptr);
   int ow, oh;
   OutputSize(ow, oh);
   Device::SetScreenSize(ow, oh);
@@ -635,8 +637,11 @@ bool Step(Loop& l) {
   const bool draws = !cfg.headless || lastFrame || g_quit || l.frameTimes;
   if (draws) {
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-    SDL_RenderClear(g_renderer);
-    if (App::drawHook) App::drawHook(g_renderer, l.ow, l.oh);
+    // The draw hook clears the frame with this colour itself, where it does not cover it.
+    if (App::drawHook)
+      App::drawHook(g_renderer, l.ow, l.oh);
+    else
+      SDL_RenderClear(g_renderer);
   }
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),

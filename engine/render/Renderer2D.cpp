@@ -87,6 +87,8 @@ std::vector<char> g_inCache;  // by command index
 // drawn again, and then copied whole.
 SDL_Texture* g_whole = nullptr;
 bool g_wholeValid = false;
+// The output keeps its pixels between frames (see SetOutputKeepsPixels): it stands in for g_whole.
+bool g_outputKept = false;
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
@@ -570,8 +572,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   SDL_RendererInfo info{};
   const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
+  // The output is cleared here where the frame does not cover it from a cached picture.
+  auto clearOutput = [&] {
+    SDL_RenderSetClipRect(g_r, nullptr);
+    SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+    SDL_RenderClear(g_r);
+  };
   if (!canCache) {
     FreeCache();
+    clearOutput();
     Replay(g_frame, 0, n);
     return;
   }
@@ -634,9 +643,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   }
   SDL_SetRenderTarget(g_r, nullptr);
   const size_t p = g_cachedCount;
-  if (p > 0 && !g_whole) g_whole = OutputTexture();
-  if (p == 0 || !g_whole) {
+  if (p > 0 && !g_whole && !g_outputKept) g_whole = OutputTexture();
+  if (p == 0 || (!g_whole && !g_outputKept)) {
     g_wholeValid = false;
+    if (p == 0) clearOutput();
     if (p > 0) {
       SDL_RenderSetClipRect(g_r, nullptr);
       SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
@@ -675,7 +685,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
-  SDL_SetRenderTarget(g_r, g_whole);
+  // A kept output holds the previous frame itself; otherwise g_whole does and is copied out.
+  SDL_SetRenderTarget(g_r, g_outputKept ? nullptr : g_whole);
   SDL_RenderSetClipRect(g_r, nullptr);
   if (full) {
     SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
@@ -690,6 +701,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   g_wholeValid = true;
+  if (g_outputKept) return;
   SDL_SetRenderTarget(g_r, nullptr);
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_RenderCopy(g_r, g_whole, nullptr, nullptr);
@@ -803,6 +815,14 @@ int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 
+void Renderer2D::SetOutputKeepsPixels(bool on) {
+  if (on == g_outputKept) return;
+  g_outputKept = on;
+  g_wholeValid = false;
+  if (g_whole) SDL_DestroyTexture(g_whole);
+  g_whole = nullptr;
+}
+
 void Renderer2D::SetOutputFormat(uint32_t format) {
   if (format == g_outputFormat) return;
   g_outputFormat = format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -814,6 +834,7 @@ void Renderer2D::Detach() {
   PurgeTextures();
   FreeCache();
   FreeGroup();
+  g_outputKept = false;
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
