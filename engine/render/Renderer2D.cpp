@@ -442,12 +442,17 @@ void ForgetFadedCopy(SDL_Texture* t) {
   g_fadedCopies.erase(it);
 }
 
-// Draws one command (its vertices in `verts`) with its clip and blend mode.
-void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts) {
+// Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
+// `within` when given (the pixels there are those of the command drawn whole).
+void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* within = nullptr) {
+  SDL_Rect clip = c.clip;
+  if (within && c.clipped && !SDL_IntersectRect(&c.clip, within, &clip)) return;
+  if (within && !c.clipped) clip = *within;
+  const bool clipped = c.clipped || within;
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
     if (SDL_Texture* copy = FadedCopyOf(c.tex)) tex = copy;
-  SDL_RenderSetClipRect(g_r, c.clipped ? &c.clip : nullptr);
+  SDL_RenderSetClipRect(g_r, clipped ? &clip : nullptr);
   if (tex)
     SDL_SetTextureBlendMode(tex, c.blend);
   else if (c.blend != SDL_BLENDMODE_BLEND)
@@ -655,36 +660,32 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
     return;
   }
-  // The region where the commands after the cached ones changed since the previous frame,
-  // grown until every command that touches it lies inside it (so each is drawn whole).
+  // The regions where the commands after the cached ones changed since the previous frame: each
+  // changed command's box now and before, overlapping ones merged. Each is restored from the
+  // cached picture and the commands touching it are drawn again, clipped to it.
   bool full = !g_wholeValid || g_prev.cmds.size() != n;
-  SDL_Rect dirty{};
-  auto add = [&dirty](const SDL_Rect& r) {
+  std::vector<SDL_Rect> dirty;
+  auto add = [&dirty](SDL_Rect r) {
     if (SDL_RectEmpty(&r)) return;
-    if (SDL_RectEmpty(&dirty))
-      dirty = r;
-    else
-      SDL_UnionRect(&dirty, &r, &dirty);
+    for (size_t k = 0; k < dirty.size();) {
+      if (Overlap(dirty[k], r)) {
+        SDL_UnionRect(&dirty[k], &r, &r);
+        dirty.erase(dirty.begin() + static_cast<long>(k));
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    dirty.push_back(r);
   };
   for (size_t i = 0; !full && i < n; ++i)
     if (!g_inCache[i] && !same[i]) {
       add(g_frame.cmds[i].box);
       add(g_prev.cmds[i].box);
     }
-  for (bool grew = true; !full && grew && !SDL_RectEmpty(&dirty);) {
-    grew = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (g_inCache[i]) continue;
-      const SDL_Rect& b = g_frame.cmds[i].box;
-      SDL_Rect both{}, joined{};
-      if (!SDL_IntersectRect(&b, &dirty, &both)) continue;
-      SDL_UnionRect(&b, &dirty, &joined);
-      if (SDL_RectEquals(&joined, &dirty)) continue;
-      dirty = joined;
-      grew = true;
-    }
-  }
-  if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
+  double dirtyArea = 0;
+  for (const SDL_Rect& d : dirty) dirtyArea += static_cast<double>(d.w) * d.h;
+  if (!full && dirtyArea > 0.5 * g_w * g_h) full = true;
   // A kept output holds the previous frame itself; otherwise g_whole does and is copied out.
   SDL_SetRenderTarget(g_r, g_outputKept ? nullptr : g_whole);
   SDL_RenderSetClipRect(g_r, nullptr);
@@ -692,12 +693,12 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
     for (size_t i = 0; i < n; ++i)
       if (!g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
-  } else if (!SDL_RectEmpty(&dirty)) {
-    SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
-    for (size_t i = 0; i < n; ++i) {
-      if (g_inCache[i]) continue;
-      SDL_Rect both{};
-      if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
+  } else {
+    for (const SDL_Rect& d : dirty) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_RenderCopy(g_r, g_cache, &d, &d);
+      for (size_t i = 0; i < n; ++i)
+        if (!g_inCache[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
   g_wholeValid = true;
