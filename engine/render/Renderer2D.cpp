@@ -61,6 +61,9 @@ struct DrawCmd {
   SDL_Rect box{};               // every pixel it may touch (empty: none)
   // An opaque picture copied whole pixels one to one in one faded colour (see FadedCopyOf).
   bool fadedCopy = false;
+  // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
+  // when the group's commands change.
+  unsigned groupVersion = 0;
 };
 struct DrawList {
   std::vector<DrawCmd> cmds;
@@ -108,7 +111,9 @@ DrawList g_group, g_groupPrev;
 bool g_groupDrawn = false;  // this frame has a group command
 SDL_Texture* g_groupTex = nullptr;
 int g_groupW = 0, g_groupH = 0;
-bool g_groupValid = false;  // g_groupTex shows g_groupPrev
+bool g_groupValid = false;    // g_groupTex shows g_groupPrev
+bool g_groupChanged = false;  // this frame's group content differs from what g_groupTex shows
+unsigned g_groupVersion = 0;
 long g_groupLastFrame = 0;
 constexpr long kGroupIdleFrames = 30;
 
@@ -474,7 +479,7 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy)
+      x.fadedCopy != y.fadedCopy || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -527,9 +532,7 @@ bool Reorderable(const DrawList& l, const std::vector<char>& in) {
 
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
-  bool same = g_groupValid && g_group.cmds.size() == g_groupPrev.cmds.size();
-  for (size_t i = 0; same && i < g_group.cmds.size(); ++i) same = SameCmd(g_group, i, g_groupPrev, i);
-  if (!same) {
+  if (g_groupChanged || !g_groupValid) {
     SDL_Texture* target = SDL_GetRenderTarget(g_r);
     g_groupValid = SDL_SetRenderTarget(g_r, g_groupTex) == 0;
     if (g_groupValid) {
@@ -786,6 +789,10 @@ bool Renderer2D::EndGroup(float alpha) {
   }
   g_frame.cmds.resize(first);
   g_frame.verts.resize(firstVert);
+  bool same = g_groupValid && g_group.cmds.size() == g_groupPrev.cmds.size();
+  for (size_t i = 0; same && i < g_group.cmds.size(); ++i) same = SameCmd(g_group, i, g_groupPrev, i);
+  g_groupChanged = !same;
+  if (g_groupChanged) ++g_groupVersion;
   g_groupDrawn = true;
   g_groupLastFrame = g_drawFrame;
   const auto a = static_cast<Uint8>(std::lround(mathf::Clamp01(alpha) * 255.0f));
@@ -802,6 +809,7 @@ bool Renderer2D::EndGroup(float alpha) {
   cmd.count = 6;
   cmd.area = w * h;
   cmd.box = {0, 0, g_w, g_h};
+  cmd.groupVersion = g_groupVersion;
   g_frame.verts.insert(g_frame.verts.end(), {tl, tr, br, tl, br, bl});
   g_frame.cmds.push_back(cmd);
   return true;

@@ -110,25 +110,24 @@ TEST_F(UITest, AFullScreenGroupFadesAsOnePicture) {
   back->color = {1, 0, 0, 1};
   Image* square = Box("square", {0, 0}, {200, 200}, {1, 1, 1, 0.5f}, group->transform());
   const int tol = 6;
-  // Alpha, where the square is (canvas units right of the centre), its pixel, a pixel beside it.
+  // Alpha, where the square is (canvas units right of the centre), for how many frames (held
+  // long enough, the faded picture joins the frame cache), its pixel, a pixel beside it.
   struct Step {
     float alpha, squareAt;
+    int frames;
     Rgba inside, outside;
   };
   const Step steps[] = {
-      {1, 0, {255, 128, 128, 255}, {255, 0, 0, 255}},      // the group as composed
-      {0.5f, 0, {128, 64, 191, 255}, {128, 0, 128, 255}},  // half of it over the blue
-      {0.5f, 0, {128, 64, 191, 255}, {128, 0, 128, 255}},
-      {0.5f, 300, {128, 64, 191, 255}, {128, 0, 128, 255}},  // the square moved while fading
-      {0.25f, 300, {64, 32, 223, 255}, {64, 0, 191, 255}},
-      {0.25f, 300, {64, 32, 223, 255}, {64, 0, 191, 255}},
-      {0, 300, {0, 0, 255, 255}, {0, 0, 255, 255}},
+      {1, 0, 1, {255, 128, 128, 255}, {255, 0, 0, 255}},        // the group as composed
+      {0.5f, 0, 6, {128, 64, 191, 255}, {128, 0, 128, 255}},    // half of it over the blue
+      {0.5f, 300, 1, {128, 64, 191, 255}, {128, 0, 128, 255}},  // the square moved, the same alpha
+      {0.25f, 300, 2, {64, 32, 223, 255}, {64, 0, 191, 255}},  {0, 300, 1, {0, 0, 255, 255}, {0, 0, 255, 255}},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
     fade->alpha = s.alpha;
     square->rectTransform()->SetAnchoredPosition({s.squareAt, 0});
-    Draw();
+    for (int f = 0; f < s.frames; ++f) Draw();
     const int x = 54 + static_cast<int>(s.squareAt / 10);
     EXPECT_TRUE(Near(At(x, 96), s.inside.r, s.inside.g, s.inside.b, tol)) << "step " << i << ": " << At(x, 96);
     EXPECT_TRUE(Near(At(x, 60), s.outside.r, s.outside.g, s.outside.b, tol)) << "step " << i << ": " << At(x, 60);
