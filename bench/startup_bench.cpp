@@ -1,7 +1,7 @@
 // Start-up time and memory of the game itself, run as a process the way a player starts it
 // (headless: offscreen video, dummy audio, 540x960 unless noted):
-// - cold start to the first drawn frame: the whole run of `--frames 1` (process start, content,
-//   the start scene, one frame drawn, shut-down), so the figure is an upper bound;
+// - cold start to the first drawn frame: process start, content, the start scene and one frame
+//   drawn, until the game writes that frame's time; the whole run with shut-down beside it;
 // - memory while playing: resident set size sampled every 2 ms over a run of N frames; peak is
 //   the highest sample (and the kernel's high-water mark), steady the median of the last half.
 // - frame time at 1080x1920 on the software renderer, each frame timed by the game itself.
@@ -28,8 +28,9 @@ fs::path GameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() 
 
 struct Run {
   double seconds = 0;
-  double peakMb = 0;    // kernel high-water mark
-  double steadyMb = 0;  // median RSS over the second half of the run
+  double firstFrameSeconds = 0;  // when the watched frame-times file got its first line; 0: never
+  double peakMb = 0;             // kernel high-water mark
+  double steadyMb = 0;           // median RSS over the second half of the run
   bool ok = false;
 };
 
@@ -43,7 +44,8 @@ double RssMb(pid_t pid) {
 
 // `level` > 0: a player who has reached that stage (from level 5 on the start leads home).
 // `window`: in a real window on the display of the environment (DISPLAY) instead of headless.
-Run RunGame(std::vector<std::string> args, int level = 0, bool window = false) {
+// `watch`: the run's --frame-times file; the game flushes each frame's line as the frame ends.
+Run RunGame(std::vector<std::string> args, int level = 0, bool window = false, const fs::path& watch = {}) {
   fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
@@ -77,6 +79,9 @@ Run RunGame(std::vector<std::string> args, int level = 0, bool window = false) {
     pid_t done = wait4(pid, &status, WNOHANG, &ru);
     if (done == pid) break;
     samples.push_back(RssMb(pid));
+    std::error_code ec;
+    if (!watch.empty() && r.firstFrameSeconds == 0 && fs::file_size(watch, ec) > 0 && !ec)
+      r.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -96,19 +101,69 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// One 300-frame run at 1080x1920 with every frame timed by the game itself (--frame-times):
+// the processor time of each frame's logic and drawing (`window` false, headless) or its wall
+// time including the present (`window`, where the GL driver draws). The first 30 frames
+// (loading, first rasters) are left out. False when the game did not run or timed no frames.
+struct FrameStats {
+  double p95 = 0, median = 0;
+};
+
+bool RunFrames(const std::string& scene, bool monkey, bool window, FrameStats& out) {
+  const bool home = scene == "Home";  // reached from the start by a player past stage 5
+  const fs::path times =
+      fs::temp_directory_path() / ("pw_frames_" + std::to_string(::getpid()) + (window ? "_window" : "") + ".txt");
+  std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920", "--frame-times", times.string()};
+  if (!home) args.insert(args.end(), {"--scene", scene});
+  if (monkey) args.insert(args.end(), {"--monkey", "3"});
+  const bool ran = RunGame(args, home ? 6 : 0, window).ok;
+  std::vector<double> ms;
+  std::ifstream in(times);
+  double cpu = 0, wall = 0;
+  while (in >> cpu >> wall) ms.push_back(window ? wall : cpu);
+  in.close();
+  fs::remove(times);
+  if (!ran || ms.size() <= 30) return false;
+  ms.erase(ms.begin(), ms.begin() + 30);
+  std::sort(ms.begin(), ms.end());
+  out.p95 = ms[ms.size() * 95 / 100];
+  out.median = ms[ms.size() / 2];
+  return true;
+}
+
+void ReportFrames(benchmark::State& state, const std::string& label, const std::vector<double>& p95s,
+                  const std::vector<double>& medians) {
+  state.SetLabel(label);
+  state.counters["p95_ms"] = Median(p95s);
+  state.counters["median_ms"] = Median(medians);
+  state.counters["goal_p95_ms"] = 16.7;
+}
+
+const char* kFrameScenes[] = {"Home", "1.2", "10.2", "25.1"};
+
 }  // namespace
 
-// Cold start to the first drawn frame; the median of the iterations is reported.
+// Cold start to the first drawn frame: from the process start until the game has drawn its
+// first frame and written its line to the frame-times file (watched every 2 ms); the whole
+// run (with content unloading and shut-down) beside it. Medians of the iterations.
 static void BM_ColdStartToFirstFrame(benchmark::State& state) {
-  std::vector<double> ms;
+  const fs::path times = fs::temp_directory_path() / ("pw_first_frame_" + std::to_string(::getpid()) + ".txt");
+  std::vector<double> first, whole;
   for (auto _ : state) {
-    Run r = RunGame({"--frames", "1", "--size", "540x960"});
-    if (!r.ok) state.SkipWithError("the game did not run");
-    ms.push_back(r.seconds * 1000);
-    state.SetIterationTime(r.seconds);
+    fs::remove(times);
+    Run r = RunGame({"--frames", "1", "--size", "540x960", "--frame-times", times.string()}, 0, false, times);
+    if (!r.ok || r.firstFrameSeconds == 0) {
+      state.SkipWithError("the game did not run or drew no frame");
+      break;
+    }
+    first.push_back(r.firstFrameSeconds * 1000);
+    whole.push_back(r.seconds * 1000);
+    state.SetIterationTime(r.firstFrameSeconds);
   }
-  state.counters["median_ms"] = Median(ms);
-  state.counters["goal_ms"] = 300;
+  fs::remove(times);
+  state.counters["first_frame_ms"] = Median(first);
+  state.counters["goal_first_frame_ms"] = 300;
+  state.counters["whole_run_ms"] = Median(whole);
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -139,43 +194,24 @@ static void BM_MemoryWhilePlaying(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Frame time at 1080x1920 on the software renderer (headless): every frame of a 300-frame run
-// is drawn and timed by the game itself (--frame-times, processor time of the frame's logic
-// and drawing); the first 30 frames (loading, first rasters) are left out. Stages at rest
-// and under the monkey's random taps (screws lifted and driven, plates falling); the median
-// of each run's p95 and median is reported.
+// Frame time at 1080x1920 on the software renderer (headless), stages at rest and under the
+// monkey's random taps (screws lifted and driven, plates falling); the median of each run's
+// p95 and median is reported.
 static void BM_FrameTime1080(benchmark::State& state) {
-  static const char* kScenes[] = {"Home", "1.2", "10.2", "25.1"};
-  const std::string scene = kScenes[state.range(0)];
-  const bool home = scene == "Home";  // reached from the start by a player past stage 5
+  const std::string scene = kFrameScenes[state.range(0)];
   const bool monkey = state.range(1) == 1;
   std::vector<double> p95s, medians;
-  fs::path times = fs::temp_directory_path() / ("pw_frames_" + std::to_string(::getpid()) + ".txt");
   for (auto _ : state) {
-    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920", "--frame-times", times.string()};
-    if (!home) args.insert(args.end(), {"--scene", scene});
-    if (monkey) args.insert(args.end(), {"--monkey", "3"});
-    Run r = RunGame(args, home ? 6 : 0);
-    if (!r.ok) state.SkipWithError("the game did not run");
-    std::vector<double> cpu;
-    std::ifstream in(times);
-    double c = 0, wall = 0;
-    while (in >> c >> wall) cpu.push_back(c);
-    if (cpu.size() <= 30) {
-      state.SkipWithError("no frame times");
+    FrameStats f;
+    if (!RunFrames(scene, monkey, false, f)) {
+      state.SkipWithError("the game did not run or timed no frames");
       break;
     }
-    cpu.erase(cpu.begin(), cpu.begin() + 30);
-    std::sort(cpu.begin(), cpu.end());
-    p95s.push_back(cpu[cpu.size() * 95 / 100]);
-    medians.push_back(cpu[cpu.size() / 2]);
-    state.SetIterationTime(medians.back() / 1000);
+    p95s.push_back(f.p95);
+    medians.push_back(f.median);
+    state.SetIterationTime(f.median / 1000);
   }
-  fs::remove(times);
-  state.SetLabel(scene + (monkey ? " under random taps" : " at rest"));
-  state.counters["p95_ms"] = Median(p95s);
-  state.counters["median_ms"] = Median(medians);
-  state.counters["goal_p95_ms"] = 16.7;
+  ReportFrames(state, scene + (monkey ? " under random taps" : " at rest"), p95s, medians);
 }
 BENCHMARK(BM_FrameTime1080)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
@@ -184,12 +220,9 @@ BENCHMARK(BM_FrameTime1080)
     ->Unit(benchmark::kMillisecond);
 
 // Frame time at 1080x1920 in a window (run by scripts/bench under Xvfb, where SDL draws with
-// OpenGL on Mesa's software driver): the wall time of each frame including its present, where
-// the driver does its drawing; the first 30 frames are left out. Without a display it is skipped.
+// OpenGL on Mesa's software driver). Without a display it is skipped.
 static void BM_FrameTimeWindow(benchmark::State& state) {
-  static const char* kScenes[] = {"Home", "1.2", "10.2", "25.1"};
-  const std::string scene = kScenes[state.range(0)];
-  const bool home = scene == "Home";
+  const std::string scene = kFrameScenes[state.range(0)];
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display (scripts/bench runs this under xvfb-run)");
     for (auto _ : state) {
@@ -197,30 +230,16 @@ static void BM_FrameTimeWindow(benchmark::State& state) {
     return;
   }
   std::vector<double> p95s, medians;
-  fs::path times = fs::temp_directory_path() / ("pw_window_frames_" + std::to_string(::getpid()) + ".txt");
   for (auto _ : state) {
-    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920", "--frame-times", times.string()};
-    if (!home) args.insert(args.end(), {"--scene", scene});
-    Run r = RunGame(args, home ? 6 : 0, true);
-    if (!r.ok) state.SkipWithError("the game did not run");
-    std::vector<double> wall;
-    std::ifstream in(times);
-    double c = 0, w = 0;
-    while (in >> c >> w) wall.push_back(w);
-    if (wall.size() <= 30) {
-      state.SkipWithError("no frame times");
+    FrameStats f;
+    if (!RunFrames(scene, false, true, f)) {
+      state.SkipWithError("the game did not run or timed no frames");
       break;
     }
-    wall.erase(wall.begin(), wall.begin() + 30);
-    std::sort(wall.begin(), wall.end());
-    p95s.push_back(wall[wall.size() * 95 / 100]);
-    medians.push_back(wall[wall.size() / 2]);
-    state.SetIterationTime(medians.back() / 1000);
+    p95s.push_back(f.p95);
+    medians.push_back(f.median);
+    state.SetIterationTime(f.median / 1000);
   }
-  fs::remove(times);
-  state.SetLabel(scene + " in a window");
-  state.counters["p95_ms"] = Median(p95s);
-  state.counters["median_ms"] = Median(medians);
-  state.counters["goal_p95_ms"] = 16.7;
+  ReportFrames(state, scene + " in a window", p95s, medians);
 }
 BENCHMARK(BM_FrameTimeWindow)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

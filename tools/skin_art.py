@@ -400,8 +400,26 @@ def thumbnail(full):
     return svg(270, 480, '  <g transform="scale(0.25)">\n%s  </g>\n' % inner, defs)
 
 
+def stacked(under, over):
+    """One drawing of two full-screen SVGs of the same size: `over` drawn on `under` (a picture
+    over its backdrop, as the game draws them)."""
+    def split(full):
+        inner = full.split("\n", 1)[1].rsplit("</svg>", 1)[0]
+        if "<defs>" not in inner:
+            return "", inner
+        before, rest = inner.split("  <defs>\n", 1)
+        defs, after = rest.split("  </defs>\n", 1)
+        return defs, before + after
+    d0, b0 = split(under)
+    d1, b1 = split(over)
+    return svg(1080, 1920, b0 + b1, d0 + d1)
+
+
 def backgrounds():
-    full0 = open(os.path.join(ROOT, "Skin/BG/bgr_0.svg"), encoding="utf-8").read()
+    # Background 0 is drawn by hand: its gradients in a backdrop, its fine lines over it.
+    def read(rel):
+        return open(os.path.join(ROOT, rel), encoding="utf-8").read()
+    full0 = stacked(read("Skin/BG/bgr_0_backdrop.svg"), read("Skin/BG/bgr_0.svg"))
     write("Skin/BG/BgUI/bgr_0.svg", thumbnail(full0))
     for i, draw in ((1, bg_sky), (2, bg_meadow), (3, bg_night)):
         full = draw()

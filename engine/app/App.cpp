@@ -480,8 +480,6 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   SDL_SetRenderDrawBlendMode(g_renderer, SDL_BLENDMODE_BLEND);
   Renderer2D::Attach(g_renderer);  // installs drawHook and Input::worldToScreen
   Renderer2D::SetOutputFormat(g_surface ? g_surface->format->format : SDL_GetWindowPixelFormat(g_window));
-  // The offscreen surface is drawn by the renderer alone and keeps its pixels between frames.
-  Renderer2D::SetOutputKeepsPixels(g_surface != nullptr);
   int ow, oh;
   OutputSize(ow, oh);
   Device::SetScreenSize(ow, oh);
@@ -636,8 +634,8 @@ bool Step(Loop& l) {
   // Offscreen, only the frame that is written out needs drawing (unless frames are timed).
   const bool draws = !cfg.headless || lastFrame || g_quit || l.frameTimes;
   if (draws) {
+    // The hook draws every pixel (over the clear colour), so the frame is cleared only without one.
     SDL_SetRenderDrawColor(g_renderer, 30, 24, 20, 255);
-    // The draw hook clears the frame with this colour itself, where it does not cover it.
     if (App::drawHook)
       App::drawHook(g_renderer, l.ow, l.oh);
     else
@@ -671,9 +669,13 @@ bool Step(Loop& l) {
   }
   if (!cfg.headless) SDL_RenderPresent(g_renderer);
   // In a window the wall time includes the present (where a GL driver does its drawing).
-  if (l.frameTimes)
+  // Each line is flushed as its frame ends: a tool watching the file sees when the first
+  // frame was drawn (the start-up benchmark times the cold start so).
+  if (l.frameTimes) {
     std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
                  static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
+    std::fflush(l.frameTimes.get());
+  }
   if (!cfg.headless) {
 #ifndef __EMSCRIPTEN__
     // Pace to the target frame rate when vsync does not (the browser paces its callbacks).

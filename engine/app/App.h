@@ -58,8 +58,8 @@ class App {
   static int Main(int argc, char** argv, const std::string& defaultScene);
 
   // Drawing: the drawing layer installs this; called once per frame after the frame's logic
-  // with the renderer and its output size in pixels; it clears the frame with the renderer's
-  // draw colour itself. Until set, frames are cleared only.
+  // with the renderer and its output size in pixels. It draws every pixel of the output (what
+  // it leaves bare in the draw colour set before the call). Until set, frames are cleared only.
   static std::function<void(SDL_Renderer*, int w, int h)> drawHook;
   // Called once after SDL is up and before the first scene loads (audio, fonts...).
   static std::function<void(const AppConfig&)> initHook;

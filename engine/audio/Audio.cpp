@@ -26,7 +26,7 @@ namespace {
 enum class MixerState { Closed, Open, TimingOnly };
 MixerState g_state = MixerState::Closed;
 bool g_weInitAudio = false;
-int g_freq = 44100, g_channels = 2;
+int g_freq = 44100, g_channels = 1;
 Uint16 g_format = AUDIO_S16SYS;
 
 int g_allocated = 0;      // mixer channels allocated (index 0 is the music channel)
@@ -296,7 +296,10 @@ bool Audio::Open() {
     g_weInitAudio = true;
   }
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // One channel: every sound of the game is mono and none is panned, so a stereo mix would hold
+  // each clip twice over in the mixer's format (a music track is 6.5 MB in mono); SDL spreads the
+  // mono mix over the device's speakers.
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
     std::string err = Mix_GetError();
     Mix_Quit();
     if (g_weInitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);

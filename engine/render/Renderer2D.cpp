@@ -83,15 +83,14 @@ DrawList g_frame, g_prev;  // this frame's commands; the previous frame's
 // those of the frame drawn in order. Valid while the cached commands stay the same.
 SDL_Texture* g_cache = nullptr;
 int g_cacheW = 0, g_cacheH = 0;
+// Whether the output holds the last frame as drawn (and nothing drawn over it since). A
+// renderer that draws into a surface of its own (no window: headless runs) keeps its pixels
+// from one frame to the next, so a frame that changed in part of the screen is drawn over the
+// previous one without a second screen-sized picture; a window's back buffer is not kept.
+bool g_outputKept = false;
+int g_keptW = 0, g_keptH = 0;
 size_t g_cachedCount = 0;     // commands in the cached picture
 std::vector<char> g_inCache;  // by command index
-// The previous frame as drawn, when the cache is in use: a frame whose later commands changed
-// only in a small region is that region restored from the cache with the commands touching it
-// drawn again, and then copied whole.
-SDL_Texture* g_whole = nullptr;
-bool g_wholeValid = false;
-// The output keeps its pixels between frames (see SetOutputKeepsPixels): it stands in for g_whole.
-bool g_outputKept = false;
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
@@ -362,6 +361,71 @@ bool IsSvg(const std::string& file) {
   return file.size() > 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
 }
 
+// An SVG rasterised at w x h, or a PNG as it is.
+SDL_Surface* Raster(const std::string& file, int w, int h) {
+  if (!IsSvg(file)) return IMG_Load(file.c_str());
+  SDL_Surface* surf = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+    surf = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return surf;
+}
+
+// `top` blended over `base` in place (both RGBA32, not premultiplied, the same size), rounded
+// to nearest. SDL's own blit rounds down: an opaque base came out 253 opaque under the picture's
+// faint lines, and their colours a few steps dark.
+void BlendOver(const SDL_Surface* top, SDL_Surface* base) {
+  for (int y = 0; y < base->h; ++y) {
+    const auto* t = static_cast<const Uint8*>(top->pixels) + y * top->pitch;
+    auto* b = static_cast<Uint8*>(base->pixels) + y * base->pitch;
+    for (int x = 0; x < base->w; ++x, t += 4, b += 4) {
+      const int a = t[3];
+      if (a == 0) continue;
+      if (a == 255) {
+        std::memcpy(b, t, 4);
+        continue;
+      }
+      const int ba = b[3] * (255 - a);  // the base's share, times 255
+      const int oa = a * 255 + ba;      // the result's alpha, times 255
+      for (int k = 0; k < 3; ++k) b[k] = static_cast<Uint8>((t[k] * a * 255 + b[k] * ba + oa / 2) / oa);
+      b[3] = static_cast<Uint8>((oa + 127) / 255);
+    }
+  }
+}
+
+// `top` (freed here) blended over its backdrop: the backdrop rasterised at `scale` of top's size
+// and stretched to it with linear filtering. A soft full-screen gradient costs the SVG
+// rasteriser the same per pixel as a sharp one; at a quarter of the size it costs a sixteenth
+// and looks the same stretched. Without a readable backdrop, `top` alone.
+SDL_Surface* OverBackdrop(SDL_Surface* top, const std::string& backdrop, float scale) {
+  const int bw = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->w) * scale)));
+  const int bh = std::max(1, static_cast<int>(std::lround(static_cast<float>(top->h) * scale)));
+  SDL_Surface* raw = Raster(backdrop, bw, bh);
+  SDL_Surface* small = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (raw) SDL_FreeSurface(raw);
+  SDL_Surface* out = small ? SDL_CreateRGBSurfaceWithFormat(0, top->w, top->h, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+  bool ok = out && SDL_SoftStretchLinear(small, nullptr, out, nullptr) == 0;
+  if (small) SDL_FreeSurface(small);
+  // The SVG loader makes RGBA32 already: no copy of a full-screen raster then.
+  const bool rgba = top->format->format == SDL_PIXELFORMAT_RGBA32;
+  SDL_Surface* over = !ok ? nullptr : rgba ? top : SDL_ConvertSurfaceFormat(top, SDL_PIXELFORMAT_RGBA32, 0);
+  ok = over != nullptr;
+  if (ok) {
+    BlendOver(over, out);
+    if (over != top) SDL_FreeSurface(over);
+  }
+  if (!ok) {
+    if (g_reported.insert(backdrop).second)
+      Log::Error(backdrop + ": cannot be drawn as a backdrop (" + SDL_GetError() +
+                 "); the picture is drawn without it");
+    if (out) SDL_FreeSurface(out);
+    return top;
+  }
+  SDL_FreeSurface(top);
+  return out;
+}
+
 // Rasterisation scales come in steps of 2^(1/4), so an animated scale reuses a few textures.
 // Whether `file` (declared `px` in size) is one opaque colour at its declared size.
 bool FlatSvg(const std::string& file, Vec2 px) {
@@ -401,10 +465,14 @@ float Bucket(float scale) {
 // generic code; a picture without one blends with one alpha for the whole copy, about five
 // times faster (a full-screen picture fading in or out: 20 ms against 4 ms). The results
 // differ from the generic path by at most 2 of 255 per channel.
+// A copy is let go once it has not been drawn for a while (a full-screen picture that faded in
+// and stays would otherwise keep a second raster of the screen); it is made again if needed.
 std::map<SDL_Texture*, SDL_Texture*> g_fadedCopies;
+std::map<SDL_Texture*, long> g_fadedUse;  // the draw frame each copy was last drawn in
 
 // The alpha-less copy of opaque texture `t`, made on first use (null if it cannot be made).
 SDL_Texture* FadedCopyOf(SDL_Texture* t) {
+  g_fadedUse[t] = g_drawFrame;
   if (auto it = g_fadedCopies.find(t); it != g_fadedCopies.end()) return it->second;
   Uint32 format = 0;
   int w = 0, h = 0;
@@ -441,10 +509,18 @@ SDL_Texture* FadedCopyOf(SDL_Texture* t) {
 }
 
 void ForgetFadedCopy(SDL_Texture* t) {
+  g_fadedUse.erase(t);
   auto it = g_fadedCopies.find(t);
   if (it == g_fadedCopies.end()) return;
   if (it->second) SDL_DestroyTexture(it->second);
   g_fadedCopies.erase(it);
+}
+
+void PruneIdleFadedCopies() {
+  std::vector<SDL_Texture*> idle;
+  for (const auto& [t, last] : g_fadedUse)
+    if (g_drawFrame - last > kTextureShortIdleFrames) idle.push_back(t);
+  for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
 // Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
@@ -491,20 +567,21 @@ bool Uses(const DrawList& l, SDL_Texture* t) {
 
 // Forgets the previous frame and the cached picture (a texture they draw is gone).
 void ForgetFrames() {
+  g_outputKept = false;
   g_prev.clear();
   g_cachedCount = 0;
   g_inCache.clear();
-  g_wholeValid = false;
   g_sameFor.clear();
 }
 
 void FreeCache() {
   if (g_cache) SDL_DestroyTexture(g_cache);
-  if (g_whole) SDL_DestroyTexture(g_whole);
-  g_cache = g_whole = nullptr;
+  g_cache = nullptr;
   g_cacheW = g_cacheH = 0;
   ForgetFrames();
 }
+
+bool OutputKeepsPixels() { return g_software && !SDL_RenderGetWindow(g_r); }
 
 // A target texture of the output's size; in the output's own format a copy is a copy of rows.
 SDL_Texture* OutputTexture() {
@@ -580,15 +657,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   SDL_RendererInfo info{};
   const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
-  // The output is cleared here where the frame does not cover it from a cached picture.
-  auto clearOutput = [&] {
-    SDL_RenderSetClipRect(g_r, nullptr);
-    SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
-    SDL_RenderClear(g_r);
-  };
   if (!canCache) {
     FreeCache();
-    clearOutput();
+    SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+    SDL_RenderClear(g_r);
     Replay(g_frame, 0, n);
     return;
   }
@@ -629,9 +701,6 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
-        if (g_whole) SDL_DestroyTexture(g_whole);
-        g_whole = nullptr;
-        g_wholeValid = false;
         g_cache = OutputTexture();
         g_cacheW = g_cache ? g_w : 0;
         g_cacheH = g_cache ? g_h : 0;
@@ -650,23 +719,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
   }
   SDL_SetRenderTarget(g_r, nullptr);
+  SDL_RenderSetClipRect(g_r, nullptr);
   const size_t p = g_cachedCount;
-  if (p > 0 && !g_whole && !g_outputKept) g_whole = OutputTexture();
-  if (p == 0 || (!g_whole && !g_outputKept)) {
-    g_wholeValid = false;
-    if (p == 0) clearOutput();
-    if (p > 0) {
-      SDL_RenderSetClipRect(g_r, nullptr);
-      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
-    }
-    for (size_t i = 0; i < n; ++i)
-      if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
-    return;
-  }
-  // The regions where the commands after the cached ones changed since the previous frame: each
-  // changed command's box now and before, overlapping ones merged. Each is restored from the
-  // cached picture and the commands touching it are drawn again, clipped to it.
-  bool full = !g_wholeValid || g_prev.cmds.size() != n;
+  // A frame whose later commands changed only in part of the screen, on an output that still
+  // holds the previous frame: each changed command's box now and before (overlapping boxes
+  // merged) is restored from the cached picture and the commands touching it are drawn again,
+  // clipped to it. Past half the screen, or on an output that does not keep its pixels, the
+  // frame is the cached picture copied out with every command it does not hold drawn over it.
+  bool full =
+      p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
   std::vector<SDL_Rect> dirty;
   auto add = [&dirty](SDL_Rect r) {
     if (SDL_RectEmpty(&r)) return;
@@ -689,13 +750,15 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   double dirtyArea = 0;
   for (const SDL_Rect& d : dirty) dirtyArea += static_cast<double>(d.w) * d.h;
   if (!full && dirtyArea > 0.5 * g_w * g_h) full = true;
-  // A kept output holds the previous frame itself; otherwise g_whole does and is copied out.
-  SDL_SetRenderTarget(g_r, g_outputKept ? nullptr : g_whole);
-  SDL_RenderSetClipRect(g_r, nullptr);
   if (full) {
-    SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    if (p > 0) {
+      SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
+    } else {
+      SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
+      SDL_RenderClear(g_r);
+    }
     for (size_t i = 0; i < n; ++i)
-      if (!g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
+      if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
   } else {
     for (const SDL_Rect& d : dirty) {
       SDL_RenderSetClipRect(g_r, nullptr);
@@ -704,11 +767,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
         if (!g_inCache[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
-  g_wholeValid = true;
-  if (g_outputKept) return;
-  SDL_SetRenderTarget(g_r, nullptr);
+  g_outputKept = true;
+  g_keptW = g_w;
+  g_keptH = g_h;
   SDL_RenderSetClipRect(g_r, nullptr);
-  SDL_RenderCopy(g_r, g_whole, nullptr, nullptr);
 }
 }  // namespace
 
@@ -824,14 +886,6 @@ int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 
-void Renderer2D::SetOutputKeepsPixels(bool on) {
-  if (on == g_outputKept) return;
-  g_outputKept = on;
-  g_wholeValid = false;
-  if (g_whole) SDL_DestroyTexture(g_whole);
-  g_whole = nullptr;
-}
-
 void Renderer2D::SetOutputFormat(uint32_t format) {
   if (format == g_outputFormat) return;
   g_outputFormat = format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -843,10 +897,10 @@ void Renderer2D::Detach() {
   PurgeTextures();
   FreeCache();
   FreeGroup();
-  g_outputKept = false;
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
+  g_fadedUse.clear();
   g_frame.clear();
   g_r = nullptr;
 }
@@ -890,15 +944,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
-  SDL_Surface* surf = nullptr;
-  if (svg) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      surf = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-    }
-  } else {
-    surf = IMG_Load(file.c_str());
-  }
+  SDL_Surface* surf = Raster(file, w, h);
   if (!surf) {
     if (g_reported.insert(file).second)
       Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
@@ -906,6 +952,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     g_textures[key] = t;
     return t;
   }
+  if (!sprite->backdropFile().empty()) surf = OverBackdrop(surf, sprite->backdropFile(), sprite->backdropScale());
   ++g_rasters;
   bool solid = false;
   Texture2D t = MakeTexture(surf, grey, &solid);
@@ -978,6 +1025,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
+    g_outputKept = false;  // drawn over the output outside a frame
     std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
     Draw(cmd, once);
     return;
@@ -1091,7 +1139,10 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_RenderFlush(g_r);
   static int frames = 0;
   if (++frames % 120 == 0) TextDraw::Prune();
-  if (++g_drawFrame % 10 == 0) PruneIdleTextures();
+  if (++g_drawFrame % 10 == 0) {
+    PruneIdleTextures();
+    PruneIdleFadedCopies();
+  }
 }
 
 }  // namespace engine

@@ -46,8 +46,10 @@ class Renderer2D {
   static SDL_Renderer* renderer();
 
   // Draws one frame: cameras by depth (each clears with its colour when asked), then the
-  // overlay passes in their order. `w`, `h`: output size in pixels. The output is cleared with
-  // the renderer's draw colour first (where the frame cache does not cover it anyway).
+  // overlay passes in their order. `w`, `h`: output size in pixels. Every pixel of the output
+  // is drawn; what no command covers gets the renderer's draw colour as it is at the call. On
+  // an output that keeps its pixels (a windowless software renderer) the frame may be drawn
+  // over the previous one, so nothing else should draw on the output between two frames.
   static void DrawFrame(int w, int h);
   // Output size of the frame being drawn (or last drawn).
   static int outputWidth();
@@ -94,9 +96,6 @@ class Renderer2D {
   // the last frames are kept drawn in a texture of the output's size and copied, and only the
   // rest is drawn again. Off: every frame is drawn in full.
   static void SetFrameCache(bool on);
-  // The output keeps its pixels from one frame to the next (a surface that only this renderer
-  // draws on): the frame cache then updates it in place, without a copy of the last frame.
-  static void SetOutputKeepsPixels(bool on);
   // The pixel format of the output (an SDL_PixelFormatEnum; 0: unknown), for the cached picture.
   static void SetOutputFormat(uint32_t format);
   // How often the cached picture was drawn from scratch (tests and benchmarks).

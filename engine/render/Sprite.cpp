@@ -149,6 +149,29 @@ std::optional<Vec2> DeclaredPictureSize(const std::string& file, std::string* er
 
 class SpriteLoader {
  public:
+  // "backdrop" names a picture (an SVG or PNG under the resources, without extension) and
+  // "backdropScale" (0, 1] the fraction of the raster's size it is rasterised at. A bad entry
+  // is reported and the picture drawn without a backdrop (or with it at full size).
+  static void ReadBackdrop(const nlohmann::json& j, const std::string& where, Sprite& s) {
+    if (j.contains("backdrop")) {
+      const auto& b = j["backdrop"];
+      auto file = b.is_string() ? Resources::FindFile(b.get<std::string>(), {".svg", ".png"}) : std::nullopt;
+      if (file)
+        s.backdrop_ = file->string();
+      else
+        Log::Error(where + "/backdrop: expected the name of a picture under " + Resources::ResourcesDir().string() +
+                   "; drawn without it");
+    }
+    if (j.contains("backdropScale")) {
+      const auto& v = j["backdropScale"];
+      const float f = v.is_number() ? v.get<float>() : 0.0f;
+      if (std::isfinite(f) && f > 0 && f <= 1)
+        s.backdropScale_ = f;
+      else
+        Log::Error(where + "/backdropScale: expected a number above 0 and at most 1; 1 is used");
+    }
+  }
+
   static std::shared_ptr<Sprite> Load(const std::string& path) {
     auto s = std::make_shared<Sprite>();
     s->path_ = path;
@@ -206,6 +229,7 @@ class SpriteLoader {
           Log::Error(where + ": " + e.what() + "; its outlines are left out");
           s->shapes_.clear();
         }
+        ReadBackdrop(j, where, *s);
         if (!std::isfinite(s->ppu_) || !std::isfinite(s->pivot_.x) || !std::isfinite(s->pivot_.y)) {
           Log::Error(where + ": pixelsPerUnit and pivot must be finite numbers");
           s->ppu_ = 100;

@@ -1,9 +1,10 @@
 // A picture: an SVG or PNG under content/resources, with an optional JSON beside it:
 //   {"pixelsPerUnit": 100, "pivot": [0.5, 0.5], "border": [left, bottom, right, top],
-//    "physicsShapes": [[[x, y], ...], ...]}
+//    "physicsShapes": [[[x, y], ...], ...], "backdrop": "OTHER/PICTURE", "backdropScale": 0.25}
 // pixelsPerUnit and border are in the picture's own pixels; physics shapes are in world units
-// relative to the pivot (what the plate body builder uses as outlines). A missing picture
-// gives a magenta placeholder and one diagnostic.
+// relative to the pivot (what the plate body builder uses as outlines). A backdrop is a soft
+// picture (gradients, glows) drawn under this one as part of it, rasterised at backdropScale
+// of the size and stretched. A missing picture gives a magenta placeholder and one diagnostic.
 #pragma once
 
 #include <array>
@@ -33,7 +34,9 @@ class Sprite {
   const std::array<float, 4>& border() const { return border_; }  // left, bottom, right, top (pixels)
   const std::vector<std::vector<Vec2>>& physicsShapes() const { return shapes_; }
   bool placeholder() const { return placeholder_; }
-  const std::string& file() const { return file_; }  // the picture file, empty for a placeholder
+  const std::string& file() const { return file_; }              // the picture file, empty for a placeholder
+  const std::string& backdropFile() const { return backdrop_; }  // empty: none
+  float backdropScale() const { return backdropScale_; }         // 0..1 of the raster's size
 
   // For the drawing layer: texture handles per rasterisation size, owned by the renderer.
   void* textureCache = nullptr;
@@ -42,8 +45,9 @@ class Sprite {
   static void ClearCache();
 
  private:
-  std::string path_, file_;
+  std::string path_, file_, backdrop_;
   float ppu_ = 100;
+  float backdropScale_ = 1;
   Vec2 pivot_{0.5f, 0.5f};
   Vec2 pixelSize_{100, 100};
   std::array<float, 4> border_{};

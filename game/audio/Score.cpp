@@ -360,34 +360,59 @@ long SongLoopSamples(const Song& song, float rate) {
   return static_cast<long>(std::llround(totalSteps * (15.0 / song.bpm) * rate));
 }
 
-// The mixing state of one song: the buses, the notes rendered so far, and where the work stands.
+// The mixing state of one song. Every note is placed first (in the order the lines are read);
+// then the song is mixed a piece of time at a time: the notes sounding in the piece are added
+// to a piece-long dry, room and echo bus in that order, the echo and the room run over the
+// piece, and the piece is folded into the loop. Each sample gets the same additions in the same
+// order as when whole-song buses are mixed line by line and then filtered, so the samples are
+// the same; only a piece of each bus is held, and a rendered note only while it sounds or will
+// sound again.
 struct SongRenderer::Work {
-  enum class Stage { Count, Lines, Echo, Reverb, Fold, Peak, Scale, Limit, Done };
-  // Samples of one piece of a closing pass: a fraction of a millisecond of work.
+  enum class Stage { Count, Mix, Peak, Scale, Limit, Done };
+  // Samples of one piece of a pass: a fraction of a millisecond of work.
   static constexpr size_t kChunk = 1 << 14;
+  // Samples of one mixed piece of the song.
+  static constexpr long kPiece = 1 << 12;
   const Song* song = nullptr;
   float rate = 0, ceiling = 0;
   double stepSec = 0;
   std::vector<SectionTiming> timeline;
   long loopLen = 0;
+  long total = 0;  // samples mixed: the loop, its tail, and whatever rings past them
   Buffer dry, room, echo, out;
   // Rendered notes are reused: the same instrument, pitch, length and loudness sound the same.
   using Key = std::tuple<int, int, int, int, int>;
-  std::map<Key, Buffer> cache;
-  std::map<Key, int> uses;  // how many notes still to come use each key
+  struct Rendered {
+    Instrument instrument = Instrument::Pluck;
+    NoteParams params;  // of the key's first note in line order, which the samples are made from
+    Buffer samples;
+    bool made = false;
+    int uses = 0;  // notes still to end that use it
+  };
+  std::map<Key, Rendered> rendered;
+  // A note of the song: where it starts, its gains on the three buses, its samples.
+  struct Note {
+    long at = 0;
+    float gain = 0, room = 0, echo = 0;
+    bool toRoom = false, toEcho = false;
+    Rendered* samples = nullptr;
+  };
+  std::vector<Note> notes;       // in line order
+  std::vector<size_t> byStart;   // note indices by start (ties in line order)
+  size_t started = 0;            // notes of byStart begun so far
+  std::vector<size_t> sounding;  // begun and not ended, in line order
   Stage stage = Stage::Count;
   size_t section = 0, line = 0;  // the next line to read
   std::vector<Chord> chords;     // of `section`, read when its first line is read
   bool chordsOk = false;
   int linesTotal = 0, linesDone = 0;
-  // The line being mixed, one note per piece.
+  // The line being read.
   const Voice* voice = nullptr;
   const SectionTiming* lineTiming = nullptr;
   uint32_t lineSeed = 0;
-  std::vector<StepNote> notes;
-  size_t note = 0;
-  // The closing passes: where the current one stands.
-  size_t at = 0;
+  std::vector<StepNote> lineNotes;
+  // The passes: where the current one stands.
+  long at = 0;
   std::unique_ptr<engine::synth::Echo> echoer;
   std::unique_ptr<engine::synth::Reverb> reverb;
   std::unique_ptr<engine::synth::Limiter> limiter;
@@ -408,152 +433,175 @@ struct SongRenderer::Work {
     }
     const auto& [name, pattern] = st.section->lines[line++];
     ++linesDone;
-    notes.clear();
-    note = 0;
+    lineNotes.clear();
     voice = chordsOk ? FindVoice(*song, name) : nullptr;
     if (!voice) return true;
     std::string error;
-    if (!LineNotes(*voice, pattern, chords, st.bars, notes, error)) notes.clear();
+    if (!LineNotes(*voice, pattern, chords, st.bars, lineNotes, error)) lineNotes.clear();
     lineTiming = &st;
     lineSeed = Hash(static_cast<uint32_t>(st.section->id) * 131u + static_cast<uint32_t>(voice - song->voices.data()));
     return true;
   }
 
-  // Where and how a note of the current line sounds, and the key of its rendered samples.
-  struct Placed {
-    Key key;
-    int gateSamples = 0, velQ = 1, variant = 0;
-    float vel = 0;
-    double t = 0;
-  };
-  Placed Place(const StepNote& n) const {
+  // Places a note of the current line: its start, gains and the samples it plays.
+  void AddNote(const StepNote& n) {
     const Voice* v = voice;
     const SectionTiming& st = *lineTiming;
     // Humanising depends only on the note's place in its section, so a section sounds the
     // same each time it comes round (and a song played twice repeats exactly).
     Rng rng(Hash(lineSeed ^ Hash(static_cast<uint32_t>(n.step) * 997u + static_cast<uint32_t>(n.midi))));
-    Placed p;
     int step = st.firstStep + n.step;
-    p.t = step * stepSec;
+    double t = step * stepSec;
     if (step % 4 == 2)
-      p.t += song->swing * stepSec;
+      t += song->swing * stepSec;
     else if (step % 2 == 1)
-      p.t += 0.5 * song->swing * stepSec;
-    p.vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
-    p.velQ = std::max(1, static_cast<int>(std::lround(p.vel * 8)));
-    p.gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
-    p.variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
-    p.key = Key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : p.gateSamples, p.velQ, p.variant};
-    return p;
+      t += 0.5 * song->swing * stepSec;
+    const float vel = std::clamp(n.velocity * (1.0f + song->humanize * rng.Bipolar()), 0.05f, 1.0f);
+    const int velQ = std::max(1, static_cast<int>(std::lround(vel * 8)));
+    const int gateSamples = static_cast<int>(n.steps * stepSec * v->legato * rate);
+    const int variant = IsDrum(v->instrument) ? static_cast<int>(rng.Next() % 4) : 0;
+    const Key key{static_cast<int>(v->instrument), n.midi, IsDrum(v->instrument) ? 0 : gateSamples, velQ, variant};
+    auto [it, fresh] = rendered.try_emplace(key);
+    Rendered& r = it->second;
+    if (fresh) {
+      r.instrument = v->instrument;
+      r.params.midi = static_cast<float>(n.midi);
+      r.params.gate = gateSamples / rate;
+      r.params.velocity = velQ / 8.0f;
+      r.params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(variant) * 977u;
+    }
+    ++r.uses;
+    Note note;
+    note.at = static_cast<long>(std::llround(t * rate));
+    note.gain = v->gain * vel / (velQ / 8.0f);
+    note.toRoom = v->reverb > 0;
+    note.toEcho = v->echo > 0;
+    note.room = note.gain * v->reverb;
+    note.echo = note.gain * v->echo;
+    note.samples = &r;
+    notes.push_back(note);
   }
 
-  void MixNote(const StepNote& n) {
-    const Voice* v = voice;
-    const Placed p = Place(n);
-    auto it = cache.find(p.key);
-    if (it == cache.end()) {
-      NoteParams params;
-      params.midi = static_cast<float>(n.midi);
-      params.gate = p.gateSamples / rate;
-      params.velocity = p.velQ / 8.0f;
-      params.seed = 1234u + static_cast<uint32_t>(n.midi) * 31u + static_cast<uint32_t>(p.variant) * 977u;
-      it = cache.emplace(p.key, RenderVoice(v->instrument, params, rate)).first;
-    }
-    float gain = v->gain * p.vel / (p.velQ / 8.0f);
-    long atSample = static_cast<long>(std::llround(p.t * rate));
-    MixInto(dry, it->second, atSample, gain);
-    if (v->reverb > 0) MixInto(room, it->second, atSample, gain * v->reverb);
-    if (v->echo > 0) MixInto(echo, it->second, atSample, gain * v->echo);
-    // A rendered note is kept only until its last use (counted before the first line).
-    if (auto u = uses.find(p.key); u != uses.end() && --u->second <= 0) {
-      uses.erase(u);
-      cache.erase(it);
-    }
-  }
-
-  // The next chunk [at, end) of a pass over `n` samples; false when the pass is over.
-  bool Chunk(size_t n, size_t& begin, size_t& end) {
-    if (at >= n) return false;
-    begin = at;
-    end = std::min(n, at + kChunk);
-    at = end;
-    return true;
-  }
   void NextStage(Stage s) {
     stage = s;
     at = 0;
   }
 
-  // One piece of work: one note of a line (or reading the next line), or one chunk of a
-  // closing pass (echo, room, fold, peak, gain, limiter). The samples come out the same
+  // A note not yet begun that starts in the piece from `at` and whose samples are still to be
+  // made (null when there is none).
+  Rendered* NextToRender() const {
+    for (size_t k = started; k < byStart.size() && notes[byStart[k]].at < at + kPiece; ++k)
+      if (!notes[byStart[k]].samples->made) return notes[byStart[k]].samples;
+    return nullptr;
+  }
+
+  // Mixes the piece [at, end) into the loop.
+  void MixPiece() {
+    while (started < byStart.size() && notes[byStart[started]].at < at + kPiece) {
+      const size_t i = byStart[started++];
+      total = std::max(total, notes[i].at + static_cast<long>(notes[i].samples->samples.size()));
+      sounding.insert(std::upper_bound(sounding.begin(), sounding.end(), i), i);
+    }
+    const long end = std::min(total, at + kPiece);
+    const size_t m = static_cast<size_t>(end - at);
+    dry.assign(m, 0.0f);
+    room.assign(m, 0.0f);
+    echo.assign(m, 0.0f);
+    for (size_t i : sounding) {
+      const Note& n = notes[i];
+      const Buffer& s = n.samples->samples;
+      const long from = std::max(at, n.at), to = std::min(end, n.at + static_cast<long>(s.size()));
+      if (from >= to) continue;
+      // Piece samples [from - at, to - at) take note samples [from - n.at, to - n.at).
+      const size_t len = static_cast<size_t>(to - from);
+      const float* src = s.data() + (from - n.at);
+      float* d = dry.data() + (from - at);
+      for (size_t k = 0; k < len; ++k) d[k] += n.gain * src[k];
+      if (n.toRoom) {
+        float* r = room.data() + (from - at);
+        for (size_t k = 0; k < len; ++k) r[k] += n.room * src[k];
+      }
+      if (n.toEcho) {
+        float* e = echo.data() + (from - at);
+        for (size_t k = 0; k < len; ++k) e[k] += n.echo * src[k];
+      }
+    }
+    // Notes that have ended let go of their samples after their last use.
+    std::erase_if(sounding, [&](size_t i) {
+      const Note& n = notes[i];
+      if (n.at + static_cast<long>(n.samples->samples.size()) > end) return false;
+      if (--n.samples->uses <= 0) Buffer().swap(n.samples->samples);
+      return true;
+    });
+    echoer->Process(echo.data(), m);
+    for (size_t i = 0; i < m; ++i) {
+      dry[i] += echo[i];
+      room[i] += 0.5f * echo[i];
+    }
+    reverb->Process(room.data(), m);
+    for (size_t i = 0; i < m; ++i) dry[i] += room[i];
+    // Everything past one pass folds back onto the start: the loop's steady state.
+    for (size_t i = 0; i < m; ++i) {
+      const long g = at + static_cast<long>(i);
+      if (g < loopLen)
+        out[static_cast<size_t>(g)] = dry[i];
+      else
+        out[static_cast<size_t>(g % loopLen)] += dry[i];
+    }
+    at = end;
+  }
+
+  // The next chunk [at, end) of a pass over `n` samples; false when the pass is over.
+  bool Chunk(size_t n, size_t& begin, size_t& end) {
+    if (static_cast<size_t>(at) >= n) return false;
+    begin = static_cast<size_t>(at);
+    end = std::min(n, begin + kChunk);
+    at = static_cast<long>(end);
+    return true;
+  }
+
+  // One piece of work: reading one line, making one note's samples, mixing one piece of the
+  // song, or one chunk of a closing pass (peak, gain, limiter). The samples come out the same
   // however the work is cut.
   void Step() {
     size_t b = 0, e = 0;
     switch (stage) {
-      case Stage::Count:  // one line per piece: how often each rendered note will be used
-        if (!NextLine()) {
-          section = line = 0;
-          notes.clear();
-          note = 0;
-          voice = nullptr;
-          stage = Stage::Lines;
+      case Stage::Count:  // one line per piece
+        if (NextLine()) {
+          if (voice)
+            for (const StepNote& n : lineNotes) AddNote(n);
           return;
         }
-        linesDone = 0;  // progress counts the mixing
-        if (voice)
-          for (const StepNote& n : notes) ++uses[Place(n).key];
-        return;
-      case Stage::Lines:
-        if (note < notes.size()) {
-          MixNote(notes[note++]);
-          return;
-        }
-        if (!NextLine()) {
-          cache.clear();
-          notes.clear();
-          // MixInto may have grown the buses past the tail for notes ringing at the very end.
-          size_t n = std::max({dry.size(), room.size(), echo.size()});
-          dry.resize(n, 0.0f);
-          room.resize(n, 0.0f);
-          echo.resize(n, 0.0f);
-          echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
-                                                         song->echoFeedback, 2800.0f);
-          NextStage(Stage::Echo);
-        }
-        return;
-      case Stage::Echo:
-        if (Chunk(echo.size(), b, e)) {
-          echoer->Process(echo.data() + b, e - b);
-          for (size_t i = b; i < e; ++i) {
-            dry[i] += echo[i];
-            room[i] += 0.5f * echo[i];
-          }
-          return;
-        }
-        Buffer().swap(echo);
-        echoer.reset();
+        lineNotes.clear();
+        voice = nullptr;
+        byStart.resize(notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) byStart[i] = i;
+        std::stable_sort(byStart.begin(), byStart.end(), [&](size_t x, size_t y) { return notes[x].at < notes[y].at; });
+        echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
+                                                       song->echoFeedback, 2800.0f);
         reverb = std::make_unique<engine::synth::Reverb>(rate, song->roomSize, 3500.0f);
-        NextStage(Stage::Reverb);
+        out.assign(static_cast<size_t>(loopLen), 0.0f);
+        NextStage(Stage::Mix);
         return;
-      case Stage::Reverb:
-        if (Chunk(room.size(), b, e)) {
-          reverb->Process(room.data() + b, e - b);
-          for (size_t i = b; i < e; ++i) dry[i] += room[i];
-          return;
-        }
-        Buffer().swap(room);
-        reverb.reset();
-        out.assign(dry.begin(), dry.begin() + loopLen);
-        NextStage(Stage::Fold);
-        at = static_cast<size_t>(loopLen);
-        return;
-      case Stage::Fold:
-        // Fold everything past one pass back onto the start: the loop's steady state.
-        if (Chunk(dry.size(), b, e)) {
-          for (size_t i = b; i < e; ++i) out[i % loopLen] += dry[i];
+      case Stage::Mix:
+        if (at < total) {
+          if (Rendered* r = NextToRender()) {
+            r->samples = RenderVoice(r->instrument, r->params, rate);
+            r->made = true;
+            return;
+          }
+          MixPiece();
           return;
         }
         Buffer().swap(dry);
+        Buffer().swap(room);
+        Buffer().swap(echo);
+        echoer.reset();
+        reverb.reset();
+        rendered.clear();
+        std::vector<Note>().swap(notes);
+        std::vector<size_t>().swap(byStart);
+        sounding.clear();
         peak = 0;
         NextStage(ceiling > 0 ? Stage::Peak : Stage::Done);
         return;
@@ -601,10 +649,7 @@ SongRenderer::SongRenderer(const Song& song, float rate, float ceiling) : work_(
     w.stage = Work::Stage::Done;
     return;
   }
-  const long tail = static_cast<long>(6.0f * rate);
-  w.dry.assign(w.loopLen + tail, 0.0f);
-  w.room.assign(w.loopLen + tail, 0.0f);
-  w.echo.assign(w.loopLen + tail, 0.0f);
+  w.total = w.loopLen + static_cast<long>(6.0f * rate);
 }
 
 SongRenderer::~SongRenderer() = default;
@@ -619,13 +664,13 @@ bool SongRenderer::done() const { return work_->stage == Work::Stage::Done; }
 float SongRenderer::progress() const {
   const Work& w = *work_;
   if (w.stage == Work::Stage::Done) return 1;
-  // The closing passes (echo, room, fold, peak, scale, limiter) cost about as much as a quarter
-  // of the lines.
-  constexpr int kClosing = 6;
-  int closing = static_cast<int>(w.stage) - static_cast<int>(Work::Stage::Echo);
-  float total = static_cast<float>(w.linesTotal) * 1.25f;
-  float doneWork = static_cast<float>(w.linesDone) + w.linesTotal * 0.25f * std::max(0, closing) / kClosing;
-  return total > 0 ? std::min(1.0f, doneWork / total) : 0.0f;
+  // Reading the lines is a small share of the work, mixing most of it, and the closing passes
+  // (peak, gain, limiter) cost about a tenth.
+  if (w.stage == Work::Stage::Count)
+    return w.linesTotal > 0 ? 0.05f * static_cast<float>(w.linesDone) / static_cast<float>(w.linesTotal) : 0.0f;
+  if (w.stage == Work::Stage::Mix)
+    return 0.05f + 0.85f * static_cast<float>(w.at) / static_cast<float>(std::max(1L, w.total));
+  return 0.9f + 0.1f * (static_cast<float>(w.stage) - static_cast<float>(Work::Stage::Peak)) / 3.0f;
 }
 
 Buffer SongRenderer::Take() {

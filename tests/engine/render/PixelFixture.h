@@ -62,8 +62,7 @@ class PixelTest : public ::testing::Test {
     return c;
   }
   void Draw() {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the colour of what no command covers
     Renderer2D::DrawFrame(W, H);
     SDL_RenderFlush(renderer);
   }

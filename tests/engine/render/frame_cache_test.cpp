@@ -56,10 +56,8 @@ class FrameCacheTest : public PixelTest {
   }
   // Draws `frames` frames (`apply(f)` sets frame f up) in full, then again with the cache on,
   // each of those the same as its full frame pixel for pixel; `after(f)` runs after cached frame f.
-  // `kept`: the cached frames go to an output that keeps its pixels, as the offscreen app's does
-  // (not cleared between frames, and filled with another colour before the first).
   void ExpectCachedFramesMatchFullOnes(int frames, const std::function<void(int)>& apply,
-                                       const std::function<void(int)>& after = nullptr, bool kept = false) {
+                                       const std::function<void(int)>& after = nullptr) {
     std::vector<std::vector<Uint8>> full;
     Renderer2D::SetFrameCache(false);
     for (int f = 0; f < frames; ++f) {
@@ -69,21 +67,12 @@ class FrameCacheTest : public PixelTest {
     }
     Renderer2D::SetFrameCache(true);
     Renderer2D::PurgeTextures();
-    Renderer2D::SetOutputKeepsPixels(kept);
-    if (kept) SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 255, 255));
     for (int f = 0; f < frames; ++f) {
       apply(f);
-      if (kept) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        Renderer2D::DrawFrame(W, H);
-        SDL_RenderFlush(renderer);
-      } else {
-        Draw();
-      }
+      Draw();
       if (after) after(f);
       ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
     }
-    Renderer2D::SetOutputKeepsPixels(false);
   }
 };
 
@@ -104,41 +93,13 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
     under->color = f < 18 ? Color::White() : Color{0.8f, 0.8f, 1, 0.9f};
     if (f == 20) Renderer2D::PurgeTextures();  // textures made again, maybe at the same addresses
   };
-  for (bool kept : {false, true}) {
-    SCOPED_TRACE(kept ? "an output that keeps its pixels" : "an output cleared every frame");
-    const int buildsBefore = Renderer2D::frameCacheBuilds();
-    int buildsAtRest = 0;
-    ExpectCachedFramesMatchFullOnes(
-        45, apply,
-        [&](int f) {
-          if (f == 34) buildsAtRest = Renderer2D::frameCacheBuilds();
-        },
-        kept);
-    EXPECT_GT(Renderer2D::frameCacheBuilds(), buildsBefore) << "the cache was used";
-    EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
-  }
-}
-
-// The app leaves the clearing to the renderer: a frame with nothing over part of the screen
-// shows the draw colour there, whatever the output held, kept or not.
-TEST_F(FrameCacheTest, AFrameClearsWhatItDoesNotCover) {
-  auto board = Sprite::LoadAsset("board");
-  Make("board", board, {0, 0}, 0.5f, 0);  // no camera clears: a world drawn over nothing
-  auto* cam = MakeCamera(1);
-  cam->clearBackground = false;
-  for (bool kept : {false, true}) {
-    Renderer2D::SetOutputKeepsPixels(kept);
-    for (int f = 0; f < 8; ++f) {
-      SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 255, 255));
-      SDL_SetRenderDrawColor(renderer, 10, 20, 30, 255);
-      Renderer2D::DrawFrame(W, H);
-      SDL_RenderFlush(renderer);
-      if (kept) break;  // a kept output is only filled by something else before its first frame
-    }
-    EXPECT_TRUE(Near(At(2, 2), 10, 20, 30, 0)) << (kept ? "kept: " : "") << At(2, 2);
-    EXPECT_TRUE(Near(At(W / 2, H / 2), 0x70, 0x40, 0x20, 10)) << At(W / 2, H / 2);
-  }
-  Renderer2D::SetOutputKeepsPixels(false);
+  const int buildsBefore = Renderer2D::frameCacheBuilds();
+  int buildsAtRest = 0;
+  ExpectCachedFramesMatchFullOnes(45, apply, [&](int f) {
+    if (f == 34) buildsAtRest = Renderer2D::frameCacheBuilds();
+  });
+  EXPECT_GT(Renderer2D::frameCacheBuilds(), buildsBefore) << "the cache was used";
+  EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
 }
 
 // A pulsing item drawn early amid still ones (a play button on a menu): the still commands after

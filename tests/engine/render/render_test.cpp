@@ -346,6 +346,58 @@ TEST_F(RenderTest, AOneColourPictureKeepsItsSmallRasterWhenStretched) {
   EXPECT_TRUE(Near(At(197, 197), 255, 128, 0)) << At(197, 197);
 }
 
+// A picture with a backdrop is one opaque raster: the backdrop (rasterised small, stretched)
+// under the picture's own pixels, half-covered ones blended. A bad backdrop entry is reported
+// and the picture drawn without it, or with it at full size.
+TEST_F(RenderTest, APictureIsDrawnOverItsBackdropAsOneOpaqueRaster) {
+  MakeCamera(1);  // blue where nothing is drawn
+  WriteFile(
+      "halves.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+      "<rect width='100' height='200' fill='#ff0000'/><rect x='100' width='100' height='200' fill='#00ff00'/></svg>");
+  const std::string lines =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+      "<rect x='80' width='40' height='200' fill='#ffffff' fill-opacity='0.5'/>"
+      "<rect width='20' height='20' fill='#000000'/></svg>";
+  const struct {
+    const char* json;
+    const char* error;  // a diagnostic that starts with this, or none
+    bool backdrop;      // drawn with it
+  } cases[] = {
+      {R"({"backdrop": "halves", "backdropScale": 0.25})", nullptr, true},
+      {R"({"backdrop": "halves"})", nullptr, true},
+      {R"({"backdrop": "nothing", "backdropScale": 0.25})", "/backdrop: expected the name of a picture", false},
+      {R"({"backdrop": 3})", "/backdrop: expected the name of a picture", false},
+      {R"({"backdrop": "halves", "backdropScale": 2})", "/backdropScale: expected a number above 0", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::string name = "lines" + std::to_string(n++);
+    WriteFile(name + ".svg", lines);
+    WriteFile(name + ".json", c.json);
+    LogCapture log;
+    auto sprite = Sprite::LoadAsset(name);
+    bool reported = false;
+    for (const auto& l : log.Lines()) reported = reported || (c.error && l.text.find(c.error) != std::string::npos);
+    EXPECT_EQ(reported, c.error != nullptr);
+    auto* r = MakeSprite(name, sprite, {0, 0}, Color::White());
+    Draw();
+    EXPECT_EQ(Renderer2D::TextureFor(sprite.get(), 1, false).opaque, c.backdrop);
+    EXPECT_TRUE(Near(At(10, 190), 0, 0, 0, 2)) << At(10, 190);  // the picture's own opaque pixels
+    if (c.backdrop) {
+      EXPECT_TRUE(Near(At(40, 100), 255, 0, 0, 2)) << At(40, 100);
+      EXPECT_TRUE(Near(At(160, 100), 0, 255, 0, 2)) << At(160, 100);
+      EXPECT_TRUE(Near(At(90, 100), 255, 128, 128, 2)) << At(90, 100);  // half white over red
+      EXPECT_TRUE(Near(At(110, 100), 128, 255, 128, 2)) << At(110, 100);
+    } else {
+      EXPECT_TRUE(Near(At(40, 100), 0, 0, 255, 2)) << At(40, 100);
+      EXPECT_TRUE(Near(At(90, 100), 128, 128, 255, 2)) << At(90, 100);
+    }
+    r->gameObject()->SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, ARasterUnusedForSeveralSecondsIsLetGoAndMadeAgainWhenItReturns) {
   MakeCamera(1);
   WriteFile("red.svg",
