@@ -61,6 +61,9 @@ struct DrawCmd {
   SDL_Rect box{};               // every pixel it may touch (empty: none)
   // An opaque picture copied whole pixels one to one in one faded colour (see FadedCopyOf).
   bool fadedCopy = false;
+  // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
+  // when the group's commands change.
+  unsigned groupVersion = 0;
 };
 struct DrawList {
   std::vector<DrawCmd> cmds;
@@ -98,6 +101,20 @@ constexpr int kStableFrames = 4;
 std::vector<int> g_sameFor;
 // Textures freed while a frame is recorded are destroyed after it is drawn.
 std::vector<SDL_Texture*> g_doomed;
+// The fading group of this frame (see BeginGroup): its content, the previous frame's, and the
+// picture it was drawn into (without alpha, in the output's byte order). The picture is kept
+// while groups are drawn and freed a while after the last one.
+bool g_inGroup = false;
+size_t g_groupFirstCmd = 0, g_groupFirstVert = 0;
+DrawList g_group, g_groupPrev;
+bool g_groupDrawn = false;  // this frame has a group command
+SDL_Texture* g_groupTex = nullptr;
+int g_groupW = 0, g_groupH = 0;
+bool g_groupValid = false;    // g_groupTex shows g_groupPrev
+bool g_groupChanged = false;  // this frame's group content differs from what g_groupTex shows
+unsigned g_groupVersion = 0;
+long g_groupLastFrame = 0;
+constexpr long kGroupIdleFrames = 30;
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -506,12 +523,17 @@ void PruneIdleFadedCopies() {
   for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
-// Draws one command (its vertices in `verts`) with its clip and blend mode.
-void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts) {
+// Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
+// `within` when given (the pixels there are those of the command drawn whole).
+void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* within = nullptr) {
+  SDL_Rect clip = c.clip;
+  if (within && c.clipped && !SDL_IntersectRect(&c.clip, within, &clip)) return;
+  if (within && !c.clipped) clip = *within;
+  const bool clipped = c.clipped || within;
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
     if (SDL_Texture* copy = FadedCopyOf(c.tex)) tex = copy;
-  SDL_RenderSetClipRect(g_r, c.clipped ? &c.clip : nullptr);
+  SDL_RenderSetClipRect(g_r, clipped ? &clip : nullptr);
   if (tex)
     SDL_SetTextureBlendMode(tex, c.blend);
   else if (c.blend != SDL_BLENDMODE_BLEND)
@@ -533,7 +555,7 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy)
+      x.fadedCopy != y.fadedCopy || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -585,9 +607,36 @@ bool Reorderable(const DrawList& l, const std::vector<char>& in) {
   return true;
 }
 
+// Draws this frame's group content into the group picture unless it shows that already.
+void DrawGroupPicture() {
+  if (g_groupChanged || !g_groupValid) {
+    SDL_Texture* target = SDL_GetRenderTarget(g_r);
+    g_groupValid = SDL_SetRenderTarget(g_r, g_groupTex) == 0;
+    if (g_groupValid) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_SetRenderDrawColor(g_r, 0, 0, 0, 255);
+      SDL_RenderClear(g_r);
+      Replay(g_group, 0, g_group.cmds.size());
+    }
+    SDL_SetRenderTarget(g_r, target);
+  }
+  std::swap(g_groupPrev, g_group);
+  g_group.clear();
+}
+
+void FreeGroup() {
+  if (g_groupTex) SDL_DestroyTexture(g_groupTex);
+  g_groupTex = nullptr;
+  g_groupW = g_groupH = 0;
+  g_groupValid = false;
+  g_group.clear();
+  g_groupPrev.clear();
+}
+
 // Draws the recorded frame: the cached picture of its still commands (made or extended as
 // needed), then the others.
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
+  if (g_groupDrawn) DrawGroupPicture();
   const size_t n = g_frame.cmds.size();
   std::vector<char> same(n, 0);
   for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
@@ -673,39 +722,34 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   SDL_RenderSetClipRect(g_r, nullptr);
   const size_t p = g_cachedCount;
   // A frame whose later commands changed only in part of the screen, on an output that still
-  // holds the previous frame: that part (grown until every command touching it lies inside it,
-  // so each is drawn whole) is restored from the cached picture and the commands touching it
-  // are drawn again. Past half the screen, or on an output that does not keep its pixels, the
+  // holds the previous frame: each changed command's box now and before (overlapping boxes
+  // merged) is restored from the cached picture and the commands touching it are drawn again,
+  // clipped to it. Past half the screen, or on an output that does not keep its pixels, the
   // frame is the cached picture copied out with every command it does not hold drawn over it.
   bool full =
       p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
-  SDL_Rect dirty{};
-  auto add = [&dirty](const SDL_Rect& r) {
+  std::vector<SDL_Rect> dirty;
+  auto add = [&dirty](SDL_Rect r) {
     if (SDL_RectEmpty(&r)) return;
-    if (SDL_RectEmpty(&dirty))
-      dirty = r;
-    else
-      SDL_UnionRect(&dirty, &r, &dirty);
+    for (size_t k = 0; k < dirty.size();) {
+      if (Overlap(dirty[k], r)) {
+        SDL_UnionRect(&dirty[k], &r, &r);
+        dirty.erase(dirty.begin() + static_cast<long>(k));
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    dirty.push_back(r);
   };
   for (size_t i = 0; !full && i < n; ++i)
     if (!g_inCache[i] && !same[i]) {
       add(g_frame.cmds[i].box);
       add(g_prev.cmds[i].box);
     }
-  for (bool grew = true; !full && grew && !SDL_RectEmpty(&dirty);) {
-    grew = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (g_inCache[i]) continue;
-      const SDL_Rect& b = g_frame.cmds[i].box;
-      SDL_Rect both{}, joined{};
-      if (!SDL_IntersectRect(&b, &dirty, &both)) continue;
-      SDL_UnionRect(&b, &dirty, &joined);
-      if (SDL_RectEquals(&joined, &dirty)) continue;
-      dirty = joined;
-      grew = true;
-    }
-  }
-  if (!full && static_cast<double>(dirty.w) * dirty.h > 0.5 * g_w * g_h) full = true;
+  double dirtyArea = 0;
+  for (const SDL_Rect& d : dirty) dirtyArea += static_cast<double>(d.w) * d.h;
+  if (!full && dirtyArea > 0.5 * g_w * g_h) full = true;
   if (full) {
     if (p > 0) {
       SDL_RenderCopy(g_r, g_cache, nullptr, nullptr);
@@ -715,12 +759,12 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     }
     for (size_t i = 0; i < n; ++i)
       if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
-  } else if (!SDL_RectEmpty(&dirty)) {
-    SDL_RenderCopy(g_r, g_cache, &dirty, &dirty);
-    for (size_t i = 0; i < n; ++i) {
-      if (g_inCache[i]) continue;
-      SDL_Rect both{};
-      if (SDL_IntersectRect(&g_frame.cmds[i].box, &dirty, &both)) Draw(g_frame.cmds[i], g_frame.verts);
+  } else {
+    for (const SDL_Rect& d : dirty) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_RenderCopy(g_r, g_cache, &d, &d);
+      for (size_t i = 0; i < n; ++i)
+        if (!g_inCache[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
   g_outputKept = true;
@@ -759,8 +803,78 @@ void Renderer2D::ReleaseTexture(SDL_Texture* t) {
     return;
   }
   if (Uses(g_prev, t)) ForgetFrames();
+  if (Uses(g_groupPrev, t)) g_groupValid = false;
   ForgetFadedCopy(t);
   SDL_DestroyTexture(t);
+}
+
+bool Renderer2D::BeginGroup() {
+  if (!g_r || !g_recording || g_inGroup || g_groupDrawn || SDL_GetRenderTarget(g_r)) return false;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(g_r, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) return false;
+  g_inGroup = true;
+  g_groupFirstCmd = g_frame.cmds.size();
+  g_groupFirstVert = g_frame.verts.size();
+  return true;
+}
+
+bool Renderer2D::EndGroup(float alpha) {
+  if (!g_inGroup) return false;
+  g_inGroup = false;
+  const size_t first = g_groupFirstCmd, firstVert = g_groupFirstVert;
+  bool covers = false;
+  if (first < g_frame.cmds.size()) {
+    const DrawCmd& c = g_frame.cmds[first];
+    const SDL_Rect screen{0, 0, g_w, g_h};
+    covers = c.blend == SDL_BLENDMODE_NONE && !c.clipped && SDL_RectEquals(&c.box, &screen) &&
+             c.area >= static_cast<float>(g_w) * static_cast<float>(g_h) - 0.5f;
+  }
+  if (covers && (!g_groupTex || g_groupW != g_w || g_groupH != g_h)) {
+    FreeGroup();
+    const Uint32 plain =
+        TextureFormat() == SDL_PIXELFORMAT_ABGR8888 ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_XRGB8888;
+    g_groupTex = SDL_CreateTexture(g_r, plain, SDL_TEXTUREACCESS_TARGET, g_w, g_h);
+    g_groupW = g_groupTex ? g_w : 0;
+    g_groupH = g_groupTex ? g_h : 0;
+  }
+  if (!covers || !g_groupTex) {
+    g_frame.cmds.resize(first);
+    g_frame.verts.resize(firstVert);
+    return false;
+  }
+  g_group.clear();
+  g_group.verts.assign(g_frame.verts.begin() + static_cast<long>(firstVert), g_frame.verts.end());
+  for (size_t i = first; i < g_frame.cmds.size(); ++i) {
+    DrawCmd c = g_frame.cmds[i];
+    c.first -= firstVert;
+    g_group.cmds.push_back(c);
+  }
+  g_frame.cmds.resize(first);
+  g_frame.verts.resize(firstVert);
+  bool same = g_groupValid && g_group.cmds.size() == g_groupPrev.cmds.size();
+  for (size_t i = 0; same && i < g_group.cmds.size(); ++i) same = SameCmd(g_group, i, g_groupPrev, i);
+  g_groupChanged = !same;
+  if (g_groupChanged) ++g_groupVersion;
+  g_groupDrawn = true;
+  g_groupLastFrame = g_drawFrame;
+  const auto a = static_cast<Uint8>(std::lround(mathf::Clamp01(alpha) * 255.0f));
+  if (a == 0) return true;
+  // One upright rectangle from its top-left corner, one texel per pixel (a copy on the
+  // software back end).
+  const float w = static_cast<float>(g_w), h = static_cast<float>(g_h);
+  const SDL_Color col{255, 255, 255, a};
+  SDL_Vertex tl{{0, 0}, col, {0, 0}}, tr{{w, 0}, col, {1, 0}}, br{{w, h}, col, {1, 1}}, bl{{0, h}, col, {0, 1}};
+  DrawCmd cmd;
+  cmd.tex = g_groupTex;
+  cmd.blend = a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  cmd.first = g_frame.verts.size();
+  cmd.count = 6;
+  cmd.area = w * h;
+  cmd.box = {0, 0, g_w, g_h};
+  cmd.groupVersion = g_groupVersion;
+  g_frame.verts.insert(g_frame.verts.end(), {tl, tr, br, tl, br, bl});
+  g_frame.cmds.push_back(cmd);
+  return true;
 }
 
 void Renderer2D::SetFrameCache(bool on) {
@@ -782,6 +896,7 @@ void Renderer2D::Detach() {
   if (g_r) TextDraw::Prune(true);
   PurgeTextures();
   FreeCache();
+  FreeGroup();
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
@@ -1005,16 +1120,20 @@ void Renderer2D::DrawFrame(int w, int h) {
   SDL_GetRenderDrawColor(g_r, &cr, &cg, &cb, &ca);
   g_frame.clear();
   g_recording = true;
+  g_groupDrawn = false;
   for (Camera* c : cams) c->Render();
   g_grey = false;
   SetClip(nullptr);
   for (auto& p : Passes()) p();
   SetClip(nullptr);
+  if (g_inGroup) EndGroup(1);  // a pass that left its group open
   g_recording = false;
   Present(cr, cg, cb, ca);
   std::swap(g_prev, g_frame);
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
+  // The previous frame drew the group picture (if any) 30 frames ago at the latest.
+  if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);

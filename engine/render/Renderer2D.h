@@ -67,6 +67,16 @@ class Renderer2D {
   // Vertex colours tint the picture; grey mode desaturates them.
   static void Triangles(const Texture2D& t, const std::vector<Vertex2D>& verts);
 
+  // A fading group drawn as one picture: BeginGroup starts it (false when one was drawn in this
+  // frame already or no frame is being recorded); the commands until EndGroup are the group's
+  // content at full alpha. When its first command covers the screen with opaque pixels, the
+  // content is drawn (again only when it changed) into a picture of the output's size, and that
+  // picture is drawn faded by `alpha` in place of the commands: one blended copy instead of
+  // several full-screen blends. Otherwise EndGroup drops the commands and returns false: the
+  // caller draws the content again with the alpha on every element.
+  static bool BeginGroup();
+  static bool EndGroup(float alpha);
+
   // Clipping in screen pixels (y up); null turns it off.
   static void SetClip(const Rect* r);
   // Grey mode of the camera drawing now: colours and textures are desaturated.

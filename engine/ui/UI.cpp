@@ -165,21 +165,55 @@ std::vector<Canvas*> Canvas::RootCanvases() {
 
 void Canvas::ForceUpdateCanvases() { RootCanvases(); }
 
+namespace {
+void DrawTree(GameObject* go, const Mat2x3& w2s, float alpha, bool grouped, Rect clip, bool clipped);
+
+// Draws the object's graphics at `alpha`, then its children. `grouped`: inside a group drawn
+// as one picture.
+void DrawNode(GameObject* go, const Mat2x3& w2s, float alpha, bool grouped, Rect clip, bool clipped) {
+  if (alpha <= 0) return;  // and so is every child's
+  if (RectTransform* rt = go->rectTransform()) {
+    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled()) {
+      Rect b = ScreenBounds(rt, w2s);
+      clip = clipped ? Intersect(clip, b) : b;
+      clipped = true;
+    }
+    if (!clipped || (clip.width > 0 && clip.height > 0)) {
+      Renderer2D::SetClip(clipped ? &clip : nullptr);
+      Mat2x3 toScreen = w2s * rt->localToWorld();
+      float ppu = MatrixScale(toScreen);
+      for (auto* g : go->GetComponents<Graphic>())
+        if (g->enabled()) g->DrawUI(toScreen, alpha, ppu);
+    }
+  }
+  for (auto& ch : go->children()) DrawTree(ch.get(), w2s, alpha, grouped, clip, clipped);
+}
+
+// Draws `go` and its subtree in drawing order (as ui_detail::Walk visits them); `alpha` is the
+// product of the CanvasGroups above it.
+void DrawTree(GameObject* go, const Mat2x3& w2s, float alpha, bool grouped, Rect clip, bool clipped) {
+  if (!go->activeSelf()) return;
+  bool fades = false;
+  for (auto* g : go->GetComponents<CanvasGroup>()) {
+    if (!g->enabled()) continue;
+    float a = mathf::Clamp01(g->alpha);
+    fades = fades || a < 1;
+    alpha *= a;
+  }
+  // A group fading as a whole (a full-screen overlay fading in or out) is drawn at full alpha
+  // into one picture that is faded when drawn; the renderer refuses other groups, which are
+  // drawn with the alpha on every element.
+  if (fades && alpha > 0 && !grouped && Renderer2D::BeginGroup()) {
+    DrawNode(go, w2s, 1, true, clip, clipped);
+    if (Renderer2D::EndGroup(alpha)) return;
+  }
+  DrawNode(go, w2s, alpha, grouped, clip, clipped);
+}
+}  // namespace
+
 void Canvas::DrawAll() {
   for (Canvas* c : RootCanvases()) {
-    ui_detail::Walk(c, [&](const ui_detail::Visit& v) {
-      if (!v.rt || v.alpha <= 0) return;
-      if (v.clipped) {
-        if (v.clip.width <= 0 || v.clip.height <= 0) return;
-        Renderer2D::SetClip(&v.clip);
-      } else {
-        Renderer2D::SetClip(nullptr);
-      }
-      Mat2x3 toScreen = v.worldToScreen * v.rt->localToWorld();
-      float ppu = MatrixScale(toScreen);
-      for (auto* g : v.go->GetComponents<Graphic>())
-        if (g->enabled()) g->DrawUI(toScreen, v.alpha, ppu);
-    });
+    DrawTree(c->gameObject(), c->WorldToScreenMatrix(), 1, false, Rect{}, false);
     Renderer2D::SetClip(nullptr);
   }
 }

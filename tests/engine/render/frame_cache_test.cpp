@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "engine/render/PixelFixture.h"
@@ -53,6 +54,26 @@ class FrameCacheTest : public PixelTest {
     const auto* p = static_cast<const Uint8*>(surface->pixels);
     return {p, p + static_cast<size_t>(surface->pitch) * static_cast<size_t>(H)};
   }
+  // Draws `frames` frames (`apply(f)` sets frame f up) in full, then again with the cache on,
+  // each of those the same as its full frame pixel for pixel; `after(f)` runs after cached frame f.
+  void ExpectCachedFramesMatchFullOnes(int frames, const std::function<void(int)>& apply,
+                                       const std::function<void(int)>& after = nullptr) {
+    std::vector<std::vector<Uint8>> full;
+    Renderer2D::SetFrameCache(false);
+    for (int f = 0; f < frames; ++f) {
+      apply(f);
+      Draw();
+      full.push_back(Pixels());
+    }
+    Renderer2D::SetFrameCache(true);
+    Renderer2D::PurgeTextures();
+    for (int f = 0; f < frames; ++f) {
+      apply(f);
+      Draw();
+      if (after) after(f);
+      ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
+    }
+  }
 };
 
 TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
@@ -72,24 +93,11 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
     under->color = f < 18 ? Color::White() : Color{0.8f, 0.8f, 1, 0.9f};
     if (f == 20) Renderer2D::PurgeTextures();  // textures made again, maybe at the same addresses
   };
-  const int kFrames = 45;
-  std::vector<std::vector<Uint8>> full;
-  Renderer2D::SetFrameCache(false);
-  for (int f = 0; f < kFrames; ++f) {
-    apply(f);
-    Draw();
-    full.push_back(Pixels());
-  }
-  Renderer2D::SetFrameCache(true);
-  Renderer2D::PurgeTextures();
   const int buildsBefore = Renderer2D::frameCacheBuilds();
   int buildsAtRest = 0;
-  for (int f = 0; f < kFrames; ++f) {
-    apply(f);
-    Draw();
+  ExpectCachedFramesMatchFullOnes(45, apply, [&](int f) {
     if (f == 34) buildsAtRest = Renderer2D::frameCacheBuilds();
-    ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
-  }
+  });
   EXPECT_GT(Renderer2D::frameCacheBuilds(), buildsBefore) << "the cache was used";
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
 }
@@ -106,20 +114,7 @@ TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
   Make("panel", board, {-0.5f, -0.5f}, 0.9f, 3);             // lower left, apart from both
   Make("badge", disc, {-0.5f, -0.5f}, 0.5f, 4);              // on the panel
   auto apply = [&](int f) { pulse->color = Color{1, 1, 1, 0.5f + 0.4f * static_cast<float>(f % 7) / 7}; };
-  const int kFrames = 20;
-  std::vector<std::vector<Uint8>> full;
-  Renderer2D::SetFrameCache(false);
-  for (int f = 0; f < kFrames; ++f) {
-    apply(f);
-    Draw();
-    full.push_back(Pixels());
-  }
-  Renderer2D::SetFrameCache(true);
-  for (int f = 0; f < kFrames; ++f) {
-    apply(f);
-    Draw();
-    ASSERT_TRUE(Pixels() == full[static_cast<size_t>(f)]) << "frame " << f << " differs from the full frame";
-  }
+  ExpectCachedFramesMatchFullOnes(20, apply);
   const int whilePulsing = Renderer2D::frameCachedCommands();
   Renderer2D::SetFrameCache(false);  // a cache made afresh over still frames holds every command
   Renderer2D::SetFrameCache(true);

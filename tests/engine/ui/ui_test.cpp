@@ -99,6 +99,53 @@ TEST_F(UITest, ImagesDrawAboveTheWorldWithGroupOpacity) {
   EXPECT_TRUE(Near(At(54, 96), 255, 0, 0)) << At(54, 96);
 }
 
+// A group whose first element covers the screen with opaque pixels (a loading overlay) fades as
+// one picture: its content is composed at full alpha, then faded over what lies beneath. Other
+// groups fade element by element. Blue lies beneath; the group is red with a half-white square.
+TEST_F(UITest, AFullScreenGroupFadesAsOnePicture) {
+  Box("under", {0, 0}, {1080, 1920}, {0, 0, 1, 1});
+  GameObject* group = Ui("group", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  auto* fade = group->AddComponent<CanvasGroup>();
+  auto* back = group->AddComponent<Image>();
+  back->color = {1, 0, 0, 1};
+  Image* square = Box("square", {0, 0}, {200, 200}, {1, 1, 1, 0.5f}, group->transform());
+  const int tol = 6;
+  // Alpha, where the square is (canvas units right of the centre), for how many frames (held
+  // long enough, the faded picture joins the frame cache), its pixel, a pixel beside it.
+  struct Step {
+    float alpha, squareAt;
+    int frames;
+    Rgba inside, outside;
+  };
+  const Step steps[] = {
+      {1, 0, 1, {255, 128, 128, 255}, {255, 0, 0, 255}},        // the group as composed
+      {0.5f, 0, 6, {128, 64, 191, 255}, {128, 0, 128, 255}},    // half of it over the blue
+      {0.5f, 300, 1, {128, 64, 191, 255}, {128, 0, 128, 255}},  // the square moved, the same alpha
+      {0.25f, 300, 2, {64, 32, 223, 255}, {64, 0, 191, 255}},  {0, 300, 1, {0, 0, 255, 255}, {0, 0, 255, 255}},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    fade->alpha = s.alpha;
+    square->rectTransform()->SetAnchoredPosition({s.squareAt, 0});
+    for (int f = 0; f < s.frames; ++f) Draw();
+    const int x = 54 + static_cast<int>(s.squareAt / 10);
+    EXPECT_TRUE(Near(At(x, 96), s.inside.r, s.inside.g, s.inside.b, tol)) << "step " << i << ": " << At(x, 96);
+    EXPECT_TRUE(Near(At(x, 60), s.outside.r, s.outside.g, s.outside.b, tol)) << "step " << i << ": " << At(x, 60);
+    const int other = s.squareAt == 0 ? 84 : 54;  // where the square is not
+    EXPECT_TRUE(Near(At(other, 96), s.outside.r, s.outside.g, s.outside.b, tol))
+        << "step " << i << ": " << At(other, 96);
+  }
+  // A group that leaves part of the screen uncovered fades element by element: the square's
+  // white is faded twice over the faded red.
+  group->rectTransform()->SetAnchors({0.25f, 0.25f}, {0.75f, 0.75f});
+  fade->alpha = 0.5f;
+  square->rectTransform()->SetAnchoredPosition({0, 0});
+  Draw();
+  EXPECT_TRUE(Near(At(54, 96), 160, 64, 160, tol)) << At(54, 96);
+  EXPECT_TRUE(Near(At(54, 70), 128, 0, 128, tol)) << At(54, 70);
+  EXPECT_TRUE(Near(At(10, 10), 0, 0, 255, tol)) << At(10, 10);
+}
+
 TEST_F(UITest, SlicedImageKeepsItsBorderInCanvasUnits) {
   StartRenderer(540, 960);  // 0.5 px per canvas unit
   // 30 x 30 px picture drawn in code: a red frame of 10 px around a green centre.
