@@ -387,8 +387,14 @@ struct SongRenderer::Work {
     NoteParams params;  // of the key's first note in line order, which the samples are made from
     Buffer samples;
     bool made = false;
-    int uses = 0;  // notes still to end that use it
+    int uses = 0;              // notes still to end that use it
+    int playing = 0;           // notes sounding now that use it
+    std::vector<long> starts;  // where its notes start, in the order they begin
+    size_t next = 0;           // its first note not yet begun
   };
+  // Rendered notes kept between their uses, at most this many bytes: past it the ones needed
+  // again last are let go and made again when they are next needed (the same samples).
+  static constexpr size_t kKeptBytes = 2 << 20;
   std::map<Key, Rendered> rendered;
   // A note of the song: where it starts, its gains on the three buses, its samples.
   struct Note {
@@ -499,6 +505,8 @@ struct SongRenderer::Work {
   void MixPiece() {
     while (started < byStart.size() && notes[byStart[started]].at < at + kPiece) {
       const size_t i = byStart[started++];
+      ++notes[i].samples->playing;
+      ++notes[i].samples->next;
       total = std::max(total, notes[i].at + static_cast<long>(notes[i].samples->samples.size()));
       sounding.insert(std::upper_bound(sounding.begin(), sounding.end(), i), i);
     }
@@ -530,9 +538,27 @@ struct SongRenderer::Work {
     std::erase_if(sounding, [&](size_t i) {
       const Note& n = notes[i];
       if (n.at + static_cast<long>(n.samples->samples.size()) > end) return false;
+      --n.samples->playing;
       if (--n.samples->uses <= 0) Buffer().swap(n.samples->samples);
       return true;
     });
+    std::vector<Rendered*> kept;
+    size_t keptBytes = 0;
+    for (auto& [key, r] : rendered)
+      if (r.made && r.playing == 0 && r.uses > 0) {
+        kept.push_back(&r);
+        keptBytes += r.samples.size() * sizeof(float);
+      }
+    if (keptBytes > kKeptBytes) {
+      std::sort(kept.begin(), kept.end(),
+                [](const Rendered* x, const Rendered* y) { return x->starts[x->next] > y->starts[y->next]; });
+      for (Rendered* r : kept) {
+        if (keptBytes <= kKeptBytes) break;
+        keptBytes -= r->samples.size() * sizeof(float);
+        Buffer().swap(r->samples);
+        r->made = false;
+      }
+    }
     echoer->Process(echo.data(), m);
     for (size_t i = 0; i < m; ++i) {
       dry[i] += echo[i];
@@ -577,6 +603,7 @@ struct SongRenderer::Work {
         byStart.resize(notes.size());
         for (size_t i = 0; i < notes.size(); ++i) byStart[i] = i;
         std::stable_sort(byStart.begin(), byStart.end(), [&](size_t x, size_t y) { return notes[x].at < notes[y].at; });
+        for (size_t i : byStart) notes[i].samples->starts.push_back(notes[i].at);
         echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
                                                        song->echoFeedback, 2800.0f);
         reverb = std::make_unique<engine::synth::Reverb>(rate, song->roomSize, 3500.0f);

@@ -145,6 +145,39 @@ TEST(SynthScore, ALoopIsTheSteadyStateOfTheSongPlayedOverAndOver) {
   EXPECT_LT(std::fabs(once.front() - once.back()), StepQuantile(once, 0.999));
 }
 
+TEST(SynthScore, EveryNoteOfADenseSongIsMixedOnceWithItsEchoAndRoom) {
+  // Mixing is linear: the song equals the sum of its lines played alone. Sixteenth hats, a
+  // ringing melody with echo and room and a bass (notes beginning together, notes reused, notes
+  // ringing across pieces of the mix and past the loop's end) make a dropped, doubled or
+  // misplaced note show.
+  Song s = SmallSong();
+  s.bpm = 180;
+  s.voices[0].instrument = Instrument::Bell;
+  s.voices[0].reverb = 0.4f;
+  s.voices[0].echo = 0.3f;
+  s.voices[1].reverb = 0.2f;
+  s.voices[2].echo = 0.5f;
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"mel", "C5:2 E5 G5 C5 E5:4 G5:4 | C5:2 C5 E5 E5 G5:8"},
+      {"bass", "1.5.1.5.8.5.1..."},
+      {"hat", "xxxxXxxxxxxxXxxo"}};
+  s.sections = {{'A', "C Am F G", lines}, {'B', "F G C C", lines}};
+  s.form = "ABA";
+  const Buffer all = MixSong(s, 22050);
+  ASSERT_GT(Peak(all), 0.1f);
+  Buffer sum(all.size(), 0.0f);
+  for (const auto& line : lines) {
+    Song alone = s;
+    for (Section& sec : alone.sections) sec.lines = {line};
+    const Buffer part = MixSong(alone, 22050);
+    ASSERT_EQ(part.size(), all.size());
+    for (size_t i = 0; i < part.size(); ++i) sum[i] += part[i];
+  }
+  float worst = 0;
+  for (size_t i = 0; i < all.size(); ++i) worst = std::max(worst, std::fabs(all[i] - sum[i]));
+  EXPECT_LT(worst, 1e-4f);
+}
+
 TEST(SynthScore, MelodyEventsForEffects) {
   std::string error;
   auto ev = MelodyEvents("C5:2 r:2 E5 G5:4", Instrument::Bell, 0.1f, 0.7f, 0.5f, &error);
