@@ -427,11 +427,24 @@ struct Loop {
   uint64_t launch = 0;     // performance counter at launch (a window run with --clock)
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
-  bool drawn = false;  // a frame has been drawn (the first one drawn makes every picture on screen)
+  bool drawn = false;      // a frame has been drawn (the first one drawn makes every picture on screen)
+  bool startHeld = false;  // the start-up's writes wait until the first frame is shown
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes{nullptr, std::fclose};
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
+
+// The game's set-up, the first scene's load and the first frame change preferences and
+// records (defaults on a first start, timers on every start). Their writes are each fsync'd:
+// they are held and written once per changed file when the first frame has been shown.
+void HoldStartWrites() {
+  Prefs::HoldWrites();
+  SaveStore::HoldWrites();
+}
+void ReleaseStartWrites() {
+  SaveStore::ReleaseWrites();
+  Prefs::ReleaseWrites();
+}
 }  // namespace
 
 int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
@@ -512,14 +525,14 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (!recorder->ok()) Log::Error("cannot write the recording " + cfg.record);
   }
 
-  Prefs::HoldWrites();  // what the game's set-up and the first scene change is written once
+  HoldStartWrites();
   if (initHook) initHook(cfg);
   // --clock: the game starts at that local time (a window run lets it run on in real time).
   if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
   if (!cfg.scene.empty() && sceneHook) {
     if (!SceneManager::SceneExists(cfg.scene)) {
-      Prefs::ReleaseWrites();
+      ReleaseStartWrites();
       Log::Error("cannot start: scene '" + cfg.scene + "' could not be loaded");
       SDL_Quit();
       return 3;
@@ -528,8 +541,8 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     first = defaultScene;
   }
   const bool loaded = SceneManager::LoadScene(first);
-  Prefs::ReleaseWrites();
   if (!loaded) {
+    ReleaseStartWrites();
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
     SDL_Quit();
     return 3;
@@ -537,6 +550,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
 
   auto loop = std::make_unique<Loop>();
   loop->cfg = cfg;
+  loop->startHeld = true;
   loop->script = std::move(script);
   loop->recorder = std::move(recorder);
   loop->frames = cfg.frames >= 0 ? cfg.frames : (cfg.headless ? 1 : -1);
@@ -676,6 +690,10 @@ bool Step(Loop& l) {
                  static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
     std::fflush(l.frameTimes.get());
   }
+  if (l.startHeld) {
+    l.startHeld = false;
+    ReleaseStartWrites();
+  }
   if (!cfg.headless) {
 #ifndef __EMSCRIPTEN__
     // Pace to the target frame rate when vsync does not (the browser paces its callbacks).
@@ -689,11 +707,16 @@ bool Step(Loop& l) {
 }
 
 int Finish(Loop& l) {
+  if (l.startHeld) {  // no frame was shown (no frames asked for, a quit, a failed screenshot)
+    l.startHeld = false;
+    ReleaseStartWrites();
+  }
   if (l.exitCode != 0) {
     SDL_Quit();
     return l.exitCode;
   }
   Prefs::Save();
+  SaveStore::Flush();  // a file whose held write failed is tried once more
   if (App::shutdownHook) App::shutdownHook();
   Audio::Close();
   l.recorder.reset();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -339,10 +340,33 @@ void Prefs::Reload() {
 
 // ---------------------------------------------------------------- SaveStore
 
+namespace {
+// Saves made inside a hold: the whole content each file is to hold, in the order first changed.
+struct Pending {
+  std::filesystem::path path;
+  nlohmann::json object;
+};
+struct SaveHold {
+  int held = 0;
+  std::vector<Pending> files;
+  std::function<void(const std::string&)> failed;
+};
+SaveHold& H() {
+  static SaveHold h;
+  return h;
+}
+Pending* PendingFor(const std::filesystem::path& path) {
+  for (auto& p : H().files)
+    if (p.path == path) return &p;
+  return nullptr;
+}
+}  // namespace
+
 std::filesystem::path SaveStore::PathOf(const std::string& file) { return DataDir::Get() / file; }
 
 bool SaveStore::FileExists(const std::string& file) {
   if (!SafeFileName(file)) return false;
+  if (PendingFor(PathOf(file))) return true;
   std::error_code ec;
   return std::filesystem::is_regular_file(PathOf(file), ec);
 }
@@ -391,7 +415,26 @@ FileRead ReadSaveFile(const std::filesystem::path& path) {
   r.status = SaveStore::Status::Ok;
   return r;
 }
+
 }  // namespace
+
+void SaveStore::HoldWrites() { ++H().held; }
+void SaveStore::ReleaseWrites() {
+  if (H().held > 0 && --H().held == 0) Flush();
+}
+bool SaveStore::Held() { return H().held > 0; }
+bool SaveStore::Flush() {
+  std::vector<Pending> failed;
+  for (auto& p : H().files)
+    if (!AtomicWriteFile(p.path, DumpJson(p.object, 1))) failed.push_back(std::move(p));
+  H().files = std::move(failed);
+  if (H().failed)
+    for (auto& p : std::vector<Pending>(H().files)) H().failed(p.path.filename().string());
+  return H().files.empty();
+}
+void SaveStore::SetHeldWriteFailedHook(std::function<void(const std::string& file)> hook) {
+  H().failed = std::move(hook);
+}
 
 bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const std::string& file) {
   if (!SafeFileName(file)) {
@@ -399,6 +442,14 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
     return false;
   }
   auto path = PathOf(file);
+  if (Pending* p = PendingFor(path)) {
+    if (auto it = p->object.find(key); it == p->object.end() || *it != value) p->object[key] = value;
+    if (H().held > 0) return true;
+    // Outside a hold a file left pending by a failed write is written now, with this change.
+    if (!AtomicWriteFile(path, DumpJson(p->object, 1))) return false;
+    std::erase_if(H().files, [&](const Pending& q) { return q.path == path; });
+    return true;
+  }
   FileRead r = ReadSaveFile(path);
   if (r.status == Status::Unreadable) {
     Log::Error(path.string() + ": not written, since it cannot be read and writing would replace it");
@@ -408,13 +459,28 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
   // A record that is already stored as it stands is not written again (each write is fsync'd).
   if (auto it = j.find(key); it != j.end() && *it == value) return true;
   j[key] = value;
+  if (H().held > 0) {
+    H().files.push_back({path, std::move(j)});
+    return true;
+  }
   return AtomicWriteFile(path, DumpJson(j, 1));
 }
 
 SaveStore::ReadResult SaveStore::Read(const std::string& key, const std::string& file) {
   ReadResult out;
   if (!SafeFileName(file)) return out;
-  FileRead r = ReadSaveFile(PathOf(file));
+  auto path = PathOf(file);
+  if (Pending* p = PendingFor(path)) {
+    auto it = p->object.find(key);
+    if (it == p->object.end()) {
+      out.status = Status::NoKey;
+    } else {
+      out.status = Status::Ok;
+      out.value = *it;
+    }
+    return out;
+  }
+  FileRead r = ReadSaveFile(path);
   out.status = r.status;
   if (r.status != Status::Ok) return out;
   auto it = r.object.find(key);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -77,8 +78,21 @@ class SaveStore {
   static ReadResult Read(const std::string& key, const std::string& file);
   // Writes `value` under `key` in `file`, keeping the file's other keys. Refused (false) when
   // the file exists but cannot be read, since writing would replace what it holds. A value
-  // already stored there unchanged is not written again.
+  // already stored there unchanged is not written again. Inside HoldWrites the new content is
+  // kept in memory (true: accepted) and written when the outermost hold ends.
   static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
+  // Between HoldWrites and ReleaseWrites (nested) saves are kept in memory, one pending content
+  // per file, and each changed file is written once when the outermost hold ends; reads see
+  // the pending content. A file whose write fails stays pending and is tried again when the
+  // next hold ends (or at Flush).
+  static void HoldWrites();
+  static void ReleaseWrites();
+  // Writes every pending file now (hold or not). False when a write failed.
+  static bool Flush();
+  // Told of each held file whose write failed when its hold ended (the save had returned true);
+  // Flush tries it again.
+  static void SetHeldWriteFailedHook(std::function<void(const std::string& file)> hook);
+  static bool Held();
   // The value under `key`, or nothing (missing file, missing key, an unreadable file, or a
   // damaged file, which is then reported and moved aside).
   static std::optional<nlohmann::json> Load(const std::string& key, const std::string& file);

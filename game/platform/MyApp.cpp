@@ -113,7 +113,6 @@ void MyApp::CreateDailyNotify() {
   bool rebooted = engine::NativeBridge::CallBool(FILE_GAME_HELPER, "getReboot", {}, false);
   if (!rebooted && engine::Prefs::GetInt(KEY_DAILY_NOTIFY, 0) == 1) return;
   engine::Prefs::SetInt(KEY_DAILY_NOTIFY, 1);
-  engine::Prefs::Save();
   for (int slot = 0; slot < 7; ++slot)
     DailyNotify(kReminders[slot].hour, kReminders[slot].minute, kReminders[slot].weekday, slot);
 }
@@ -161,7 +160,6 @@ void MyApp::SetSizeStandalone() {
   if (height == 0) {
     height = static_cast<int>(static_cast<double>(engine::Device::usableDisplayHeight()) * 0.87);
     engine::Prefs::SetInt(KEY_HEIGHT_SCREEN, height);
-    engine::Prefs::Save();
   }
   engine::Device::RequestWindowSize(height * 9 / 16, height);
 }

@@ -164,11 +164,9 @@ void SoundManager::SetupVolume() {
     SetSoundEffectVolume(1);
     SetBackgroundVolume(1);
     engine::Prefs::SetFloat(KeyVolumeMusic, 1);
-    engine::Prefs::Save();
   }
   if (!engine::Prefs::HasKey(KeyVolumeSound)) {
     engine::Prefs::SetFloat(KeyVolumeSound, 1);
-    engine::Prefs::Save();
   }
   ApplyVolume();
 }

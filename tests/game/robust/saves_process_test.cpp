@@ -244,6 +244,50 @@ TEST_F(SavesProcessTest, KilledAnywhereWhileSavingTheRecordsParseAndTheProfileIs
 
 // A data folder of a played game with one file damaged: the game starts, the other records
 // are as they were, and content that was read and found malformed is kept aside.
+// A first start makes every record and sets several preferences. Each of those writes is
+// fsync'd, so none of them comes before the first frame is shown, and each changed file is
+// written once: a kill inside the Nth write finds the first frame's line already written and
+// names a file no earlier write named.
+TEST_F(SavesProcessTest, AFirstStartShowsItsFirstFrameThenWritesEachChangedFileOnce) {
+  std::vector<std::string> written;
+  bool finished = false;
+  for (int batch = 1; !finished; batch += 4) {
+    ASSERT_LT(batch, 40) << "the first start never finished";
+    std::vector<Job> jobs;
+    for (int n = batch; n < batch + 4; ++n) {
+      fs::path d = tmp.path() / ("first-" + std::to_string(n));
+      fs::create_directories(d);
+      std::ofstream(d / "prefs.json") << R"({"int": {"key_policy_x": 1}})";
+      jobs.push_back({d,
+                      {"--frames", "1", "--frame-times", (d / "frames.txt").string()},
+                      tmp.path() / ("first-" + std::to_string(n) + ".log"),
+                      {{"PINWOOD_KILL_AT_WRITE", std::to_string(n)}},
+                      -1,
+                      {}});
+    }
+    RunAll(jobs);
+    for (const Job& j : jobs) {
+      if (!j.outcome.killed) {
+        ASSERT_TRUE(j.outcome.exited && j.outcome.code == 0) << "the clean run failed: " << ReadAll(j.log);
+        finished = true;
+        break;
+      }
+      const std::string frames = ReadAll(j.data / "frames.txt");
+      EXPECT_NE(frames.find('\n'), std::string::npos)
+          << "write " << written.size() + 1 << " came before the first frame was shown";
+      std::vector<std::string> tmps;
+      for (auto& e : fs::directory_iterator(j.data))
+        if (e.path().extension() == ".tmp") tmps.push_back(e.path().stem().string());
+      ASSERT_EQ(tmps.size(), 1u) << "kill " << written.size() + 1 << " was inside one write";
+      written.push_back(tmps[0]);
+    }
+  }
+  std::set<std::string> once(written.begin(), written.end());
+  EXPECT_EQ(once.size(), written.size()) << ::testing::PrintToString(written);
+  for (const char* f : {"prefs.json", "DataPlayer.txt", "Time.txt"})
+    EXPECT_TRUE(once.count(f)) << f << " was written: " << ::testing::PrintToString(written);
+}
+
 TEST_F(SavesProcessTest, ADamagedFileIsKeptAsideAndTheOthersAreIntact) {
   const fs::path good = FreshData("good");
   ASSERT_EQ(
