@@ -413,6 +413,7 @@ HOLE_EDITS = {
     "10.2": [((2.5, 3.0), (3.0, 2.5))],  # clear of the short bar that hangs from (2, 4.5)
     "11.2": [(None, (3.0, -4.5))],
     "12.1": [(None, (3.0, 3.5))],
+    "15.1": [(None, (-2.0, 2.5)), (None, (3.0, 4.5))],  # room left of the screw cluster, top right
 }
 
 
@@ -428,13 +429,32 @@ def edit_holes(name, holes):
     return holes
 
 
+# Plates of seeded stages put on another layer after the layout, for the same reason:
+# composition name -> [((layer, shape, x, y) as laid out, new layer)].
+LAYER_EDITS = {
+    # The one-screw T hanging from (2, 2) falls clear of the L plate below it instead of
+    # landing aslant on it (plates of one layer collide) and covering the hole at (2, 2).
+    "15.1": [((2, "shape_t", 2.5, 2.0), 10)],
+}
+
+
+def edit_layers(name, plates):
+    for (layer, shape, x, y), new in LAYER_EDITS.get(name, ()):
+        found = [p for p in plates if (p.layer, p.shape, p.x, p.y) == (layer, shape, x, y)]
+        if not found:
+            raise SystemExit("%s: no laid-out %s at (%s, %s) on layer %d to move" % (name, shape, x, y, layer))
+        found[0].layer = new
+    return plates
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
     time = TIMES.get(name, time) or 300
     lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
-    return stage(name, time, lay["plates"], edit_holes(name, lay["holes"]), lay["locked"], lay["keys"], hard=hard)
+    return stage(name, time, edit_layers(name, lay["plates"]), edit_holes(name, lay["holes"]), lay["locked"],
+                 lay["keys"], hard=hard)
 
 
 for _name in PLANS:
