@@ -137,7 +137,7 @@ for _level in range(11, 31):
 
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
-TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 190, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 145, "26.2": 110, "27.1": 110, "27.2": 140, "28.1": 125, "28.2": 170, "29.1": 180, "29.2": 180, "30.1": 180, "30.2": 230}
+TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 330, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 145, "26.2": 110, "27.1": 110, "27.2": 140, "28.1": 125, "28.2": 170, "29.1": 180, "29.2": 180, "30.1": 180, "30.2": 230}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -447,6 +447,7 @@ HOLE_EDITS = {
     "10.2": [((2.5, 3.0), (3.0, 2.5))],  # clear of the short bar that hangs from (2, 4.5)
     "11.2": [(None, (3.0, -4.5))],
     "12.1": [(None, (3.0, 3.5))],
+    "15.1": [(None, (-2.0, 2.5)), (None, (3.0, 4.5))],  # room left of the screw cluster, top right
 }
 
 
@@ -462,13 +463,32 @@ def edit_holes(name, holes):
     return holes
 
 
+# Plates of seeded stages put on another layer after the layout, for the same reason:
+# composition name -> [((layer, shape, x, y) as laid out, new layer)].
+LAYER_EDITS = {
+    # The one-screw T hanging from (2, 2) falls clear of the L plate below it instead of
+    # landing aslant on it (plates of one layer collide) and covering the hole at (2, 2).
+    "15.1": [((2, "shape_t", 2.5, 2.0), 10)],
+}
+
+
+def edit_layers(name, plates):
+    for (layer, shape, x, y), new in LAYER_EDITS.get(name, ()):
+        found = [p for p in plates if (p.layer, p.shape, p.x, p.y) == (layer, shape, x, y)]
+        if not found:
+            raise SystemExit("%s: no laid-out %s at (%s, %s) on layer %d to move" % (name, shape, x, y, layer))
+        found[0].layer = new
+    return plates
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
     time = TIMES.get(name, time) or 300
     lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
-    return stage(name, time, lay["plates"], edit_holes(name, lay["holes"]), lay["locked"], lay["keys"], hard=hard)
+    return stage(name, time, edit_layers(name, lay["plates"]), edit_holes(name, lay["holes"]), lay["locked"],
+                 lay["keys"], hard=hard)
 
 
 for _name in PLANS:
