@@ -103,7 +103,7 @@ PLANS = {
     "8.2": (StagePlan(8, 7, ALL, free=2, hidden=2, locked=1), 90, False),
     "9.1": (StagePlan(9, 7, ALL, free=2, hidden=2, keys=1), 95, False),
     "9.2": (StagePlan(9, 8, ALL, free=3, hidden=2, locked=1), 90, False),
-    "10.1": (StagePlan(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 95, False),
+    "10.1": (StagePlan(10, 8, ALL, free=2, hidden=2, keys=1, locked=1, salt=3), 85, False),
     "10.2": (StagePlan(10, 8, ALL, free=3, hidden=2, keys=1, salt=2), 85, True),
 }
 SEEDS = {"4.1": 6, "4.2": 2, "5.1": 65, "5.2": 13, "6.1": 18, "7.1": 61, "7.2": 2, "8.1": 67, "8.2": 5, "6.2": 8, "9.1": 4, "10.1": 81, "10.2": 25, "9.2": 71}
@@ -405,13 +405,36 @@ for _name in DIAMONDS:
     PLANS.pop(_name, None)
 
 
+# Board holes of seeded stages moved by hand after the layout, so that the stage stays winnable
+# with the phone tilted either way: composition name -> [(hole as laid out, where it goes)];
+# a hole laid out as None is added (after the laid-out ones).
+HOLE_EDITS = {
+    "10.1": [(None, (1.5, 5.0))],
+    "10.2": [((2.5, 3.0), (3.0, 2.5))],  # clear of the short bar that hangs from (2, 4.5)
+    "11.2": [(None, (3.0, -4.5))],
+    "12.1": [(None, (3.0, 3.5))],
+}
+
+
+def edit_holes(name, holes):
+    holes = list(holes)
+    for old, new in HOLE_EDITS.get(name, ()):
+        if old is None:
+            holes.append(new)
+        elif old in holes:
+            holes[holes.index(old)] = new
+        else:
+            raise SystemExit("%s: no laid-out hole at %s to move" % (name, old))
+    return holes
+
+
 def seeded(name):
     plan, time, hard = PLANS[name]
     time = TIMES.get(name, time) or 300
     lay = layout.build(SEEDS[name], plan)
     if lay is None:
         raise SystemExit("%s: seed %d gives no layout" % (name, SEEDS[name]))
-    return stage(name, time, lay["plates"], lay["holes"], lay["locked"], lay["keys"], hard=hard)
+    return stage(name, time, lay["plates"], edit_holes(name, lay["holes"]), lay["locked"], lay["keys"], hard=hard)
 
 
 for _name in PLANS:
