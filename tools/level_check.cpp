@@ -13,7 +13,12 @@
 // A stage whose loading writes a warning or an error to the game's log is refused: those lines
 // are printed and nothing is searched.
 //
+// SIGINT and SIGTERM (`timeout`) stop it at once with a message and exit 128 + the signal: a
+// solution file is written whole or not at all, and the temporary data folder is removed.
+//
 // Options are listed in README.md (Authoring tools).
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -24,11 +29,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <queue>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/Runtime.h"
@@ -112,6 +119,39 @@ struct Options {
   float tilt = 0;         // sideways tilt of a phone in g (gravity follows it); 0: a desktop
 };
 
+// Held while the checker writes anything a stop must not cut short: a game frame or a stage
+// load (they write the player's records into the data folder) and a solution file. Recursive:
+// a load runs frames.
+std::recursive_mutex g_writing;
+fs::path g_dataDir;  // the temporary data folder to remove on a stop (under g_writing)
+fs::path g_written;  // the solution file written, if any (under g_writing)
+
+// SDL would turn SIGINT and SIGTERM into a quit event that no frame here reads, so the checker
+// takes them itself: blocked in every thread (call this before any thread starts) and waited
+// for by one thread, which lets a write under way finish, removes the data folder and exits.
+void StopOnSignals() {
+  setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_writing);
+    std::error_code ec;
+    if (!g_dataDir.empty()) fs::remove_all(g_dataDir, ec);
+    std::fflush(stdout);
+    if (g_written.empty())
+      std::fprintf(stderr, "level_check: stopped by %s; no solution written\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+    else
+      std::fprintf(stderr, "level_check: stopped by %s after writing %s\n", sig == SIGINT ? "SIGINT" : "SIGTERM",
+                   g_written.string().c_str());
+    std::_Exit(128 + sig);
+  }).detach();
+}
+
 int ParseStage(const std::string& name, int& level, int& index) {
   return std::sscanf(name.c_str(), "%d.%d", &level, &index) == 2 ? 1 : 0;
 }
@@ -130,8 +170,11 @@ class Player {
   Player(std::string stage, Options opt) : stage_(std::move(stage)), opt_(std::move(opt)) {
     ParseStage(stage_, level_, index_);
     dataDir_ = fs::temp_directory_path() / ("pinwood-level-check-" + std::to_string(::getpid()));
+    std::lock_guard<std::recursive_mutex> lock(g_writing);
+    g_dataDir = dataDir_;
   }
   ~Player() {
+    std::lock_guard<std::recursive_mutex> lock(g_writing);
     std::error_code ec;
     fs::remove_all(dataDir_, ec);
   }
@@ -212,7 +255,11 @@ class Player {
   // Loads the stage; any warning or error the game writes while it does refuses the stage.
   bool Load(Outcome& out) {
     engine::LogCapture log;
-    bool ok = LoadStage(out);
+    bool ok = false;
+    {
+      std::lock_guard<std::recursive_mutex> lock(g_writing);
+      ok = LoadStage(out);
+    }
     std::string problems;
     for (const auto& l : log.Lines()) {
       if (l.level == engine::LogLevel::Info) continue;
@@ -335,6 +382,7 @@ class Player {
     engine::Input::BeginFrame();
     if (opt_.tilt != 0) engine::Input::FeedAcceleration({opt_.tilt, 0, 0});
     script_.Apply(frame_);
+    std::lock_guard<std::recursive_mutex> lock(g_writing);
     engine::Runtime::Frame(kFrame);
     ++frame_;
   }
@@ -512,10 +560,15 @@ bool WriteSolution(const fs::path& file, const std::string& stage, const std::ve
   nlohmann::json j = {{"stage", stage},     {"frameTime", kFrame},          {"moves", mv},
                       {"frames", o.frames}, {"seconds", o.frames * kFrame}, {"steps", steps}};
   if (tilt != 0) j["tilt"] = tilt;  // played on a phone tilted this far
-  std::ofstream f(file);
-  if (!f) return false;
-  f << j.dump(1) << "\n";
-  return f.good();
+  std::lock_guard<std::recursive_mutex> lock(g_writing);
+  {
+    std::ofstream f(file);
+    if (!f) return false;
+    f << j.dump(1) << "\n";
+    if (!f.good()) return false;
+  }
+  g_written = file;
+  return true;
 }
 
 bool ParseMoves(const std::string& text, std::vector<Move>& out) {
@@ -800,6 +853,7 @@ float Decimal(const std::string& flag, const std::string& text, float lo, float 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StopOnSignals();
   if (argc < 2) Usage(nullptr);
   std::string stage = argv[1];
   if (stage.rfind("--", 0) == 0) Usage("the first argument is the stage (LEVEL.STAGE)");
