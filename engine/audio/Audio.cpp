@@ -402,9 +402,15 @@ void AudioClip::SetSamples(std::vector<float> samples, int rate) {
 
 struct ClipFill::Work {
   std::shared_ptr<AudioClip> clip;
-  std::vector<float> samples;
+  std::vector<std::vector<float>> blocks;
+  size_t total = 0;  // samples in every block
   int rate = 0;
-  size_t put = 0;  // samples given to the converter
+  size_t put = 0;            // samples given to the converter
+  size_t block = 0;          // the block holding sample `put`
+  size_t inBlock = 0;        // and where in it
+  bool freed = false;        // a block has been let go
+  bool lost = false;         // and the rest could not be converted
+  std::vector<float> piece;  // a piece that spans blocks, put as one
   SDL_AudioStream* stream = nullptr;
   int freq = 0, channels = 0;
   Uint16 format = 0;
@@ -434,25 +440,83 @@ struct ClipFill::Work {
       outLen += static_cast<size_t>(got);
     }
   }
-  // Falls back to the whole-clip path (mixer closed or changed, or the converter failed).
+  // The blocks as one buffer, each let go once copied.
+  std::vector<float> Joined() {
+    if (blocks.size() == 1) return std::move(blocks[0]);
+    std::vector<float> all;
+    all.reserve(total);
+    for (auto& b : blocks) {
+      all.insert(all.end(), b.begin(), b.end());
+      std::vector<float>().swap(b);
+    }
+    return all;
+  }
+  // Falls back to the whole-clip path (mixer closed or changed, or the converter failed); with
+  // a block already gone there is nothing whole to hand over and the clip stays pending.
   void HandOver() {
     if (stream) SDL_FreeAudioStream(stream);
     stream = nullptr;
     SDL_free(out);
     out = nullptr;
-    clip->SetSamples(std::move(samples), rate);
     done = true;
+    if (freed) {
+      lost = true;
+      Log::Warning("Audio: the mixer changed while '" + clip->name() + "' was converted; it stays pending");
+      return;
+    }
+    clip->SetSamples(Joined(), rate);
+  }
+  // Gives the converter the next `n` samples, letting go of each block it has passed.
+  bool Put(size_t n) {
+    const float* src = nullptr;
+    if (inBlock + n <= blocks[block].size()) {
+      src = blocks[block].data() + inBlock;
+      inBlock += n;
+    } else {
+      piece.clear();
+      for (size_t left = n; left > 0;) {
+        const size_t k = std::min(left, blocks[block].size() - inBlock);
+        piece.insert(piece.end(), blocks[block].begin() + static_cast<long>(inBlock),
+                     blocks[block].begin() + static_cast<long>(inBlock + k));
+        inBlock += k;
+        left -= k;
+        if (left > 0) Next();
+      }
+      src = piece.data();
+    }
+    const bool ok = SDL_AudioStreamPut(stream, src, static_cast<int>(n * sizeof(float))) == 0;
+    put += n;
+    if (block < blocks.size() && inBlock == blocks[block].size() && blocks.size() > 1) Next();
+    return ok;
+  }
+  void Next() {
+    std::vector<float>().swap(blocks[block]);
+    freed = true;
+    ++block;
+    inBlock = 0;
   }
 };
 
 ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate)
+    : ClipFill(
+          std::move(clip),
+          [&] {
+            std::vector<std::vector<float>> one;
+            one.push_back(std::move(samples));
+            return one;
+          }(),
+          rate) {}
+
+ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<std::vector<float>> blocks, int rate)
     : work_(std::make_unique<Work>()) {
   Work& w = *work_;
   w.clip = std::move(clip);
-  w.samples = std::move(samples);
+  w.blocks = std::move(blocks);
+  if (w.blocks.empty()) w.blocks.emplace_back();
+  for (const auto& b : w.blocks) w.total += b.size();
   w.rate = rate;
   if (!w.clip || rate <= 0 || !w.clip->file_.empty()) {
-    if (w.clip && w.clip->file_.empty()) w.clip->SetSamples(std::move(w.samples), rate);  // reports the rate
+    if (w.clip && w.clip->file_.empty()) w.clip->SetSamples(w.Joined(), rate);  // reports the rate
     w.done = true;
     return;
   }
@@ -463,12 +527,14 @@ ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, 
   w.stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, w.format, static_cast<Uint8>(w.channels), w.freq);
   if (!w.stream) return;
   const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
-  w.outCap = (static_cast<size_t>(static_cast<double>(w.samples.size()) * w.freq / rate) + 4096) * frameBytes;
+  w.outCap = (static_cast<size_t>(static_cast<double>(w.total) * w.freq / rate) + 4096) * frameBytes;
   w.out = static_cast<Uint8*>(SDL_malloc(w.outCap));
   if (!w.out) w.outCap = 0;
 }
 
 ClipFill::~ClipFill() = default;
+
+bool ClipFill::lost() const { return work_->lost; }
 
 bool ClipFill::Step(size_t samples) {
   Work& w = *work_;
@@ -480,10 +546,9 @@ bool ClipFill::Step(size_t samples) {
     return false;
   }
   samples = std::max<size_t>(samples, 1);
-  size_t n = std::min(samples, w.samples.size() - w.put);
-  bool ok = n == 0 || SDL_AudioStreamPut(w.stream, w.samples.data() + w.put, static_cast<int>(n * sizeof(float))) == 0;
-  w.put += n;
-  if (ok && w.put == w.samples.size()) {
+  size_t n = std::min(samples, w.total - w.put);
+  bool ok = n == 0 || w.Put(n);
+  if (ok && w.put == w.total) {
     // SDL's converter can hold back the last few milliseconds even when flushed: a tenth of a
     // second of silence behind the samples pushes them out, and the end is cut exactly below.
     std::vector<float> pad(static_cast<size_t>(w.rate / 10) + 64, 0.0f);
@@ -495,12 +560,11 @@ bool ClipFill::Step(size_t samples) {
     w.HandOver();
     return false;
   }
-  if (w.put < w.samples.size()) return true;
+  if (w.put < w.total) return true;
   // Every sample is in the mixer's format: exactly as many frames as the clip lasts at the
   // mixer's rate (the converter's own tail cut, a shortfall filled with silence).
   const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
-  const size_t want =
-      static_cast<size_t>(std::llround(static_cast<double>(w.samples.size()) * w.freq / w.rate)) * frameBytes;
+  const size_t want = static_cast<size_t>(std::llround(static_cast<double>(w.total) * w.freq / w.rate)) * frameBytes;
   if (want > w.outCap) {
     auto* grown = static_cast<Uint8*>(SDL_realloc(w.out, want));
     if (!grown) {
@@ -523,8 +587,8 @@ bool ClipFill::Step(size_t samples) {
   AudioBackend::FreeChunk(c);
   std::vector<uint8_t>().swap(c.wav_);
   c.impl = chunk;
-  c.length_ = static_cast<float>(w.samples.size()) / static_cast<float>(w.rate);
-  std::vector<float>().swap(w.samples);
+  c.length_ = static_cast<float>(w.total) / static_cast<float>(w.rate);
+  std::vector<std::vector<float>>().swap(w.blocks);
   c.loadFailed_ = false;
   c.pending_ = false;
   AudioBackend::ClipReady(c);

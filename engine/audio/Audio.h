@@ -71,11 +71,16 @@ class AudioClip {
 class ClipFill {
  public:
   ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate);
+  // The samples in consecutive blocks; each block is let go once the mixer's format holds it, so
+  // the track is never held whole both ways. Should the mixer close or change after a block has
+  // gone, the samples are lost: the clip stays pending and lost() is true.
+  ClipFill(std::shared_ptr<AudioClip> clip, std::vector<std::vector<float>> blocks, int rate);
   ~ClipFill();
   ClipFill(const ClipFill&) = delete;
   ClipFill& operator=(const ClipFill&) = delete;
   // Returns true while work remains.
   bool Step(size_t samples);
+  bool lost() const;
 
  private:
   struct Work;

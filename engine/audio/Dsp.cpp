@@ -219,23 +219,43 @@ void FadeEdges(Buffer& buf, int inSamples, int outSamples) {
 }
 
 Limiter::Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular)
-    : buf_(buf),
-      ceiling_(ceiling),
+    : ceiling_(ceiling),
       up_(1.0f / std::max(1.0f, attackSec * rate)),    // backwards: ramps down ahead of a peak
       rel_(1.0f / std::max(1.0f, releaseSec * rate)),  // forwards: recovery after a peak
       passes_(circular ? 2 : 1) {
-  if (buf.empty()) phase_ = 4;
-  g_.resize(buf.size());
+  // One part: every index shifts to part 0 and masks to itself.
+  parts_.push_back(buf.data());
+  shift_ = static_cast<int>(sizeof(size_t) * 8 - 1);
+  mask_ = ~size_t{0};
+  n_ = buf.size();
+  if (n_ == 0) phase_ = 4;
+  g_.resize(n_);
+}
+
+Limiter::Limiter(std::vector<Buffer>& blocks, int blockBits, float rate, float ceiling, float attackSec,
+                 float releaseSec, bool circular)
+    : ceiling_(ceiling),
+      up_(1.0f / std::max(1.0f, attackSec * rate)),
+      rel_(1.0f / std::max(1.0f, releaseSec * rate)),
+      passes_(circular ? 2 : 1) {
+  shift_ = blockBits;
+  mask_ = (size_t{1} << blockBits) - 1;
+  for (Buffer& b : blocks) {
+    parts_.push_back(b.data());
+    n_ += b.size();
+  }
+  if (n_ == 0) phase_ = 4;
+  g_.resize(n_);
 }
 
 bool Limiter::Step(size_t samples) {
   samples = std::max<size_t>(samples, 1);
-  const size_t n = buf_.size();
+  const size_t n = n_;
   switch (phase_) {
     case 0: {
       size_t end = std::min(n, at_ + samples);
       for (size_t i = at_; i < end; ++i) {
-        float a = std::fabs(buf_[i]);
+        float a = std::fabs(At(i));
         g_[i] = a > ceiling_ ? ceiling_ / a : 1.0f;
       }
       at_ = end;
@@ -267,7 +287,7 @@ bool Limiter::Step(size_t samples) {
     }
     case 3: {
       size_t end = std::min(n, at_ + samples);
-      for (size_t i = at_; i < end; ++i) buf_[i] *= g_[i];
+      for (size_t i = at_; i < end; ++i) At(i) *= g_[i];
       at_ = end;
       if (at_ == n) {
         phase_ = 4;

@@ -189,11 +189,19 @@ void Limit(Buffer& buf, float rate, float ceiling, float attackSec, float releas
 class Limiter {
  public:
   Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float releaseSec, bool circular);
+  // Over one buffer held in `blocks` of 2^blockBits samples each (the last may be shorter), so
+  // a long track need not be one allocation.
+  Limiter(std::vector<Buffer>& blocks, int blockBits, float rate, float ceiling, float attackSec, float releaseSec,
+          bool circular);
   // Returns true while work remains.
   bool Step(size_t samples);
 
  private:
-  Buffer& buf_;
+  float& At(size_t i) { return parts_[i >> shift_][i & mask_]; }
+  std::vector<float*> parts_;
+  int shift_ = 0;
+  size_t mask_ = 0;
+  size_t n_ = 0;
   Buffer g_;
   float ceiling_, up_, rel_;
   int passes_;

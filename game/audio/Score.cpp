@@ -379,7 +379,13 @@ struct SongRenderer::Work {
   std::vector<SectionTiming> timeline;
   long loopLen = 0;
   long total = 0;  // samples mixed: the loop, its tail, and whatever rings past them
-  Buffer dry, room, echo, out;
+  Buffer dry, room, echo;
+  // The loop, in blocks of kBlock samples (the last one shorter), so it can be let go a block at
+  // a time once it is handed on.
+  static constexpr int kBlockBits = 16;
+  static constexpr long kBlock = 1L << kBlockBits;
+  std::vector<Buffer> out;
+  float& Out(long i) { return out[static_cast<size_t>(i >> kBlockBits)][static_cast<size_t>(i & (kBlock - 1))]; }
   // Rendered notes are reused: the same instrument, pitch, length and loudness sound the same.
   using Key = std::tuple<int, int, int, int, int>;
   struct Rendered {
@@ -570,9 +576,9 @@ struct SongRenderer::Work {
     for (size_t i = 0; i < m; ++i) {
       const long g = at + static_cast<long>(i);
       if (g < loopLen)
-        out[static_cast<size_t>(g)] = dry[i];
+        Out(g) = dry[i];
       else
-        out[static_cast<size_t>(g % loopLen)] += dry[i];
+        Out(g % loopLen) += dry[i];
     }
     at = end;
   }
@@ -607,7 +613,9 @@ struct SongRenderer::Work {
         echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
                                                        song->echoFeedback, 2800.0f);
         reverb = std::make_unique<engine::synth::Reverb>(rate, song->roomSize, 3500.0f);
-        out.assign(static_cast<size_t>(loopLen), 0.0f);
+        out.clear();
+        for (long b = 0; b < loopLen; b += kBlock)
+          out.emplace_back(static_cast<size_t>(std::min(kBlock, loopLen - b)), 0.0f);
         NextStage(Stage::Mix);
         return;
       case Stage::Mix:
@@ -633,22 +641,22 @@ struct SongRenderer::Work {
         NextStage(ceiling > 0 ? Stage::Peak : Stage::Done);
         return;
       case Stage::Peak:
-        if (Chunk(out.size(), b, e)) {
-          for (size_t i = b; i < e; ++i) peak = std::max(peak, std::fabs(out[i]));
+        if (Chunk(static_cast<size_t>(loopLen), b, e)) {
+          for (size_t i = b; i < e; ++i) peak = std::max(peak, std::fabs(Out(static_cast<long>(i))));
           return;
         }
         NextStage(peak > 1e-9f ? Stage::Scale : Stage::Limit);
         if (stage == Stage::Limit)
-          limiter = std::make_unique<engine::synth::Limiter>(out, rate, ceiling, 0.004f, 0.12f, true);
+          limiter = std::make_unique<engine::synth::Limiter>(out, kBlockBits, rate, ceiling, 0.004f, 0.12f, true);
         return;
       case Stage::Scale:
         // As NormalizePeak to ceiling * 1.4, then the limiter.
-        if (Chunk(out.size(), b, e)) {
+        if (Chunk(static_cast<size_t>(loopLen), b, e)) {
           const float gain = ceiling * 1.4f / peak;
-          for (size_t i = b; i < e; ++i) out[i] *= gain;
+          for (size_t i = b; i < e; ++i) Out(static_cast<long>(i)) *= gain;
           return;
         }
-        limiter = std::make_unique<engine::synth::Limiter>(out, rate, ceiling, 0.004f, 0.12f, true);
+        limiter = std::make_unique<engine::synth::Limiter>(out, kBlockBits, rate, ceiling, 0.004f, 0.12f, true);
         NextStage(Stage::Limit);
         return;
       case Stage::Limit:
@@ -701,6 +709,20 @@ float SongRenderer::progress() const {
 }
 
 Buffer SongRenderer::Take() {
+  std::vector<Buffer> blocks = TakeBlocks();
+  size_t n = 0;
+  for (const Buffer& b : blocks) n += b.size();
+  Buffer all;
+  all.reserve(n);
+  // Each block is let go once copied, so the loop is held about once.
+  for (Buffer& b : blocks) {
+    all.insert(all.end(), b.begin(), b.end());
+    Buffer().swap(b);
+  }
+  return all;
+}
+
+std::vector<Buffer> SongRenderer::TakeBlocks() {
   while (Step()) {
   }
   return std::move(work_->out);

@@ -109,6 +109,9 @@ class SongRenderer {
   bool done() const;
   float progress() const;  // 0..1, roughly proportional to the work done
   Buffer Take();
+  // As Take, the loop in consecutive blocks (each but the last the same length), so whoever
+  // takes it can let it go a block at a time.
+  std::vector<Buffer> TakeBlocks();
 
  private:
   struct Work;

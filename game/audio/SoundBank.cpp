@@ -61,7 +61,7 @@ bool MusicJob::Advance(double budgetSeconds) {
   if (renderer_) {
     while (renderer_->Step())
       if (spent()) return true;
-    fill_ = std::make_unique<engine::ClipFill>(clip_, renderer_->Take(), static_cast<int>(synth::kMusicRate));
+    fill_ = std::make_unique<engine::ClipFill>(clip_, renderer_->TakeBlocks(), static_cast<int>(synth::kMusicRate));
     renderer_.reset();
     if (spent()) return true;
   }
@@ -69,7 +69,14 @@ bool MusicJob::Advance(double budgetSeconds) {
   constexpr size_t kFillPiece = static_cast<size_t>(synth::kMusicRate / 10);
   while (fill_->Step(kFillPiece))
     if (spent()) return true;
+  const bool lost = fill_->lost();
   fill_.reset();
+  // The mixer changed under a half-converted track: render it again (the same samples).
+  if (lost) {
+    if (const synth::Song* song = synth::MusicSong(index_))
+      renderer_ = std::make_unique<synth::SongRenderer>(*song, synth::kMusicRate, synth::kMusicPeak);
+    return !done();
+  }
   return false;
 }
 

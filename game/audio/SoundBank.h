@@ -37,8 +37,8 @@ class SoundBank {
 // Renders one music track into its clip in pieces on the calling thread, so the work spreads
 // over frames (the web build has no threads): Advance works until `budgetSeconds` of wall time
 // are spent (at least one piece), then returns; once the track is rendered its samples go into
-// the clip (in the mixer's format, also in pieces) and Advance returns false. The samples
-// equal MakeMusic's.
+// the clip (in the mixer's format, also in pieces, the rendered blocks let go as they go in)
+// and Advance returns false. The samples equal MakeMusic's.
 class MusicJob {
  public:
   MusicJob(int index, std::shared_ptr<engine::AudioClip> clip);

@@ -337,6 +337,58 @@ TEST_F(AudioTest, AClipFilledInPiecesHoldsItsSamplesInTheMixersFormatAndFallsBac
   EXPECT_EQ(Mix_Playing(Audio::kMusicChannel), 1);
 }
 
+// A track handed over in blocks goes into the mixer's format byte for byte as when handed over
+// whole, wherever the pieces and the blocks' ends fall; the mixer closing after a block has gone
+// leaves the clip pending (nothing whole is left to hand over) and says so.
+TEST_F(AudioTest, AClipFilledFromBlocksMatchesOneFilledWholeAndIsLostWhenTheMixerClosesMidway) {
+  ASSERT_TRUE(Audio::Open());
+  const int rate = 22050;
+  std::vector<float> samples(rate + 777);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = 0.4f * std::sin(2 * 3.14159265f * 330.0f * static_cast<float>(i) / rate);
+  auto blocksOf = [&](size_t size) {
+    std::vector<std::vector<float>> blocks;
+    for (size_t b = 0; b < samples.size(); b += size)
+      blocks.emplace_back(samples.begin() + static_cast<long>(b),
+                          samples.begin() + static_cast<long>(std::min(samples.size(), b + size)));
+    return blocks;
+  };
+  auto bytes = [](const std::shared_ptr<AudioClip>& clip) {
+    auto* chunk = static_cast<Mix_Chunk*>(clip->impl);
+    return chunk ? std::vector<Uint8>(chunk->abuf, chunk->abuf + chunk->alen) : std::vector<Uint8>();
+  };
+  auto whole = AudioClip::Pending("Whole", 1.0f);
+  {
+    ClipFill fill(whole, samples, rate);
+    while (fill.Step(rate / 10)) {
+    }
+  }
+  ASSERT_TRUE(whole->ready());
+  const std::vector<Uint8> want = bytes(whole);
+  ASSERT_FALSE(want.empty());
+  for (size_t blockSize : {size_t{1000}, size_t{2205}, size_t{4096}, samples.size()}) {
+    auto clip = AudioClip::Pending("Blocks", 1.0f);
+    ClipFill fill(clip, blocksOf(blockSize), rate);
+    while (fill.Step(rate / 10)) {
+    }
+    EXPECT_FALSE(fill.lost());
+    ASSERT_TRUE(clip->ready()) << blockSize;
+    EXPECT_FLOAT_EQ(clip->length(), whole->length());
+    EXPECT_TRUE(bytes(clip) == want) << "blocks of " << blockSize;
+  }
+
+  LogCapture log;
+  auto clip = AudioClip::Pending("Blocks", 1.0f);
+  ClipFill fill(clip, blocksOf(1000), rate);
+  EXPECT_TRUE(fill.Step(rate / 10));
+  Audio::Close();
+  EXPECT_FALSE(fill.Step(rate / 10));
+  EXPECT_TRUE(fill.lost());
+  EXPECT_FALSE(clip->ready());
+  EXPECT_TRUE(log.ContainsPrefix("Audio: the mixer changed while 'Blocks' was converted"));
+  ASSERT_TRUE(Audio::Open());
+}
+
 TEST_F(AudioTest, PoolReusesAnIdleCopyAfterTheClipLength) {
   AudioSource* effects = Source("SoundEffect");
   effects->volume = 0.7f;
