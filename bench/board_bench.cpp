@@ -169,6 +169,9 @@ void BM_EveryStageSetUp(benchmark::State& state) {
   engine::TriangulationBookStats book = engine::GetTriangulationBookStats();
   state.counters["book_hits"] = static_cast<double>(book.hits);
   state.counters["computed"] = static_cast<double>(book.misses + book.rejected);
+  // Convex pieces taken from the book, and those merged from the triangles again.
+  state.counters["book_pieces"] = static_cast<double>(book.pieceHits);
+  state.counters["pieces_rejected"] = static_cast<double>(book.piecesRejected);
   state.counters["median_stage_ms"] = med[med.size() / 2].first;
   state.counters["slowest_ms"] = med.back().first;
   state.counters["goal_slowest_ms"] = 10;

@@ -250,7 +250,7 @@ std::string Key(const std::vector<Vec2>& outline, const std::vector<std::vector<
 namespace {
 
 constexpr char kBookMagic[4] = {'P', 'W', 'T', 'B'};
-constexpr uint32_t kBookVersion = 1;
+constexpr uint32_t kBookVersion = 2;  // 1: no convex pieces (still read)
 
 uint64_t Hash(const std::string& key) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -278,8 +278,28 @@ uint64_t Bits(Vec2 p) {
 struct BookEntry {
   uint32_t points = 0;
   std::vector<Vec2> extra;
-  std::vector<uint16_t> index;  // three per triangle
+  std::vector<uint16_t> index;   // three per triangle
+  std::vector<uint16_t> pieces;  // per convex piece: its point count, then its point indices
 };
+
+// Adds `pieces` to the entry (indices into its points), or leaves it without pieces when a point
+// is neither an input point nor an extra one.
+void EncodePieces(const std::vector<Vec2>& pts, const std::vector<std::vector<Vec2>>& pieces, BookEntry& e) {
+  std::unordered_map<uint64_t, uint32_t> at;
+  for (size_t i = 0; i < pts.size(); ++i) at.emplace(Bits(pts[i]), static_cast<uint32_t>(i));
+  for (size_t i = 0; i < e.extra.size(); ++i) at.emplace(Bits(e.extra[i]), static_cast<uint32_t>(pts.size() + i));
+  std::vector<uint16_t> out;
+  for (auto& piece : pieces) {
+    if (piece.empty() || piece.size() > 0xFFFF) return;
+    out.push_back(static_cast<uint16_t>(piece.size()));
+    for (Vec2 v : piece) {
+      auto it = at.find(Bits(v));
+      if (it == at.end() || it->second > 0xFFFF) return;
+      out.push_back(static_cast<uint16_t>(it->second));
+    }
+  }
+  e.pieces = std::move(out);
+}
 
 // The entry for `tris` over `pts`, or false when it cannot be written (too many points).
 bool Encode(const std::vector<Vec2>& pts, const std::vector<Triangle>& tris, BookEntry& e) {
@@ -339,6 +359,37 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
   return area <= whole + tol && area >= whole - cut - tol;
 }
 
+// The entry's convex pieces when they fit its triangles (decoded from the same entry): points in
+// range, every piece at least a triangle, strictly convex and counter-clockwise, and together the
+// area of the triangles; false otherwise.
+bool DecodePieces(const BookEntry& e, const std::vector<Vec2>& pts, const std::vector<Triangle>& tris,
+                  std::vector<std::vector<Vec2>>& out) {
+  if (e.pieces.empty()) return false;
+  const size_t limit = pts.size() + e.extra.size();
+  out.clear();
+  double area = 0;
+  for (size_t k = 0; k < e.pieces.size();) {
+    const size_t n = e.pieces[k++];
+    if (n < 3 || n > e.pieces.size() - k) return false;
+    std::vector<Vec2> piece;
+    piece.reserve(n);
+    for (size_t j = 0; j < n; ++j, ++k) {
+      uint16_t i = e.pieces[k];
+      if (i >= limit) return false;
+      piece.push_back(i < pts.size() ? pts[i] : e.extra[i - pts.size()]);
+    }
+    for (size_t j = 0; j < n; ++j) {
+      Vec2 a = piece[j], b = piece[(j + 1) % n], c = piece[(j + 2) % n];
+      if (!(Vec2::Cross(b - a, c - b) > 0)) return false;
+    }
+    area += static_cast<double>(SignedArea(piece));
+    out.push_back(std::move(piece));
+  }
+  double whole = 0;
+  for (const Triangle& t : tris) whole += 0.5 * static_cast<double>(Vec2::Cross(t.b - t.a, t.c - t.a));
+  return std::fabs(area - whole) <= 1e-3 * std::max(1.0, whole);
+}
+
 template <class T>
 void Put(std::string& s, T v) {
   s.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -374,7 +425,7 @@ bool ParseBook(const std::string& bytes, std::unordered_map<uint64_t, BookEntry>
   uint32_t version = 0, count = 0;
   if (bytes.size() < 4 || std::memcmp(bytes.data(), kBookMagic, 4) != 0) return fail("not a triangulation book");
   at = 4;
-  if (!Get(bytes, at, version) || version != kBookVersion) return fail("unknown version");
+  if (!Get(bytes, at, version) || version < 1 || version > kBookVersion) return fail("unknown version");
   if (!Get(bytes, at, count)) return fail("truncated");
   std::unordered_map<uint64_t, BookEntry> entries;
   for (uint32_t i = 0; i < count; ++i) {
@@ -391,6 +442,13 @@ bool ParseBook(const std::string& bytes, std::unordered_map<uint64_t, BookEntry>
         return fail("a point that is not finite in entry " + std::to_string(i));
     e.index.resize(static_cast<size_t>(tris) * 3);
     for (auto& v : e.index) Get(bytes, at, v);
+    if (version >= 2) {
+      uint32_t words = 0;
+      if (!Get(bytes, at, words) || static_cast<uint64_t>(words) * 2 > bytes.size() - at)
+        return fail("truncated in entry " + std::to_string(i));
+      e.pieces.resize(words);
+      for (auto& v : e.pieces) Get(bytes, at, v);
+    }
     entries[hash] = std::move(e);
   }
   if (at != bytes.size()) return fail("bytes after the last entry");
@@ -468,6 +526,8 @@ std::string NotedTriangulationBook() {
       Put(s, p.y);
     }
     for (uint16_t v : e.index) Put(s, v);
+    Put(s, static_cast<uint32_t>(e.pieces.size()));
+    for (uint16_t v : e.pieces) Put(s, v);
   }
   return s;
 }
@@ -477,6 +537,37 @@ TriangulationBookStats GetTriangulationBookStats() {
   TriangulationBookStats s = book.stats;
   s.entries = book.entries.size();
   return s;
+}
+
+bool BookedConvexPieces(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
+                        std::vector<std::vector<Vec2>>& pieces) {
+  const uint64_t hash = Hash(Key(outline, holes));
+  std::lock_guard<std::mutex> lock(mu);
+  ReadBook();
+  auto entry = book.entries.find(hash);
+  if (entry == book.entries.end() || entry->second.pieces.empty()) return false;
+  const std::vector<Vec2> pts = InputPoints(outline, holes);
+  std::vector<Triangle> tris;
+  if (!Decode(entry->second, outline, holes, pts, tris) || !DecodePieces(entry->second, pts, tris, pieces)) {
+    ++book.stats.piecesRejected;
+    return false;
+  }
+  ++book.stats.hits;
+  ++book.stats.pieceHits;
+  if (book.noting) {
+    Note(hash, pts, tris);
+    auto at = book.notedAt.find(hash);
+    if (at != book.notedAt.end()) EncodePieces(pts, pieces, book.noted[at->second].second);
+  }
+  return true;
+}
+
+void NoteConvexPieces(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
+                      const std::vector<std::vector<Vec2>>& pieces) {
+  std::lock_guard<std::mutex> lock(mu);
+  if (!book.noting) return;
+  auto at = book.notedAt.find(Hash(Key(outline, holes)));
+  if (at != book.notedAt.end()) EncodePieces(InputPoints(outline, holes), pieces, book.noted[at->second].second);
 }
 
 void ClearTriangulationCache() {

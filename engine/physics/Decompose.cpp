@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/TriangleBook.h"
 
 namespace engine::physics {
 
@@ -203,6 +204,12 @@ std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
 
 namespace {
 std::mutex mu;
+
+bool AllSafe(const std::vector<Piece>& pieces) {
+  for (auto& p : pieces)
+    if (!PieceIsSafe(p)) return false;
+  return true;
+}
 std::unordered_map<std::string, std::vector<Piece>> cache;
 }  // namespace
 
@@ -238,7 +245,10 @@ std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths) {
       else if (!paths[i].empty())
         Log::Warning("PolygonCollider2D: path " + std::to_string(i) + " has fewer than 3 points; ignored");
     }
-    out = ConvexPieces(TriangulateWithHoles(paths[0], holes));
+    if (!BookedConvexPieces(paths[0], holes, out) || !AllSafe(out)) {
+      out = ConvexPieces(TriangulateWithHoles(paths[0], holes));
+      NoteConvexPieces(paths[0], holes, out);
+    }
   }
   std::lock_guard<std::mutex> lock(mu);
   if (cache.size() > 4096) cache.clear();

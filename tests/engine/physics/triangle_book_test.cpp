@@ -1,5 +1,6 @@
-// The book of triangulations: what it was made from comes back bit for bit without running the
-// triangulator; a damaged entry or a malformed book is not used and the shape is computed.
+// The book of triangulations: what it was made from (triangles and convex pieces) comes back bit
+// for bit without running the triangulator or the merge; a damaged entry or a malformed book is
+// not used and the shape is computed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Log.h"
 #include "engine/core/TriangleBook.h"
+#include "engine/physics/Decompose.h"
 
 using namespace engine;
 using namespace phys_test;
@@ -88,7 +90,7 @@ TEST_F(TriangleBookTest, AnEntryThatDoesNotFitItsShapeIsNotUsed) {
   const std::string good = NotedTriangulationBook();
   uint32_t tris = 0;
   std::memcpy(&tris, good.data() + kTriCountAt, 4);
-  ASSERT_EQ(good.size(), kTriCountAt + 4 + tris * 6u);  // no extra points for this shape
+  ASSERT_EQ(good.size(), kTriCountAt + 4 + tris * 6u + 4);  // no extra points, no pieces noted
   const size_t firstIndex = kTriCountAt + 4;
   struct Damage {
     const char* what;
@@ -104,7 +106,7 @@ TEST_F(TriangleBookTest, AnEntryThatDoesNotFitItsShapeIsNotUsed) {
        [&](std::string& b) {
          uint32_t fewer = tris - 1;
          std::memcpy(b.data() + kTriCountAt, &fewer, 4);
-         b.resize(b.size() - 6);
+         b.erase(b.size() - 4 - 6, 6);  // the last triangle, before the (empty) pieces
        }},
       {"a triangle over a hole",
        [&](std::string& b) {
@@ -121,6 +123,90 @@ TEST_F(TriangleBookTest, AnEntryThatDoesNotFitItsShapeIsNotUsed) {
     ASSERT_TRUE(UseTriangulationBook(bytes, &error)) << c.what << ": " << error;
     EXPECT_TRUE(Same(TriangulateWithHoles(shape.outline, shape.holes), want)) << c.what;
     EXPECT_EQ(GetTriangulationBookStats().rejected, 1u) << c.what;
+  }
+}
+
+bool Same(const std::vector<physics::Piece>& a, const std::vector<physics::Piece>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].size() != b[i].size() || std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(Vec2)) != 0)
+      return false;
+  return true;
+}
+
+TEST_F(TriangleBookTest, ConvexPiecesComeBackAsMergedAndDamagedOnesAreMergedAgain) {
+  // The hole cutting the edge: pieces use the entry's extra points too.
+  for (const Shape& shape : {Shapes()[0], Shapes()[1]}) {
+    std::vector<std::vector<Vec2>> paths{shape.outline};
+    paths.insert(paths.end(), shape.holes.begin(), shape.holes.end());
+    physics::ClearDecompositionCache();
+    NoteTriangulations(true);
+    const std::vector<physics::Piece> want = physics::DecomposePaths(paths);
+    NoteTriangulations(false);
+    ASSERT_GT(want.size(), 1u) << shape.name;
+    const std::string good = NotedTriangulationBook();
+
+    ClearTriangulationCache();
+    physics::ClearDecompositionCache();
+    ASSERT_TRUE(UseTriangulationBook(good));
+    EXPECT_TRUE(Same(physics::DecomposePaths(paths), want)) << shape.name;
+    EXPECT_EQ(GetTriangulationBookStats().pieceHits, 1u) << shape.name;
+    EXPECT_EQ(GetTriangulationBookStats().piecesRejected, 0u) << shape.name;
+
+    // The pieces are the last words of a one-entry book: u32 count, then per piece n, n indices.
+    uint32_t words = 0;
+    size_t total = 0;
+    for (auto& p : want) total += 1 + p.size();
+    const size_t at = good.size() - 2 * total - 4;
+    std::memcpy(&words, good.data() + at, 4);
+    ASSERT_EQ(words, total) << shape.name;
+    const size_t first = at + 4;  // the first piece's point count
+    const size_t n0 = want[0].size();
+    struct Damage {
+      const char* what;
+      std::function<void(std::string&)> apply;
+    } cases[] = {
+        {"a piece turned clockwise",
+         [&](std::string& b) {
+           for (size_t i = 0, j = n0 - 1; i < j; ++i, --j)
+             for (size_t k = 0; k < 2; ++k) std::swap(b[first + 2 + 2 * i + k], b[first + 2 + 2 * j + k]);
+         }},
+        {"an index past the points", [&](std::string& b) { b[first + 2] = b[first + 3] = '\xff'; }},
+        {"a point count past the end", [&](std::string& b) { b[first] = b[first + 1] = '\x7f'; }},
+        {"a piece left out",
+         [&](std::string& b) {
+           const uint32_t fewer = words - static_cast<uint32_t>(1 + want.back().size());
+           std::memcpy(b.data() + at, &fewer, 4);
+           b.resize(b.size() - 2 * (1 + want.back().size()));
+         }},
+    };
+    for (auto& c : cases) {
+      std::string bytes = good;
+      c.apply(bytes);
+      ClearTriangulationCache();
+      physics::ClearDecompositionCache();
+      std::string error;
+      ASSERT_TRUE(UseTriangulationBook(bytes, &error)) << c.what << ": " << error;
+      EXPECT_TRUE(Same(physics::DecomposePaths(paths), want)) << shape.name << ": " << c.what;
+      TriangulationBookStats st = GetTriangulationBookStats();
+      EXPECT_EQ(st.piecesRejected, 1u) << shape.name << ": " << c.what;
+      EXPECT_EQ(st.pieceHits, 0u) << shape.name << ": " << c.what;
+      EXPECT_EQ(st.rejected, 0u) << shape.name << ": " << c.what;  // the triangles still fit
+    }
+
+    // A book of the first format has no pieces: its triangles are used and the pieces merged.
+    std::string old = good.substr(0, at);
+    const uint32_t v1 = 1;
+    std::memcpy(old.data() + 4, &v1, 4);
+    ClearTriangulationCache();
+    physics::ClearDecompositionCache();
+    std::string error;
+    ASSERT_TRUE(UseTriangulationBook(old, &error)) << error;
+    EXPECT_TRUE(Same(physics::DecomposePaths(paths), want)) << shape.name;
+    TriangulationBookStats st = GetTriangulationBookStats();
+    EXPECT_EQ(st.hits, 1u) << shape.name;
+    EXPECT_EQ(st.pieceHits + st.piecesRejected, 0u) << shape.name;
+    physics::ClearDecompositionCache();
   }
 }
 

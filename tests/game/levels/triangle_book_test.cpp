@@ -1,6 +1,6 @@
 // The book of triangulations shipped with the stages (content/triangles.book): setting up every
-// stage with it asks for the same shapes, in the same order, and gets the same triangles bit for
-// bit as computing them, so bodies and fixtures are exactly those the recorded solutions were
+// stage with it asks for the same shapes, in the same order, and gets the same triangles and convex
+// pieces bit for bit as computing them, so bodies and fixtures are exactly those the recorded solutions were
 // played with; and the book holds every shape the stages ask for (else set-up computes them).
 #include <gtest/gtest.h>
 
@@ -52,8 +52,10 @@ TEST_F(triangle_book, EveryStageSetsUpWithTheSameTrianglesAsComputingThem) {
   engine::TriangulationBookStats st = engine::GetTriangulationBookStats();
   EXPECT_GT(st.hits, 0u);
   EXPECT_EQ(st.rejected, 0u);
+  EXPECT_GT(st.pieceHits, 0u);
+  EXPECT_EQ(st.piecesRejected, 0u);
   EXPECT_GT(computed.size(), 12u);  // more than a book's header: shapes were asked for
-  EXPECT_TRUE(booked == computed) << "the book gives other triangles than the triangulator (" << booked.size()
+  EXPECT_TRUE(booked == computed) << "the book gives other triangles or pieces than computing them (" << booked.size()
                                   << " bytes of notes against " << computed.size() << ")";
   EXPECT_EQ(st.misses, 0u) << "shapes of the stages are missing from " << engine::kTriangleBookFile
                            << ": run build/triangle_book after changing a stage";
