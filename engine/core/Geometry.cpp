@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -323,14 +324,110 @@ bool Encode(const std::vector<Vec2>& pts, const std::vector<Triangle>& tris, Boo
   return true;
 }
 
-bool Inside(const std::vector<Vec2>& poly, Vec2 p) {
-  bool in = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Vec2 &a = poly[i], &b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+// Point-in-polygon tests (even-odd crossing rule) over the outline and holes of one shape, for
+// many points. A point crosses only the edges whose y-span holds its y, so each polygon's edges
+// are filed in horizontal bands and a test walks the edges of one band: the same crossings, in
+// linear time per shape instead of one pass over every edge for every point.
+class ShapeInsideTest {
+ public:
+  ShapeInsideTest(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes) {
+    polys_.reserve(1 + holes.size());
+    Add(outline);
+    for (auto& h : holes) Add(h);
   }
-  return in;
-}
+  bool InOutline(Vec2 p) const { return Inside(polys_[0], p); }
+  bool InHole(size_t i, Vec2 p) const { return Inside(polys_[1 + i], p); }
+
+ private:
+  struct Poly {
+    const std::vector<Vec2>* pts = nullptr;
+    float lo = 0, hi = 0, scale = 0;  // y-range, bands per unit of y
+    uint32_t bands = 0, first = 0;    // band count, first entry in bandStart_
+    bool plain = false;               // a point that is not finite: every edge is tested
+  };
+
+  uint32_t Band(const Poly& q, float y) const {
+    float f = (y - q.lo) * q.scale;
+    return f < 1.0f ? 0u : std::min(q.bands - 1, static_cast<uint32_t>(f));
+  }
+
+  void Add(const std::vector<Vec2>& pts) {
+    Poly q;
+    q.pts = &pts;
+    const size_t n = pts.size();
+    if (n == 0) {
+      polys_.push_back(q);
+      return;
+    }
+    q.lo = q.hi = pts[0].y;
+    for (Vec2 v : pts) {
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) q.plain = true;
+      q.lo = std::min(q.lo, v.y);
+      q.hi = std::max(q.hi, v.y);
+    }
+    const float span = q.hi - q.lo;
+    q.bands = static_cast<uint32_t>(std::min<size_t>(n, 1024));
+    q.scale = span > 0 ? static_cast<float>(q.bands) / span : 0.0f;
+    if (q.plain || !(span > 0) || !std::isfinite(span) || !std::isfinite(q.scale)) {
+      q.plain = true;
+      polys_.push_back(q);
+      return;
+    }
+    q.first = static_cast<uint32_t>(bandStart_.size());
+    // Band b holds every edge whose y-range meets it; Band() only grows with y, so an edge with
+    // lo <= y < hi is filed in y's band.
+    bandStart_.resize(bandStart_.size() + q.bands + 1, 0);
+    uint32_t* start = bandStart_.data() + q.first;
+    auto range = [&](size_t i, uint32_t& b0, uint32_t& b1) {
+      const Vec2 a = pts[i], b = pts[i == 0 ? n - 1 : i - 1];
+      b0 = Band(q, std::min(a.y, b.y));
+      b1 = Band(q, std::max(a.y, b.y));
+    };
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t b0 = 0, b1 = 0;
+      range(i, b0, b1);
+      for (uint32_t b = b0; b <= b1; ++b) ++start[b + 1];
+    }
+    for (uint32_t b = 0; b < q.bands; ++b) start[b + 1] += start[b];
+    const size_t base = edges_.size();
+    edges_.resize(base + start[q.bands]);
+    std::vector<uint32_t> fill(start, start + q.bands);
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t b0 = 0, b1 = 0;
+      range(i, b0, b1);
+      for (uint32_t b = b0; b <= b1; ++b) edges_[base + fill[b]++] = static_cast<uint32_t>(i);
+    }
+    for (uint32_t b = 0; b <= q.bands; ++b) start[b] += static_cast<uint32_t>(base);
+    polys_.push_back(q);
+  }
+
+  // The edge from point i to the one before it (the order of the plain loop below).
+  static bool Crosses(const std::vector<Vec2>& poly, size_t i, Vec2 p) {
+    const Vec2 &a = poly[i], &b = poly[i == 0 ? poly.size() - 1 : i - 1];
+    return (a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x;
+  }
+
+  bool Inside(const Poly& q, Vec2 p) const {
+    const std::vector<Vec2>& poly = *q.pts;
+    bool in = false;
+    if (q.plain) {
+      for (size_t i = 0; i < poly.size(); ++i)
+        if (Crosses(poly, i, p)) in = !in;
+      return in;
+    }
+    // Outside the y-range (or not a number) no edge is crossed.
+    if (!(p.y >= q.lo && p.y < q.hi)) return false;
+    const uint32_t b = Band(q, p.y);
+    const uint32_t* start = bandStart_.data() + q.first;
+    for (uint32_t k = start[b]; k < start[b + 1]; ++k)
+      if (Crosses(poly, edges_[k], p)) in = !in;
+    return in;
+  }
+
+  std::vector<Poly> polys_;
+  std::vector<uint32_t> bandStart_;  // per polygon: bands + 1 offsets into edges_
+  std::vector<uint32_t> edges_;      // edge indices, band by band
+};
 
 // The entry's triangles when they fit the input; false otherwise.
 bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
@@ -340,6 +437,7 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
   auto point = [&](uint16_t i) { return i < pts.size() ? pts[i] : e.extra[i - pts.size()]; };
   out.clear();
   out.reserve(e.index.size() / 3);
+  const ShapeInsideTest inside(outline, holes);
   double area = 0;
   for (size_t k = 0; k + 2 < e.index.size(); k += 3) {
     if (e.index[k] >= limit || e.index[k + 1] >= limit || e.index[k + 2] >= limit) return false;
@@ -347,9 +445,9 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
     float cross = Vec2::Cross(t.b - t.a, t.c - t.a);
     if (!(cross >= 0)) return false;
     Vec2 c = (t.a + t.b + t.c) * (1.0f / 3.0f);
-    if (cross > 0 && !Inside(outline, c)) return false;
-    for (auto& h : holes)
-      if (cross > 0 && Inside(h, c)) return false;
+    if (cross > 0 && !inside.InOutline(c)) return false;
+    for (size_t h = 0; cross > 0 && h < holes.size(); ++h)
+      if (inside.InHole(h, c)) return false;
     area += 0.5 * cross;
     out.push_back(t);
   }
