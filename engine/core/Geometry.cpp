@@ -324,109 +324,109 @@ bool Encode(const std::vector<Vec2>& pts, const std::vector<Triangle>& tris, Boo
   return true;
 }
 
-// Point-in-polygon tests (even-odd crossing rule) over the outline and holes of one shape, for
-// many points. A point crosses only the edges whose y-span holds its y, so each polygon's edges
-// are filed in horizontal bands and a test walks the edges of one band: the same crossings, in
-// linear time per shape instead of one pass over every edge for every point.
-class ShapeInsideTest {
+// Point-in-polygon tests (even-odd crossing rule) against a set of polygons, for many points. A
+// point crosses only the edges whose y-span holds its y, so the edges are filed in horizontal
+// bands and a test walks the edges of one band: the same crossings as a walk over every edge,
+// in about linear time per shape instead of one pass over every edge for every point.
+class EdgeBands {
  public:
-  ShapeInsideTest(const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes) {
-    polys_.reserve(1 + holes.size());
-    Add(outline);
-    for (auto& h : holes) Add(h);
-  }
-  bool InOutline(Vec2 p) const { return Inside(polys_[0], p); }
-  bool InHole(size_t i, Vec2 p) const { return Inside(polys_[1 + i], p); }
-
- private:
-  struct Poly {
-    const std::vector<Vec2>* pts = nullptr;
-    float lo = 0, hi = 0, scale = 0;  // y-range, bands per unit of y
-    uint32_t bands = 0, first = 0;    // band count, first entry in bandStart_
-    bool plain = false;               // a point that is not finite: every edge is tested
-  };
-
-  uint32_t Band(const Poly& q, float y) const {
-    float f = (y - q.lo) * q.scale;
-    return f < 1.0f ? 0u : std::min(q.bands - 1, static_cast<uint32_t>(f));
-  }
-
-  void Add(const std::vector<Vec2>& pts) {
-    Poly q;
-    q.pts = &pts;
-    const size_t n = pts.size();
-    if (n == 0) {
-      polys_.push_back(q);
-      return;
+  explicit EdgeBands(const std::vector<const std::vector<Vec2>*>& polys) {
+    size_t n = 0;
+    bool first = true;
+    for (auto* poly : polys) {
+      n += poly->size();
+      for (Vec2 v : *poly) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) plain_ = true;
+        lo_ = first ? v.y : std::min(lo_, v.y);
+        hi_ = first ? v.y : std::max(hi_, v.y);
+        first = false;
+      }
     }
-    q.lo = q.hi = pts[0].y;
-    for (Vec2 v : pts) {
-      if (!std::isfinite(v.x) || !std::isfinite(v.y)) q.plain = true;
-      q.lo = std::min(q.lo, v.y);
-      q.hi = std::max(q.hi, v.y);
-    }
-    const float span = q.hi - q.lo;
-    q.bands = static_cast<uint32_t>(std::min<size_t>(n, 1024));
-    q.scale = span > 0 ? static_cast<float>(q.bands) / span : 0.0f;
-    if (q.plain || !(span > 0) || !std::isfinite(span) || !std::isfinite(q.scale)) {
-      q.plain = true;
-      polys_.push_back(q);
-      return;
-    }
-    q.first = static_cast<uint32_t>(bandStart_.size());
+    const float span = hi_ - lo_;
+    bands_ = static_cast<uint32_t>(std::clamp<size_t>(n, 1, 1024));
+    scale_ = span > 0 ? static_cast<float>(bands_) / span : 0.0f;
+    if (!(span > 0) || !std::isfinite(span) || !std::isfinite(scale_)) plain_ = true;
+    if (plain_) bands_ = 1;
     // Band b holds every edge whose y-range meets it; Band() only grows with y, so an edge with
-    // lo <= y < hi is filed in y's band.
-    bandStart_.resize(bandStart_.size() + q.bands + 1, 0);
-    uint32_t* start = bandStart_.data() + q.first;
-    auto range = [&](size_t i, uint32_t& b0, uint32_t& b1) {
-      const Vec2 a = pts[i], b = pts[i == 0 ? n - 1 : i - 1];
-      b0 = Band(q, std::min(a.y, b.y));
-      b1 = Band(q, std::max(a.y, b.y));
+    // lo <= y < hi is filed in y's band. Edges are filed polygon by polygon.
+    start_.assign(bands_ + 1, 0);
+    auto each = [&](auto&& f) {
+      for (uint32_t k = 0; k < polys.size(); ++k) {
+        const std::vector<Vec2>& poly = *polys[k];
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+          const Edge e{poly[i], poly[j], k};
+          f(e, plain_ ? 0u : Band(std::min(e.a.y, e.b.y)), plain_ ? 0u : Band(std::max(e.a.y, e.b.y)));
+        }
+      }
     };
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t b0 = 0, b1 = 0;
-      range(i, b0, b1);
-      for (uint32_t b = b0; b <= b1; ++b) ++start[b + 1];
-    }
-    for (uint32_t b = 0; b < q.bands; ++b) start[b + 1] += start[b];
-    const size_t base = edges_.size();
-    edges_.resize(base + start[q.bands]);
-    std::vector<uint32_t> fill(start, start + q.bands);
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t b0 = 0, b1 = 0;
-      range(i, b0, b1);
-      for (uint32_t b = b0; b <= b1; ++b) edges_[base + fill[b]++] = static_cast<uint32_t>(i);
-    }
-    for (uint32_t b = 0; b <= q.bands; ++b) start[b] += static_cast<uint32_t>(base);
-    polys_.push_back(q);
+    each([&](const Edge&, uint32_t b0, uint32_t b1) {
+      for (uint32_t b = b0; b <= b1; ++b) ++start_[b + 1];
+    });
+    for (uint32_t b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
+    edges_.resize(start_[bands_]);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    each([&](const Edge& e, uint32_t b0, uint32_t b1) {
+      for (uint32_t b = b0; b <= b1; ++b) edges_[fill[b]++] = e;
+    });
   }
 
-  // The edge from point i to the one before it (the order of the plain loop below).
-  static bool Crosses(const std::vector<Vec2>& poly, size_t i, Vec2 p) {
-    const Vec2 &a = poly[i], &b = poly[i == 0 ? poly.size() - 1 : i - 1];
-    return (a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x;
-  }
-
-  bool Inside(const Poly& q, Vec2 p) const {
-    const std::vector<Vec2>& poly = *q.pts;
+  // Whether `p` is inside polygon 0 (of a set of one).
+  bool Inside(Vec2 p) const {
     bool in = false;
-    if (q.plain) {
-      for (size_t i = 0; i < poly.size(); ++i)
-        if (Crosses(poly, i, p)) in = !in;
-      return in;
-    }
-    // Outside the y-range (or not a number) no edge is crossed.
-    if (!(p.y >= q.lo && p.y < q.hi)) return false;
-    const uint32_t b = Band(q, p.y);
-    const uint32_t* start = bandStart_.data() + q.first;
-    for (uint32_t k = start[b]; k < start[b + 1]; ++k)
-      if (Crosses(poly, edges_[k], p)) in = !in;
+    ForBand(p, [&](const Edge& e) {
+      if (Crosses(e, p)) in = !in;
+    });
     return in;
   }
 
-  std::vector<Poly> polys_;
-  std::vector<uint32_t> bandStart_;  // per polygon: bands + 1 offsets into edges_
-  std::vector<uint32_t> edges_;      // edge indices, band by band
+  // Whether `p` is inside any of the polygons.
+  bool InsideAny(Vec2 p) const {
+    // A band's edges are in polygon order: count each polygon's crossings in turn.
+    uint32_t poly = 0;
+    bool in = false, any = false;
+    ForBand(p, [&](const Edge& e) {
+      if (e.poly != poly) {
+        any = any || in;
+        poly = e.poly;
+        in = false;
+      }
+      if (Crosses(e, p)) in = !in;
+    });
+    return any || in;
+  }
+
+ private:
+  struct Edge {
+    Vec2 a, b;  // a point and the one before it
+    uint32_t poly;
+  };
+
+  uint32_t Band(float y) const {
+    float f = (y - lo_) * scale_;
+    return f < 1.0f ? 0u : std::min(bands_ - 1, static_cast<uint32_t>(f));
+  }
+
+  static bool Crosses(const Edge& e, Vec2 p) {
+    const Vec2 &a = e.a, &b = e.b;
+    return (a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x;
+  }
+
+  template <class F>
+  void ForBand(Vec2 p, F&& f) const {
+    uint32_t b = 0;
+    if (!plain_) {
+      // Outside the y-range (or not a number) no edge is crossed.
+      if (!(p.y >= lo_ && p.y < hi_)) return;
+      b = Band(p.y);
+    }
+    for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) f(edges_[k]);
+  }
+
+  float lo_ = 0, hi_ = 0, scale_ = 0;
+  uint32_t bands_ = 1;
+  bool plain_ = false;           // a point that is not finite, or no height: one band of every edge
+  std::vector<uint32_t> start_;  // bands + 1 offsets into edges_
+  std::vector<Edge> edges_;      // band by band
 };
 
 // The entry's triangles when they fit the input; false otherwise.
@@ -437,7 +437,10 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
   auto point = [&](uint16_t i) { return i < pts.size() ? pts[i] : e.extra[i - pts.size()]; };
   out.clear();
   out.reserve(e.index.size() / 3);
-  const ShapeInsideTest inside(outline, holes);
+  const EdgeBands inOutline({&outline});
+  std::vector<const std::vector<Vec2>*> holeSet;
+  for (auto& h : holes) holeSet.push_back(&h);
+  const EdgeBands inHoles(holeSet);
   double area = 0;
   for (size_t k = 0; k + 2 < e.index.size(); k += 3) {
     if (e.index[k] >= limit || e.index[k + 1] >= limit || e.index[k + 2] >= limit) return false;
@@ -445,9 +448,7 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
     float cross = Vec2::Cross(t.b - t.a, t.c - t.a);
     if (!(cross >= 0)) return false;
     Vec2 c = (t.a + t.b + t.c) * (1.0f / 3.0f);
-    if (cross > 0 && !inside.InOutline(c)) return false;
-    for (size_t h = 0; cross > 0 && h < holes.size(); ++h)
-      if (inside.InHole(h, c)) return false;
+    if (cross > 0 && (!inOutline.Inside(c) || inHoles.InsideAny(c))) return false;
     area += 0.5 * cross;
     out.push_back(t);
   }
