@@ -1040,11 +1040,14 @@ struct RasterJob {
   double msPerRow = 0;  // measured on its bands; 0: none yet
   long wanted = 0;      // the draw frame it was last asked for
   long created = 0;     // the draw frame it was made in
+  long stepped = 0;     // the draw frame its last band was made in (or it was made)
   std::string standIn;  // the key of the raster drawn in its place when it was made
 };
 std::vector<RasterJob> g_jobs;
 double g_jobMsPerFrame = 4.0;
 constexpr int kMinBandRows = 8;
+constexpr double kBusyFrameMs = 10;
+constexpr long kStarveFrames = 30;
 constexpr long kStandInFrames = 2;  // a stand-in job not asked for longer is dropped (the size moved on)
 
 RasterJob* FindJob(const std::string& key) {
@@ -1167,8 +1170,10 @@ const Texture2D* NearestRaster(const std::string& file, int w, int h, std::strin
   return best;
 }
 
-// Advances the jobs within this frame's budget: stand-ins first (their pictures are on screen).
-void StepJobs() {
+// Advances the jobs within this frame's budget, when drawing the frame took less than
+// kBusyFrameMs (`drawnMs`): a frame that is long already (a pop-up's entrance drawn in full)
+// gets no more work, unless the first job has waited kStarveFrames.
+void StepJobs(double drawnMs) {
   std::erase_if(g_jobs, [](RasterJob& j) {
     const bool stale = g_drawFrame - j.wanted > kStandInFrames;
     if (stale) FreeJob(j);
@@ -1187,9 +1192,11 @@ void StepJobs() {
       ++i;
     }
   }
+  if (g_jobs.empty() || (drawnMs > kBusyFrameMs && g_drawFrame - g_jobs[0].stepped <= kStarveFrames)) return;
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   for (size_t i = 0; i < g_jobs.size();) {
+    g_jobs[i].stepped = g_drawFrame;
     const double left = g_jobMsPerFrame - std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (left <= 0 && i > 0) break;  // (at least one band a frame)
     RasterJob& j = g_jobs[i];
@@ -1236,7 +1243,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, &standInKey);
         standIn && standIn->width < size.w && g_drawFrame - g_lastUse[standInKey] <= kStandInFrames) {
       RasterJob j = NewJob(*sprite, size);
-      j.wanted = j.created = g_drawFrame;
+      j.wanted = j.created = j.stepped = g_drawFrame;
       j.standIn = standInKey;
       const Texture2D t = *standIn;
       g_jobs.push_back(std::move(j));
@@ -1423,6 +1430,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   // The colour the frame was cleared with, for the cached picture's own clear.
   Uint8 cr = 0, cg = 0, cb = 0, ca = 255;
   SDL_GetRenderDrawColor(g_r, &cr, &cg, &cb, &ca);
+  const auto drawStart = std::chrono::steady_clock::now();
   g_frame.clear();
   g_recording = true;
   g_groupDrawn = false;
@@ -1437,7 +1445,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   std::swap(g_prev, g_frame);
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
-  StepJobs();
+  StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
   // The previous frame drew the group picture (if any) 30 frames ago at the latest.
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   SDL_RenderSetClipRect(g_r, nullptr);
