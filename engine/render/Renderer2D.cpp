@@ -61,6 +61,10 @@ struct DrawCmd {
   SDL_Rect box{};               // every pixel it may touch (empty: none)
   // An opaque picture copied whole pixels one to one in one faded colour (see FadedCopyOf).
   bool fadedCopy = false;
+  // A picture in one colour drawn (in part) by triangles: drawn through the scratch picture
+  // (see DrawThroughScratch), its triangles moved by `origin` there.
+  bool scaled = false;
+  SDL_Point origin{};
   // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
   // when the group's commands change.
   unsigned groupVersion = 0;
@@ -115,6 +119,12 @@ bool g_groupChanged = false;  // this frame's group content differs from what g_
 unsigned g_groupVersion = 0;
 long g_groupLastFrame = 0;
 constexpr long kGroupIdleFrames = 30;
+// The scratch picture scaled pictures are drawn through (see DrawThroughScratch), in the
+// pictures' format; freed when unused for as long as the group picture.
+SDL_Texture* g_scratch = nullptr;
+long g_scratchLastFrame = 0;
+bool g_scratchEnabled = true;
+constexpr int kScratchSide = 512;
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -523,6 +533,74 @@ void PruneIdleFadedCopies() {
   for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
+// SDL's software triangles sample their picture per pixel in generic code when they blend,
+// tint or convert (30-45 ns a pixel: a pulsing button of 600x180 pixels took 3.5 ms), but copy
+// texels straight when they do none of that. A scaled picture in one colour (`c.scaled`) is
+// therefore drawn in tiles: its triangles, untinted and unblended, into a scratch picture of
+// the pictures' format cleared to transparent, and that tile copied out one to one, tinted and
+// blended (an optimised blit; uncovered texels stay transparent). SDL truncates vertex positions
+// towards zero, then adds the viewport's offset: the vertices are moved by the command's
+// `origin` (whole pixels, at or left of every vertex that is not left of 0, so the truncation
+// is the same) and the tile is chosen by the viewport, so the triangles cover and sample the
+// same texels as on the output. Only the blend's rounding differs (SDL's blit against its
+// triangles: a few levels where pictures are half transparent). `region`: the part of the
+// output to draw. False when no scratch picture can be made.
+bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
+  if (!g_scratch) {
+    g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, kScratchSide, kScratchSide);
+    if (!g_scratch) return false;
+  }
+  g_scratchLastFrame = g_drawFrame;
+  if (SDL_RectEmpty(&region)) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(g_r);
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
+  const SDL_Color col = verts[c.first].color;
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(c.tex, 255);
+  SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(g_scratch, col.a);
+  static std::vector<SDL_Vertex> moved;
+  moved.assign(verts.begin() + static_cast<long>(c.first), verts.begin() + static_cast<long>(c.first + c.count));
+  const auto ox = static_cast<float>(c.origin.x), oy = static_cast<float>(c.origin.y);
+  for (SDL_Vertex& v : moved) {
+    v.position = {v.position.x - ox, v.position.y - oy};
+    v.color = {255, 255, 255, 255};
+  }
+  bool ok = true;
+  for (int ty = region.y; ok && ty < region.y + region.h; ty += kScratchSide)
+    for (int tx = region.x; ok && tx < region.x + region.w; tx += kScratchSide) {
+      const SDL_Rect tile{tx, ty, std::min(kScratchSide, region.x + region.w - tx),
+                          std::min(kScratchSide, region.y + region.h - ty)};
+      const SDL_Rect local{0, 0, tile.w, tile.h};
+      ok = SDL_SetRenderTarget(g_r, g_scratch) == 0;
+      if (ok) {
+        SDL_RenderSetClipRect(g_r, nullptr);
+        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
+        SDL_RenderFillRect(g_r, &local);
+        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+        // The tile's pixels at the viewport's origin, clipped to the tile.
+        const SDL_Rect view{c.origin.x - tx, c.origin.y - ty, tx - c.origin.x + tile.w, ty - c.origin.y + tile.h};
+        SDL_RenderSetViewport(g_r, &view);
+        SDL_RenderGeometry(g_r, c.tex, moved.data(), static_cast<int>(moved.size()), nullptr, 0);
+      }
+      SDL_SetRenderTarget(g_r, target);  // the target's own viewport again
+      SDL_RenderSetClipRect(g_r, nullptr);
+      if (ok) SDL_RenderCopy(g_r, g_scratch, &local, &tile);
+    }
+  SDL_SetRenderDrawColor(g_r, r, g, b, a);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  return ok;
+}
+
+void FreeScratch() {
+  if (g_scratch) SDL_DestroyTexture(g_scratch);
+  g_scratch = nullptr;
+}
+
 // Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
 // `within` when given (the pixels there are those of the command drawn whole).
 void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* within = nullptr) {
@@ -530,6 +608,12 @@ void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect
   if (within && c.clipped && !SDL_IntersectRect(&c.clip, within, &clip)) return;
   if (within && !c.clipped) clip = *within;
   const bool clipped = c.clipped || within;
+  if (c.scaled && c.tex && g_scratchEnabled) {
+    // The box is on the output and holds every pixel the command touches.
+    SDL_Rect region = c.box;
+    if (clipped && !SDL_IntersectRect(&c.box, &clip, &region)) return;
+    if (DrawThroughScratch(c, verts, region)) return;
+  }
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
     if (SDL_Texture* copy = FadedCopyOf(c.tex)) tex = copy;
@@ -555,7 +639,7 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy || x.groupVersion != y.groupVersion)
+      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -882,6 +966,11 @@ void Renderer2D::SetFrameCache(bool on) {
   if (!on) FreeCache();
 }
 
+void Renderer2D::SetScratchDrawing(bool on) {
+  g_scratchEnabled = on;
+  ForgetFrames();  // the cached picture was drawn the other way
+}
+
 int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
@@ -897,6 +986,7 @@ void Renderer2D::Detach() {
   PurgeTextures();
   FreeCache();
   FreeGroup();
+  FreeScratch();
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
@@ -984,6 +1074,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     blend = SDL_BLENDMODE_NONE;
   const std::vector<SDL_Vertex>* out = &v;
   bool fadedCopy = false;
+  bool scaled = false;  // some part drawn by triangles
   if (g_software) {
     static std::vector<SDL_Vertex> split;
     split.clear();
@@ -1001,6 +1092,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
           continue;
         }
         fadedCopy = false;
+        scaled = true;
         if (t.tex)
           SplitQuad(&v[i], split);
         else
@@ -1009,6 +1101,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
         continue;
       }
       fadedCopy = false;
+      scaled = true;
       if (t.tex)
         SplitLarge(v[i], v[i + 1], v[i + 2], split);
       else
@@ -1017,15 +1110,23 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     }
     out = &split;
   }
+  // Through the scratch picture: one colour, and every position a pixel in the output's range
+  // (the box then holds what the triangles touch).
+  scaled = scaled && t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) {
+             return std::memcmp(&x.color, &v[0].color, sizeof(SDL_Color)) == 0 && std::fabs(x.position.x) < 1e6f &&
+                    std::fabs(x.position.y) < 1e6f;
+           });
   DrawCmd cmd;
   cmd.tex = t.tex;
   cmd.blend = blend;
   cmd.fadedCopy = fadedCopy;
+  cmd.scaled = scaled;
   cmd.clipped = g_clipped;
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
     g_outputKept = false;  // drawn over the output outside a frame
+    cmd.scaled = false;    // no box is measured
     std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
     Draw(cmd, once);
     return;
@@ -1033,6 +1134,13 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.first = g_frame.verts.size();
   g_frame.verts.insert(g_frame.verts.end(), out->begin(), out->begin() + static_cast<long>(cmd.count));
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  float ox = 1e30f, oy = 1e30f;  // the lowest vertex coordinates (not only of whole triangles)
+  for (size_t i = cmd.first; i < g_frame.verts.size(); ++i) {
+    ox = std::min(ox, g_frame.verts[i].position.x);
+    oy = std::min(oy, g_frame.verts[i].position.y);
+  }
+  if (cmd.scaled)
+    cmd.origin = {std::max(0, static_cast<int>(std::floor(ox))), std::max(0, static_cast<int>(std::floor(oy)))};
   for (size_t i = cmd.first; i + 2 < g_frame.verts.size(); i += 3) {
     const SDL_FPoint &a = g_frame.verts[i].position, &b = g_frame.verts[i + 1].position,
                      &c = g_frame.verts[i + 2].position;
@@ -1134,6 +1242,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   g_doomed.clear();
   // The previous frame drew the group picture (if any) 30 frames ago at the latest.
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
+  if (g_scratch && g_drawFrame - g_scratchLastFrame > kGroupIdleFrames) FreeScratch();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);
