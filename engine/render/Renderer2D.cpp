@@ -680,16 +680,76 @@ bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   return !SDL_RectEmpty(&a) && !SDL_RectEmpty(&b) && SDL_IntersectRect(&a, &b, &both);
 }
 
+// Boxes added one by one, and whether a box overlaps any added so far: the output in cells
+// of kCell pixels, each listing the boxes that touch it, so a box is compared only with the
+// boxes in its own cells (the cost grows with the commands and the cells they cover, not with
+// the square of the commands). The lists keep their memory from one use to the next.
+class BoxGrid {
+ public:
+  void Reset(int w, int h) {
+    for (int c : used_) cells_[static_cast<size_t>(c)].clear();
+    used_.clear();
+    cols_ = std::max(1, (w + kCell - 1) / kCell);
+    rows_ = std::max(1, (h + kCell - 1) / kCell);
+    if (cells_.size() < static_cast<size_t>(cols_) * static_cast<size_t>(rows_))
+      cells_.resize(static_cast<size_t>(cols_) * static_cast<size_t>(rows_));
+  }
+  void Add(const SDL_Rect& b) {
+    if (SDL_RectEmpty(&b)) return;
+    ForCells(b, [&](std::vector<SDL_Rect>& cell, int index) {
+      if (cell.empty()) used_.push_back(index);
+      // A box inside the one added last adds nothing (a stack of boxes at one place).
+      SDL_Rect both{};
+      if (cell.empty() || !SDL_IntersectRect(&cell.back(), &b, &both) || !SDL_RectEquals(&both, &b)) cell.push_back(b);
+      return false;
+    });
+  }
+  bool Hits(const SDL_Rect& b) {
+    if (SDL_RectEmpty(&b) || used_.empty()) return false;
+    return ForCells(b, [&](std::vector<SDL_Rect>& cell, int) {
+      return std::any_of(cell.begin(), cell.end(), [&](const SDL_Rect& r) { return Overlap(r, b); });
+    });
+  }
+
+ private:
+  static constexpr int kCell = 64;
+  // Calls f(cell, index) for each cell `b` touches (b is on the output) until f returns true.
+  template <typename F>
+  bool ForCells(const SDL_Rect& b, F f) {
+    const int x0 = std::clamp(b.x / kCell, 0, cols_ - 1), x1 = std::clamp((b.x + b.w - 1) / kCell, 0, cols_ - 1);
+    const int y0 = std::clamp(b.y / kCell, 0, rows_ - 1), y1 = std::clamp((b.y + b.h - 1) / kCell, 0, rows_ - 1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const int index = y * cols_ + x;
+        if (f(cells_[static_cast<size_t>(index)], index)) return true;
+      }
+    return false;
+  }
+  int cols_ = 1, rows_ = 1;
+  std::vector<std::vector<SDL_Rect>> cells_;
+  std::vector<int> used_;  // cells with boxes in them
+};
+BoxGrid g_boxes;
+
 // Whether drawing the commands marked in `in` first (in order) and then the others (in order)
 // gives the frame's pixels: no command left out overlaps a marked one after it.
 bool Reorderable(const DrawList& l, const std::vector<char>& in) {
-  for (size_t d = 0; d < l.cmds.size(); ++d) {
-    if (in[d]) continue;
-    for (size_t k = d + 1; k < l.cmds.size(); ++k)
-      if (in[k] && Overlap(l.cmds[d].box, l.cmds[k].box)) return false;
+  g_boxes.Reset(g_w, g_h);
+  for (size_t i = 0; i < l.cmds.size(); ++i) {
+    if (!in[i])
+      g_boxes.Add(l.cmds[i].box);
+    else if (g_boxes.Hits(l.cmds[i].box))
+      return false;
   }
   return true;
 }
+
+// Per-frame working lists of Present, kept between frames.
+std::vector<char> g_same, g_want, g_grown;
+std::vector<SDL_Rect> g_dirty;
+std::vector<size_t> g_redrawn;  // the commands not in the cached picture
+// Past this many separate changed regions the frame is drawn in full.
+constexpr size_t kMaxDirtyRegions = 64;
 
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
@@ -722,21 +782,20 @@ void FreeGroup() {
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   if (g_groupDrawn) DrawGroupPicture();
   const size_t n = g_frame.cmds.size();
-  std::vector<char> same(n, 0);
+  std::vector<char>& same = g_same;
+  same.assign(n, 0);
   for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
   g_sameFor.resize(n, 0);
   for (size_t i = 0; i < n; ++i) g_sameFor[i] = same[i] ? g_sameFor[i] + 1 : 0;
   // The commands worth caching: still for some frames, and not over a command that changes.
-  std::vector<char> want(n, 0);
-  std::vector<size_t> moving;
+  std::vector<char>& want = g_want;
+  want.assign(n, 0);
+  g_boxes.Reset(g_w, g_h);
   for (size_t i = 0; i < n; ++i) {
-    bool still = g_sameFor[i] >= kStableFrames;
-    for (size_t j = 0; still && j < moving.size(); ++j)
-      if (Overlap(g_frame.cmds[moving[j]].box, g_frame.cmds[i].box)) still = false;
-    if (still)
+    if (g_sameFor[i] >= kStableFrames && !g_boxes.Hits(g_frame.cmds[i].box))
       want[i] = 1;
     else
-      moving.push_back(i);
+      g_boxes.Add(g_frame.cmds[i].box);
   }
   SDL_RendererInfo info{};
   const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
@@ -760,7 +819,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
       if (g_inCache[i]) last = i;
-    std::vector<char> grown = g_inCache;
+    std::vector<char>& grown = g_grown;
+    grown = g_inCache;
     bool more = false;
     for (size_t i = last + 1; i < n; ++i)
       if (want[i]) grown[i] = more = 1;
@@ -768,7 +828,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       SDL_SetRenderTarget(g_r, g_cache);
       for (size_t i = last + 1; i < n; ++i)
         if (grown[i]) Draw(g_frame.cmds[i], g_frame.verts);
-      g_inCache = std::move(grown);
+      std::swap(g_inCache, grown);
       g_cachedCount = static_cast<size_t>(std::count(g_inCache.begin(), g_inCache.end(), 1));
     }
   } else {
@@ -812,9 +872,14 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   // frame is the cached picture copied out with every command it does not hold drawn over it.
   bool full =
       p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
-  std::vector<SDL_Rect> dirty;
-  auto add = [&dirty](SDL_Rect r) {
+  std::vector<SDL_Rect>& dirty = g_dirty;
+  dirty.clear();
+  auto add = [&dirty, &full](SDL_Rect r) {
     if (SDL_RectEmpty(&r)) return;
+    if (dirty.size() >= kMaxDirtyRegions) {
+      full = true;
+      return;
+    }
     for (size_t k = 0; k < dirty.size();) {
       if (Overlap(dirty[k], r)) {
         SDL_UnionRect(&dirty[k], &r, &r);
@@ -844,11 +909,14 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     for (size_t i = 0; i < n; ++i)
       if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
   } else {
+    g_redrawn.clear();
+    for (size_t i = 0; i < n; ++i)
+      if (!g_inCache[i] && !SDL_RectEmpty(&g_frame.cmds[i].box)) g_redrawn.push_back(i);
     for (const SDL_Rect& d : dirty) {
       SDL_RenderSetClipRect(g_r, nullptr);
       SDL_RenderCopy(g_r, g_cache, &d, &d);
-      for (size_t i = 0; i < n; ++i)
-        if (!g_inCache[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
+      for (size_t i : g_redrawn)
+        if (Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
   g_outputKept = true;
