@@ -65,6 +65,9 @@ struct DrawCmd {
   // (see DrawThroughScratch), its triangles moved by `origin` there.
   bool scaled = false;
   SDL_Point origin{};
+  // Upright quads only, each as IsAxisAlignedQuad accepts, unsplit and smaller together than
+  // the scratch picture: stretched into it as rectangles (see DrawRectsThroughScratch).
+  bool rects = false;
   // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
   // when the group's commands change.
   unsigned groupVersion = 0;
@@ -122,9 +125,11 @@ constexpr long kGroupIdleFrames = 30;
 // The scratch picture scaled pictures are drawn through (see DrawThroughScratch), in the
 // pictures' format; freed when unused for as long as the group picture.
 SDL_Texture* g_scratch = nullptr;
+int g_scratchW = 0, g_scratchH = 0;
 long g_scratchLastFrame = 0;
 bool g_scratchEnabled = true;
-constexpr int kScratchSide = 512;
+constexpr int kScratchSide = 512;                   // the tiles of DrawThroughScratch
+constexpr int kRectsMaxW = 1024, kRectsMaxH = 512;  // the largest rectangles stretched whole
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -545,12 +550,27 @@ void PruneIdleFadedCopies() {
 // same texels as on the output. Only the blend's rounding differs (SDL's blit against its
 // triangles: a few levels where pictures are half transparent). `region`: the part of the
 // output to draw. False when no scratch picture can be made.
-bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
-  if (!g_scratch) {
-    g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, kScratchSide, kScratchSide);
-    if (!g_scratch) return false;
-  }
+void FreeScratch() {
+  if (g_scratch) SDL_DestroyTexture(g_scratch);
+  g_scratch = nullptr;
+  g_scratchW = g_scratchH = 0;
+}
+
+// The scratch picture, at least w x h (and a tile) in size; false when it cannot be made.
+bool Scratch(int w, int h) {
   g_scratchLastFrame = g_drawFrame;
+  if (g_scratch && g_scratchW >= w && g_scratchH >= h) return true;
+  w = std::max({w, g_scratchW, kScratchSide});
+  h = std::max({h, g_scratchH, kScratchSide});
+  FreeScratch();
+  g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+  g_scratchW = g_scratch ? w : 0;
+  g_scratchH = g_scratch ? h : 0;
+  return g_scratch != nullptr;
+}
+
+bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
+  if (!Scratch(kScratchSide, kScratchSide)) return false;
   if (SDL_RectEmpty(&region)) return true;
   SDL_Texture* target = SDL_GetRenderTarget(g_r);
   Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -596,9 +616,73 @@ bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, 
   return ok;
 }
 
-void FreeScratch() {
-  if (g_scratch) SDL_DestroyTexture(g_scratch);
-  g_scratch = nullptr;
+// A command of upright quads (`c.rects`) in one colour: each quad stretched into the scratch
+// picture as a rectangle (SDL's nearest-texel stretch, unblended: a few times faster than its
+// triangles), at the whole-pixel corners SDL's triangles would take (positions truncated) and
+// from the texels they would (coordinates times the picture's size, truncated); then the
+// scratch copied out one to one, tinted and blended, clipped to `region`. The stretch is never
+// clipped (the quads fit in the scratch picture), so each pixel comes from the same texel
+// however the command is clipped: a changed region drawn again matches the frame drawn whole.
+// Within a quad the texels picked may differ by one from the triangles' (which spread the
+// quad over one texel fewer). False when no scratch picture can be made.
+bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
+  if (SDL_RectEmpty(&region)) return true;
+  int texW = 0, texH = 0;
+  SDL_QueryTexture(c.tex, nullptr, nullptr, &texW, &texH);
+  int ox = INT32_MAX, oy = INT32_MAX, ex = INT32_MIN, ey = INT32_MIN;
+  for (size_t i = c.first; i < c.first + c.count; ++i) {
+    const int x = static_cast<int>(verts[i].position.x), y = static_cast<int>(verts[i].position.y);
+    ox = std::min(ox, x), oy = std::min(oy, y), ex = std::max(ex, x), ey = std::max(ey, y);
+  }
+  const SDL_Rect local{0, 0, ex - ox, ey - oy}, out{ox, oy, ex - ox, ey - oy};
+  if (local.w > kRectsMaxW || local.h > kRectsMaxH || !Scratch(local.w, local.h)) return false;
+  if (SDL_RectEmpty(&local)) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(g_r);
+  if (SDL_SetRenderTarget(g_r, g_scratch) != 0) {
+    SDL_SetRenderTarget(g_r, target);
+    return false;
+  }
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
+  SDL_RenderFillRect(g_r, &local);
+  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(c.tex, 255);
+  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeNearest);
+  for (size_t i = c.first; i + 5 < c.first + c.count; i += 6) {
+    const SDL_Vertex &p = verts[i], &q = verts[i + 2];  // opposite corners
+    int x0 = static_cast<int>(p.position.x), x1 = static_cast<int>(q.position.x);
+    int y0 = static_cast<int>(p.position.y), y1 = static_cast<int>(q.position.y);
+    int u0 = static_cast<int>(p.tex_coord.x * static_cast<float>(texW));
+    int u1 = static_cast<int>(q.tex_coord.x * static_cast<float>(texW));
+    int v0 = static_cast<int>(p.tex_coord.y * static_cast<float>(texH));
+    int v1 = static_cast<int>(q.tex_coord.y * static_cast<float>(texH));
+    if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
+    if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+    if (x0 == x1 || y0 == y1 || u0 == u1 || v0 == v1) continue;
+    const SDL_Rect src{u0, v0, u1 - u0, v1 - v0}, dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopy(g_r, c.tex, &src, &dst);
+    else
+      SDL_RenderCopyEx(g_r, c.tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  SDL_SetRenderTarget(g_r, target);  // draws the stretches
+  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+  const SDL_Color col = verts[c.first].color;
+  SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(g_scratch, col.a);
+  SDL_RenderSetClipRect(g_r, &region);
+  SDL_RenderCopy(g_r, g_scratch, &local, &out);
+  SDL_SetRenderDrawColor(g_r, r, g, b, a);
+  return true;
 }
 
 // Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
@@ -608,11 +692,11 @@ void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect
   if (within && c.clipped && !SDL_IntersectRect(&c.clip, within, &clip)) return;
   if (within && !c.clipped) clip = *within;
   const bool clipped = c.clipped || within;
-  if (c.scaled && c.tex && g_scratchEnabled) {
+  if ((c.scaled || c.rects) && c.tex && g_scratchEnabled) {
     // The box is on the output and holds every pixel the command touches.
     SDL_Rect region = c.box;
     if (clipped && !SDL_IntersectRect(&c.box, &clip, &region)) return;
-    if (DrawThroughScratch(c, verts, region)) return;
+    if (c.rects ? DrawRectsThroughScratch(c, verts, region) : DrawThroughScratch(c, verts, region)) return;
   }
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
@@ -639,7 +723,7 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.groupVersion != y.groupVersion)
+      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.rects != y.rects || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -1143,8 +1227,9 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   const std::vector<SDL_Vertex>* out = &v;
   bool fadedCopy = false;
   bool scaled = false;  // some part drawn by triangles
+  bool quads = true;    // upright quads only
+  static std::vector<SDL_Vertex> split;
   if (g_software) {
-    static std::vector<SDL_Vertex> split;
     split.clear();
     // An opaque picture in one faded colour, all of it copied one to one: see FadedCopyOf.
     fadedCopy =
@@ -1170,6 +1255,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
       }
       fadedCopy = false;
       scaled = true;
+      quads = false;
       if (t.tex)
         SplitLarge(v[i], v[i + 1], v[i + 2], split);
       else
@@ -1184,17 +1270,39 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
              return std::memcmp(&x.color, &v[0].color, sizeof(SDL_Color)) == 0 && std::fabs(x.position.x) < 1e6f &&
                     std::fabs(x.position.y) < 1e6f;
            });
+  // Upright quads that fit in the scratch picture go there unsplit, as rectangles.
+  bool rects = scaled && quads && g_scratchEnabled && v.size() % 6 == 0;
+  if (rects) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const SDL_Vertex& x : v) {
+      x0 = std::min(x0, x.position.x), y0 = std::min(y0, x.position.y);
+      x1 = std::max(x1, x.position.x), y1 = std::max(y1, x.position.y);
+    }
+    rects = x1 - x0 < static_cast<float>(kRectsMaxW) - 2 && y1 - y0 < static_cast<float>(kRectsMaxH) - 2;
+  }
+  if (rects) {
+    out = &v;
+    scaled = false;
+  }
   DrawCmd cmd;
   cmd.tex = t.tex;
   cmd.blend = blend;
   cmd.fadedCopy = fadedCopy;
   cmd.scaled = scaled;
+  cmd.rects = rects;
   cmd.clipped = g_clipped;
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
-    g_outputKept = false;  // drawn over the output outside a frame
-    cmd.scaled = false;    // no box is measured
+    g_outputKept = false;            // drawn over the output outside a frame
+    cmd.scaled = cmd.rects = false;  // no box is measured
+    if (rects) {                     // the quads as triangles, split as above
+      split.clear();
+      for (size_t i = 0; i + 5 < v.size(); i += 6)
+        if (!EmitExactRect(&v[i], t.width, t.height, split)) SplitQuad(&v[i], split);
+      out = &split;
+      cmd.count = out->size() / 3 * 3;
+    }
     std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
     Draw(cmd, once);
     return;
