@@ -108,12 +108,21 @@ void BM_DrawStaticHud(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawStaticHud)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The frame cache's own work on a frame of many small pictures, every other one moving (a full
-// board of falling pieces, at 1080x1920): each picture costs little to draw, so the frame's
-// time is mostly the checks over its commands (which may be cached, which changed, where).
+// The frame cache's own work on a frame of many small pictures over a still background, every
+// other one moving (a full board of falling pieces, at 1080x1920): each picture costs little
+// to draw, so past a few hundred the frame's time is mostly the checks over its commands
+// (which may be cached, which changed, where).
 void BM_FrameCacheChecks(benchmark::State& state) {
   Screen screen(1080, 1920);
   auto dot = Sprite::Create("dot", {4, 4}, 100, {0.5f, 0.5f});
+  // Two still layers over the whole screen under them: the cache is worth making.
+  auto sheet = Sprite::Create("sheet", {1080, 1920}, 100, {0.5f, 0.5f});
+  for (int i = 0; i < 2; ++i) {
+    auto* r = GameObject::Create("sheet")->AddComponent<SpriteRenderer>();
+    r->sprite = sheet;
+    r->sortingOrder = -2 + i;
+    r->color = {0.2f + 0.3f * static_cast<float>(i), 0.3f, 0.4f, 1};
+  }
   const int n = static_cast<int>(state.range(0));
   std::vector<Transform*> moving;
   for (int i = 0; i < n; ++i) {

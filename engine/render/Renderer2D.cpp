@@ -833,7 +833,7 @@ std::vector<char> g_same, g_want, g_grown;
 std::vector<SDL_Rect> g_dirty;
 std::vector<size_t> g_redrawn;  // the commands not in the cached picture
 // Past this many separate changed regions the frame is drawn in full.
-constexpr size_t kMaxDirtyRegions = 64;
+constexpr size_t kMaxDirtyRegions = 256;
 
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
