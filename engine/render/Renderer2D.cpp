@@ -128,8 +128,8 @@ SDL_Texture* g_scratch = nullptr;
 int g_scratchW = 0, g_scratchH = 0;
 long g_scratchLastFrame = 0;
 bool g_scratchEnabled = true;
-constexpr int kScratchSide = 512;                   // the tiles of DrawThroughScratch
-constexpr int kRectsMaxW = 1024, kRectsMaxH = 512;  // the largest rectangles stretched whole
+constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
+constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -556,12 +556,13 @@ void FreeScratch() {
   g_scratchW = g_scratchH = 0;
 }
 
-// The scratch picture, at least w x h (and a tile) in size; false when it cannot be made.
+// The scratch picture, at least w x h in size (grown as needed, kept at the largest size
+// asked for until it is freed); false when it cannot be made.
 bool Scratch(int w, int h) {
   g_scratchLastFrame = g_drawFrame;
   if (g_scratch && g_scratchW >= w && g_scratchH >= h) return true;
-  w = std::max({w, g_scratchW, kScratchSide});
-  h = std::max({h, g_scratchH, kScratchSide});
+  w = std::max({w, g_scratchW, 1});
+  h = std::max({h, g_scratchH, 1});
   FreeScratch();
   g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
   g_scratchW = g_scratch ? w : 0;
@@ -570,8 +571,9 @@ bool Scratch(int w, int h) {
 }
 
 bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
-  if (!Scratch(kScratchSide, kScratchSide)) return false;
   if (SDL_RectEmpty(&region)) return true;
+  const int side = kScratchSide;
+  if (!Scratch(std::min(side, region.w), std::min(side, region.h))) return false;
   SDL_Texture* target = SDL_GetRenderTarget(g_r);
   Uint8 r = 0, g = 0, b = 0, a = 0;
   SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
@@ -590,10 +592,9 @@ bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, 
     v.color = {255, 255, 255, 255};
   }
   bool ok = true;
-  for (int ty = region.y; ok && ty < region.y + region.h; ty += kScratchSide)
-    for (int tx = region.x; ok && tx < region.x + region.w; tx += kScratchSide) {
-      const SDL_Rect tile{tx, ty, std::min(kScratchSide, region.x + region.w - tx),
-                          std::min(kScratchSide, region.y + region.h - ty)};
+  for (int ty = region.y; ok && ty < region.y + region.h; ty += side)
+    for (int tx = region.x; ok && tx < region.x + region.w; tx += side) {
+      const SDL_Rect tile{tx, ty, std::min(side, region.x + region.w - tx), std::min(side, region.y + region.h - ty)};
       const SDL_Rect local{0, 0, tile.w, tile.h};
       ok = SDL_SetRenderTarget(g_r, g_scratch) == 0;
       if (ok) {

@@ -24,7 +24,7 @@ class ScaledDrawTest : public PixelTest {
  protected:
   fs::path content;
   void SetUp() override {
-    W = 700;  // wider than a scratch tile: a picture across it is drawn in two
+    W = 700;  // wider than the scratch tiles: a picture across them is drawn in several
     H = 600;
     PixelTest::SetUp();
     content = fs::temp_directory_path() / ("pinwood_scaled_draw_" + std::to_string(::getpid()));
