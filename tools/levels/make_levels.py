@@ -137,7 +137,7 @@ for _level in range(11, 31):
 
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
-TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 305, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 145, "26.2": 230, "27.1": 110, "27.2": 210, "28.1": 125, "28.2": 205, "29.1": 200, "29.2": 210, "30.1": 180, "30.2": 230}
+TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 305, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 145, "26.2": 230, "27.1": 110, "27.2": 210, "28.1": 125, "28.2": 210, "29.1": 200, "29.2": 210, "30.1": 180, "30.2": 230}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -416,14 +416,14 @@ DIAMONDS = {
 
 # Cross bars: a three-cell bar across a lattice bar, joining the centres of the two windows on
 # either side of it, with a screw of its own in each (composed where no chime, flower, hole or
-# key is in the way). Taken off one screw it leans on the screw of the node below that window,
-# which the board model does not foresee: the search finds few boards with more than two of
-# them.
+# key is in the way). Taken off one screw it swings until it leans on the screw of the node
+# below that window (the board model stops it there too).
 #
 # Studs (see frame): a third screw in the middle of every bar clear of chimes, flowers, holes
 # and keys. Lattices with studs have fewer chimes, so that more bars are clear.
 CROSSES = {
     "29.1": [(N(-2, -1), N(-1, 0)), (N(0, 3), N(1, 2))],
+    "26.2": [(N(-2, 0), N(-1, 1))],
 }
 
 # Lattices whose bars take studs: composition name -> True (every clear bar) or how many.
