@@ -760,6 +760,10 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
         refused = false;
         break;
       }
+    if (std::getenv("LEVEL_CHECK_ROUNDS"))
+      std::printf("round %d: from %zu moves, plan of %zu%s, %s at move %zu (%d of %d plates down)\n", st.rounds,
+                  prefix.size(), full.size() - prefix.size(), check ? " cut for a check" : "",
+                  refused ? "refused" : "agreed", split, c.fallen, total);
     if (check) {
       if (!stack.Checked(full, split, refused)) return false;
       continue;

@@ -59,7 +59,7 @@ float SignedDistance(Vec2 p, const std::vector<Vec2>& poly) {
 }
 
 Simulation::Simulation(const Board& board)
-    : b_(board), turned_(board.plates.size(), 0.0f), resting_(board.plates.size(), false) {
+    : b_(board), turned_(board.plates.size(), 0.0f), rest_(board.plates.size(), kUnknown) {
   b_.fallen.resize(b_.plates.size(), false);
   b_.spotLocked.resize(b_.spots.size(), false);
   b_.screwLocked.resize(b_.screwSpot.size(), false);
@@ -190,43 +190,55 @@ float Simulation::ContactTurn(const ModelPlate& pl, Vec2 pivot, float reach, Vec
 void Simulation::Hang(int plate, int pivotSpot) {
   ModelPlate& pl = b_.plates[plate];
   const Vec2 pivot = b_.spots[pivotSpot];
-  resting_[plate] = false;
+  rest_[plate] = kFree;
   Vec2 c = Centroid(pl.outline) - pivot;
   if (c.Length() < 0.15f) return;  // pinned at its centre: it stays as it is
   float now = std::atan2(c.y, c.x);
   float want = std::atan2(b_.down.y, b_.down.x);
   float a = std::remainder(want - now, 2 * static_cast<float>(M_PI));
   if (std::fabs(a) < 0.02f) return;
-  // Standing on its pin, upright: which way it tips is up to the physics.
-  if (std::fabs(a) > static_cast<float>(M_PI) - 0.05f) unsure_ = true;
   const float dir = a > 0 ? 1.0f : -1.0f;
   float reach = 0;
   for (Vec2 p : pl.outline) reach = std::max(reach, Vec2::Distance(p, pivot));
   // The plate sweeps towards hanging along gravity and stops at the first screw in its way
   // (every plate collides with every screw, whatever the layers).
   float turn = std::fabs(a);
-  float orbit = 0;  // distance from the pivot of the screw it stops at
-  for (int spot : b_.screwSpot) {
+  for (size_t s = 0; s < b_.screwSpot.size(); ++s) {
+    const int spot = b_.screwSpot[s];
     Vec2 q = b_.spots[spot];
     if (spot == pivotSpot || Vec2::Distance(q, pivot) < kPinned) continue;
     float t = ContactTurn(pl, pivot, reach, q, dir, turn, kHead);
     if (t >= 0 && t < turn) {
       turn = t;
-      orbit = Vec2::Distance(q, pivot);
-      resting_[plate] = true;
+      rest_[plate] = spot;
     }
   }
-  if (resting_[plate]) {
-    // A screw almost straight below the pin leaves the plate nearly balanced on it, and one at
-    // the far edge of the plate's reach only grazes a corner, which may slip past it: the
-    // physics decides both.
-    if (std::fabs(a) - turn < 0.09f || orbit > reach + kHead - 0.15f) unsure_ = true;
-  }
-  if (turn < 1e-4f) return;
+  if (turn < 1e-3f) return;  // it stays where it is, as the board shows it
   const float cs = std::cos(dir * turn), sn = std::sin(dir * turn);
-  if (!resting_[plate]) {
-    // A free swing runs past straight down and back: it sweeps the disc round the pivot below
-    // it, and sets off the keys there.
+  for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
+  for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
+  turned_[plate] += dir * turn;
+  // Standing upright on its pin, it may tip either way.
+  if (std::fabs(a) > static_cast<float>(M_PI) - 0.05f) unsure_ = true;
+  if (rest_[plate] != kFree) {
+    // Nearly straight below the pin, a screw leaves the plate all but balanced on it; where the
+    // push of the screw runs almost through the pin, the plate may slip past it (a corner or an
+    // end grazing the screw). The physics decides both.
+    const Vec2 q = b_.spots[rest_[plate]];
+    Vec2 nearest = pl.outline[0];
+    float best = 1e9f;
+    for (size_t i = 0; i < pl.outline.size(); ++i) {
+      Vec2 e0 = pl.outline[i], d = pl.outline[(i + 1) % pl.outline.size()] - e0;
+      float len2 = d.SqrLength();
+      Vec2 p = e0 + d * (len2 > 0 ? std::clamp(Vec2::Dot(q - e0, d) / len2, 0.0f, 1.0f) : 0.0f);
+      if (float dist = Vec2::Distance(p, q); dist < best) best = dist, nearest = p;
+    }
+    Vec2 push = q - nearest, arm = nearest - pivot;
+    float lever = std::fabs(arm.x * push.y - arm.y * push.x) / std::max(1e-6f, push.Length() * arm.Length());
+    if (std::fabs(a) - turn < 0.09f || lever < 0.2f) unsure_ = true;
+  }
+  if (rest_[plate] == kFree) {
+    // A free swing sweeps the disc round the pivot below it: keys there are set off.
     const Vec2 down = Down();
     for (ModelKey& k : b_.keys)
       if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && Vec2::Dot(k.at - pivot, down) > -0.5f) {
@@ -234,19 +246,19 @@ void Simulation::Hang(int plate, int pivotSpot) {
         k.screw = -1;
       }
   } else {
-    // Stopped by a screw: it sets off only the keys it passes on the way there.
+    // Stopped by a screw: it sets off only the keys it passed on the way there.
+    ModelPlate before = pl;
+    const float back = -dir * turn;
+    for (Vec2& p : before.outline) p = Rotate(p, pivot, std::cos(back), std::sin(back));
     for (ModelKey& k : b_.keys)
       if (k.screw >= 0) {
-        float t = ContactTurn(pl, pivot, reach, k.at, dir, turn, kKeyRadius);
+        float t = ContactTurn(before, pivot, reach, k.at, dir, turn, kKeyRadius);
         if (t >= 0 && t <= turn) {
           b_.screwLocked[k.screw] = false;
           k.screw = -1;
         }
       }
   }
-  for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
-  for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
-  turned_[plate] += dir * turn;
 }
 
 Vec2 Simulation::Down() const {
@@ -260,9 +272,16 @@ void Simulation::Settle(Vec2 movedFrom) {
     bool held = false;
     for (Vec2 h : b_.plates[q].holes)
       if (Vec2::Distance(h, movedFrom) < kPinned) held = true;
-    // A plate stopped against a screw swings on once that screw has gone.
-    if (!held && !resting_[q]) continue;
+    // A plate stopped against a screw swings on once that screw has gone; so may a plate as
+    // read from the board, the first time anything moves.
+    if (!held && rest_[q] == kFree) continue;
+    if (!held && rest_[q] >= 0) {
+      bool there = false;
+      for (int spot : b_.screwSpot) there = there || spot == rest_[q];
+      if (there) continue;
+    }
     int pins = PinsOf(static_cast<int>(q));
+    if (!held && pins != 1) continue;
     if (pins == 0) {
       b_.fallen[q] = true;
       // The plate falls along gravity: it sets off every key in its path. Across the fall

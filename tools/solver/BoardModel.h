@@ -102,7 +102,10 @@ class Simulation {
 
   Board b_;
   std::vector<float> turned_;  // per plate: the angle it has turned since the start
-  std::vector<bool> resting_;  // per plate: stopped against a screw short of hanging free
+  // Per plate: the spot of the screw it rests against, short of hanging free; kFree where it
+  // hangs free, kUnknown where it has not moved since the board was read.
+  static constexpr int kFree = -1, kUnknown = -2;
+  std::vector<int> rest_;
   bool unsure_ = false;
 };
 

@@ -115,6 +115,10 @@ TEST(BoardModel, SwingStopsAgainstAScrewInItsWay) {
   EXPECT_FALSE(sim.Unsure());
   EXPECT_FALSE(Has(sim.OpenSpots(), 5)) << "the rested bar covers it";
   EXPECT_TRUE(sim.board().screwLocked[3]) << "the key lies past where the bar stops";
+  // Read afresh from a board where it rests so, the bar swings on once the screw goes.
+  Simulation read(sim.board());
+  read.Apply({2, 3});
+  EXPECT_NEAR(read.Turned(0) * 180 / M_PI, 90 - 47.2, 1.0);
   sim.Apply({2, 3});  // the stopping screw goes: the bar hangs straight down
   EXPECT_NEAR(sim.Turned(0) * 180 / M_PI, 90, 1.0);
   EXPECT_TRUE(Has(sim.OpenSpots(), 5));
@@ -132,7 +136,8 @@ TEST(BoardModel, AmbiguousRestsAreMarkedUnsure) {
       {"a screw well inside the swing", {0.78f, 0.38f}, false},
       {"nothing in the way", {-3, 4}, false},
       {"a screw almost straight below the pin", {1.81f, -0.23f}, true},
-      {"a screw at the edge of the bar's reach", {-1.05f, -0.05f}, true},
+      {"a screw the bar's corner only grazes", {-1.111f, -0.111f}, true},
+      {"a screw its corner meets squarely", {-1.05f, -0.05f}, false},
   };
   for (const Case& c : cases) {
     Board b = Bar({{3, -3}, c.stop});
