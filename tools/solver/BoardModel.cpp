@@ -317,14 +317,14 @@ void Simulation::Fall(int plate) {
     lo = std::min(lo, a), hi = std::max(hi, a), top = std::max(top, -Vec2::Dot(p, down));
   }
   // The first screw under the plate stops its fall: it lands on it and tips over it until a
-  // second screw holds it, or slides off. Where it ends is up to the physics: the board is
-  // marked for a check either way.
+  // second screw holds it, or slides off. Where a held plate comes to rest is up to the
+  // physics: the board is marked for a check. (Whether it stays at all shows in the count of
+  // plates down, which the checker compares after every move.)
   float drop = 1e9f;
   int hit = -1;
   for (int spot : b_.screwSpot)
     if (float s = FallContact(pl, b_.spots[spot], down, lo, hi); s >= 0 && s < drop) drop = s, hit = spot;
   if (hit >= 0) {
-    unsure_ = true;
     for (Vec2& p : pl.outline) p = p + down * drop;
     for (Vec2& h : pl.holes) h = h + down * drop;
     const Vec2 on = b_.spots[hit];
@@ -346,6 +346,7 @@ void Simulation::Fall(int plate) {
         bears = Vec2::Dot(na, up) > 0.98f;  // one flat edge on both: only if it lies level
       }
       if (bears) {
+        unsure_ = true;
         pl.rests = {on, other};
         return;
       }

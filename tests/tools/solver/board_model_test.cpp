@@ -175,7 +175,8 @@ TEST(BoardModel, FallingPlateSetsOffTheKeyBelowIt) {
 }
 
 // A plate that loses its last screw falls onto the screws below it: it tips over the first
-// one and stays only where a second one bears it up with it; the board is marked for a check.
+// one and stays only where a second one bears it up with it; such a rest marks the board for a
+// check.
 TEST(BoardModel, FallingPlateLandsOnTheScrewsBelowIt) {
   struct Case {
     const char* what;
@@ -199,7 +200,7 @@ TEST(BoardModel, FallingPlateLandsOnTheScrewsBelowIt) {
     b.plates = {Rect(-0.5f, 1, 0.5f, 3, {{0, 2}})};
     Simulation sim(b);
     sim.Apply({0, 1});
-    EXPECT_TRUE(sim.Unsure()) << c.what;
+    EXPECT_EQ(sim.Unsure(), c.stays) << c.what << ": where a held plate rests is for the physics to tell";
     EXPECT_EQ(sim.PlatesLeft(), c.stays ? 1 : 0) << c.what;
     if (c.stays) {
       ASSERT_EQ(sim.board().plates[0].rests.size(), 2u) << c.what;

@@ -107,7 +107,6 @@ TEST_F(BoardTest, LandingMatchesPhysics) {
     Frames(300);
     const bool stays = Plate("Plate1")->transform()->position().y > -9.0f;
     EXPECT_EQ(sim.PlatesLeft() == 1, stays) << "real plate at y " << Plate("Plate1")->transform()->position().y;
-    EXPECT_TRUE(sim.Unsure());
   }
 }
 
