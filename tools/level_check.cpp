@@ -699,7 +699,10 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
       if (Vec2::Distance(b.spots[k], p) < 0.05f) return static_cast<int>(k);
     return -1;
   };
-  for (st.rounds = 1; st.rounds <= maxRounds; ++st.rounds) {
+  // A check that went as the model said takes one move further and costs no round of the
+  // budget; checks have a budget of their own, three times as large.
+  int checks = 0;
+  for (st.rounds = 1; st.rounds - checks <= maxRounds && checks <= 3 * maxRounds; ++st.rounds) {
     const std::vector<Move> prefix = stack.Top().prefix;
     auto t0 = clock::now();
     Outcome o = pl.Play(prefix, false);
@@ -775,6 +778,7 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
                   Pt(full[split].from).c_str(), Pt(full[split].to).c_str(),
                   split < c.fallenAfter.size() ? c.fallenAfter[split] : -1, expect[split - prefix.size()]);
     if (check) {
+      if (!refused && split == full.size()) ++checks;
       if (!stack.Checked(full, split, refused)) return false;
       continue;
     }
