@@ -4,10 +4,14 @@
 // inputs, so every sequence is played again from the start of the stage.
 //
 // The search runs over a rule-level model of the board (tools/solver): holes lined up or
-// clear, plates falling when no screw holds them, plates on one screw swinging down along gravity. Each
-// sequence it finds is played in the real game; where the board there differs from the model
-// (a plate caught on a screw, a swing that ends elsewhere), the model is read again from the
-// real board at that point and the search goes on from there. `--physics` searches through
+// clear, plates falling when no screw holds them, plates on one screw swinging down along
+// gravity until a screw stops them. Each sequence it finds is played in the real game; where
+// the board there differs from the model (a plate caught on a screw, a swing that ends
+// elsewhere), the model is read again from the real board at that point and the search goes
+// on from there. A plan stops early after a swing whose rest the model cannot tell (a plate
+// upright on its pin, nearly balanced on a screw, grazing one): the real board after it is
+// read again before the search goes on. With LEVEL_CHECK_ROUNDS set it prints a line per
+// real round. `--physics` searches through
 // the real game alone (A*: cost the moves, estimate the screws still pinning a plate).
 //
 // A stage whose loading writes a warning or an error to the game's log is refused: those lines
@@ -695,7 +699,10 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
       if (Vec2::Distance(b.spots[k], p) < 0.05f) return static_cast<int>(k);
     return -1;
   };
-  for (st.rounds = 1; st.rounds <= maxRounds; ++st.rounds) {
+  // A check that went as the model said takes one move further and costs no round of the
+  // budget; checks have a budget of their own, three times as large.
+  int checks = 0;
+  for (st.rounds = 1; st.rounds - checks <= maxRounds && checks <= 3 * maxRounds; ++st.rounds) {
     const std::vector<Move> prefix = stack.Top().prefix;
     auto t0 = clock::now();
     Outcome o = pl.Play(prefix, false);
@@ -754,13 +761,24 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
     size_t played = std::min(full.size(), static_cast<size_t>(c.played));
     size_t split = played;  // moves that went as the model said
     bool refused = !c.valid;
-    for (size_t k = prefix.size(); k < played; ++k)
+    // A plan cut for a check ends on the move the model could not tell: only the moves before
+    // it can part.
+    for (size_t k = prefix.size(); k < played && !(check && k + 1 == full.size()); ++k)
       if (c.fallenAfter[k] != expect[k - prefix.size()]) {
         split = k;
         refused = false;
         break;
       }
+    if (std::getenv("LEVEL_CHECK_ROUNDS"))
+      std::printf("round %d: from %zu moves, plan of %zu%s, %s at move %zu (%d of %d plates down)\n", st.rounds,
+                  prefix.size(), full.size() - prefix.size(), check ? " cut for a check" : "",
+                  refused ? "refused" : "agreed", split, c.fallen, total);
+    if (std::getenv("LEVEL_CHECK_ROUNDS") && split < full.size() && split >= prefix.size())
+      std::printf("  move %zu %s > %s: %d plates down for real, %d in the model\n", split + 1,
+                  Pt(full[split].from).c_str(), Pt(full[split].to).c_str(),
+                  split < c.fallenAfter.size() ? c.fallenAfter[split] : -1, expect[split - prefix.size()]);
     if (check) {
+      if (!refused && split == full.size()) ++checks;
       if (!stack.Checked(full, split, refused)) return false;
       continue;
     }

@@ -46,7 +46,8 @@ LiveBoard ReadBoard(game::GameController& gc, bool (*gone)(game::ElementPlate*))
     b.fallen.push_back(gone(p));
     b.plates.push_back(std::move(mp));
   }
-  // A plate at rest on no screw lies on screws beside it: the model lets it fall once they go.
+  // A plate at rest on no screw lies on screws beside it: the model lets it fall on once one
+  // of them goes.
   for (size_t q = 0; q < b.plates.size(); ++q) {
     if (b.fallen[q]) continue;
     ModelPlate& mp = b.plates[q];
@@ -56,7 +57,7 @@ LiveBoard ReadBoard(game::GameController& gc, bool (*gone)(game::ElementPlate*))
         if (Vec2::Distance(h, b.spots[spot]) < 0.2f) pinned = true;
     if (pinned) continue;
     for (int spot : b.screwSpot)
-      if (std::abs(SignedDistance(b.spots[spot], mp.outline)) < 0.6f) mp.holes.push_back(b.spots[spot]);
+      if (std::abs(SignedDistance(b.spots[spot], mp.outline)) < 0.6f) mp.rests.push_back(b.spots[spot]);
   }
   for (game::ElementKey* k : gc.AllElementKey) {
     if (!k || k->activeEvt || !k->gameObject()->activeInHierarchy()) continue;

@@ -38,6 +38,23 @@ Vec2 Rotate(Vec2 p, Vec2 pivot, float c, float s) {
   return {pivot.x + d.x * c - d.y * s, pivot.y + d.x * s + d.y * c};
 }
 
+Vec2 Normalized(Vec2 v) {
+  float len = v.Length();
+  return len > 1e-6f ? v * (1.0f / len) : Vec2{0, 1};
+}
+
+Vec2 NearestOnOutline(const std::vector<Vec2>& poly, Vec2 q) {
+  Vec2 nearest = poly.empty() ? q : poly[0];
+  float best = 1e9f;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    Vec2 e0 = poly[i], d = poly[(i + 1) % poly.size()] - e0;
+    float len2 = d.SqrLength();
+    Vec2 p = e0 + d * (len2 > 0 ? std::clamp(Vec2::Dot(q - e0, d) / len2, 0.0f, 1.0f) : 0.0f);
+    if (float dist = Vec2::Distance(p, q); dist < best) best = dist, nearest = p;
+  }
+  return nearest;
+}
+
 }  // namespace
 
 float SignedDistance(Vec2 p, const std::vector<Vec2>& poly) {
@@ -59,7 +76,7 @@ float SignedDistance(Vec2 p, const std::vector<Vec2>& poly) {
 }
 
 Simulation::Simulation(const Board& board)
-    : b_(board), turned_(board.plates.size(), 0.0f), resting_(board.plates.size(), false) {
+    : b_(board), turned_(board.plates.size(), 0.0f), rest_(board.plates.size(), kUnknown) {
   b_.fallen.resize(b_.plates.size(), false);
   b_.spotLocked.resize(b_.spots.size(), false);
   b_.screwLocked.resize(b_.screwSpot.size(), false);
@@ -100,6 +117,8 @@ bool Simulation::Pins(int screw) const {
     if (b_.fallen[q]) continue;
     for (Vec2 h : b_.plates[q].holes)
       if (Vec2::Distance(h, p) < kPinned) return true;
+    for (Vec2 r : b_.plates[q].rests)
+      if (Vec2::Distance(r, p) < kPinned) return true;
   }
   return false;
 }
@@ -187,46 +206,62 @@ float Simulation::ContactTurn(const ModelPlate& pl, Vec2 pivot, float reach, Vec
   return -1;
 }
 
+Simulation::Swing Simulation::SweepToHang(int plate, Vec2 pivot) const {
+  const ModelPlate& pl = b_.plates[plate];
+  Swing w;
+  Vec2 c = Centroid(pl.outline) - pivot;
+  if (c.Length() < 0.15f) return w;  // held at its centre: it stays as it is
+  float now = std::atan2(c.y, c.x);
+  float want = std::atan2(b_.down.y, b_.down.x);
+  w.want = std::remainder(want - now, 2 * static_cast<float>(M_PI));
+  if (std::fabs(w.want) < 0.02f) return w;
+  w.dir = w.want > 0 ? 1.0f : -1.0f;
+  for (Vec2 p : pl.outline) w.reach = std::max(w.reach, Vec2::Distance(p, pivot));
+  // The plate sweeps towards hanging along gravity and stops at the first screw in its way
+  // (every plate collides with every screw, whatever the layers).
+  w.turn = std::fabs(w.want);
+  for (int spot : b_.screwSpot) {
+    Vec2 q = b_.spots[spot];
+    if (Vec2::Distance(q, pivot) < kPinned) continue;
+    float t = ContactTurn(pl, pivot, w.reach, q, w.dir, w.turn, kHead);
+    if (t >= 0 && t < w.turn) {
+      w.turn = t;
+      w.stop = spot;
+    }
+  }
+  return w;
+}
+
+void Simulation::Turn(int plate, Vec2 pivot, float angle) {
+  ModelPlate& pl = b_.plates[plate];
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
+  for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
+  turned_[plate] += angle;
+}
+
 void Simulation::Hang(int plate, int pivotSpot) {
   ModelPlate& pl = b_.plates[plate];
   const Vec2 pivot = b_.spots[pivotSpot];
-  resting_[plate] = false;
-  Vec2 c = Centroid(pl.outline) - pivot;
-  if (c.Length() < 0.15f) return;  // pinned at its centre: it stays as it is
-  float now = std::atan2(c.y, c.x);
-  float want = std::atan2(b_.down.y, b_.down.x);
-  float a = std::remainder(want - now, 2 * static_cast<float>(M_PI));
-  if (std::fabs(a) < 0.02f) return;
-  // Standing on its pin, upright: which way it tips is up to the physics.
+  const Swing w = SweepToHang(plate, pivot);
+  rest_[plate] = w.stop;
+  if (w.turn < 1e-3f) return;  // it stays where it is, as the board shows it
+  const float a = w.want, dir = w.dir, turn = w.turn, reach = w.reach;
+  Turn(plate, pivot, dir * turn);
+  // Standing upright on its pin, it may tip either way.
   if (std::fabs(a) > static_cast<float>(M_PI) - 0.05f) unsure_ = true;
-  const float dir = a > 0 ? 1.0f : -1.0f;
-  float reach = 0;
-  for (Vec2 p : pl.outline) reach = std::max(reach, Vec2::Distance(p, pivot));
-  // The plate sweeps towards hanging along gravity and stops at the first screw in its way
-  // (every plate collides with every screw, whatever the layers).
-  float turn = std::fabs(a);
-  float orbit = 0;  // distance from the pivot of the screw it stops at
-  for (int spot : b_.screwSpot) {
-    Vec2 q = b_.spots[spot];
-    if (spot == pivotSpot || Vec2::Distance(q, pivot) < kPinned) continue;
-    float t = ContactTurn(pl, pivot, reach, q, dir, turn, kHead);
-    if (t >= 0 && t < turn) {
-      turn = t;
-      orbit = Vec2::Distance(q, pivot);
-      resting_[plate] = true;
-    }
+  if (rest_[plate] != kFree) {
+    // Nearly straight below the pin, a screw leaves the plate all but balanced on it; where the
+    // push of the screw runs almost through the pin, the plate may slip past it (a corner or an
+    // end grazing the screw). The physics decides both.
+    const Vec2 q = b_.spots[rest_[plate]];
+    const Vec2 nearest = NearestOnOutline(pl.outline, q);
+    Vec2 push = q - nearest, arm = nearest - pivot;
+    float lever = std::fabs(arm.x * push.y - arm.y * push.x) / std::max(1e-6f, push.Length() * arm.Length());
+    if (std::fabs(a) - turn < 0.09f || lever < 0.2f) unsure_ = true;
   }
-  if (resting_[plate]) {
-    // A screw almost straight below the pin leaves the plate nearly balanced on it, and one at
-    // the far edge of the plate's reach only grazes a corner, which may slip past it: the
-    // physics decides both.
-    if (std::fabs(a) - turn < 0.09f || orbit > reach + kHead - 0.15f) unsure_ = true;
-  }
-  if (turn < 1e-4f) return;
-  const float cs = std::cos(dir * turn), sn = std::sin(dir * turn);
-  if (!resting_[plate]) {
-    // A free swing runs past straight down and back: it sweeps the disc round the pivot below
-    // it, and sets off the keys there.
+  if (rest_[plate] == kFree) {
+    // A free swing sweeps the disc round the pivot below it: keys there are set off.
     const Vec2 down = Down();
     for (ModelKey& k : b_.keys)
       if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && Vec2::Dot(k.at - pivot, down) > -0.5f) {
@@ -234,19 +269,19 @@ void Simulation::Hang(int plate, int pivotSpot) {
         k.screw = -1;
       }
   } else {
-    // Stopped by a screw: it sets off only the keys it passes on the way there.
+    // Stopped by a screw: it sets off only the keys it passed on the way there.
+    ModelPlate before = pl;
+    const float back = -dir * turn;
+    for (Vec2& p : before.outline) p = Rotate(p, pivot, std::cos(back), std::sin(back));
     for (ModelKey& k : b_.keys)
       if (k.screw >= 0) {
-        float t = ContactTurn(pl, pivot, reach, k.at, dir, turn, kKeyRadius);
+        float t = ContactTurn(before, pivot, reach, k.at, dir, turn, kKeyRadius);
         if (t >= 0 && t <= turn) {
           b_.screwLocked[k.screw] = false;
           k.screw = -1;
         }
       }
   }
-  for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
-  for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
-  turned_[plate] += dir * turn;
 }
 
 Vec2 Simulation::Down() const {
@@ -254,35 +289,110 @@ Vec2 Simulation::Down() const {
   return len > 1e-6f ? b_.down * (1.0f / len) : Vec2{0, -1};
 }
 
+float Simulation::FallContact(const ModelPlate& pl, Vec2 q, Vec2 down, float lo, float hi) {
+  const Vec2 across{-down.y, down.x};
+  if (float x = Vec2::Dot(q, across); x < lo - kHead || x > hi + kHead) return -1;
+  // The plate falls by s along `down`: the screw moves up through the plate's frame, and its
+  // distance to the outline changes by at most s.
+  const float d0 = SignedDistance(q, pl.outline);
+  if (d0 < 0) return -1;  // inside the outline: in one of its cut-out holes
+  if (d0 <= kHead) return SignedDistance(q - down * 0.01f, pl.outline) < d0 ? 0 : -1;
+  float s = 0;
+  for (int i = 0; i < 400 && s < 30; ++i) {
+    float d = SignedDistance(q - down * s, pl.outline) - kHead;
+    if (d <= 1e-3f) return s;
+    s += std::max(d, 0.002f);
+  }
+  return -1;
+}
+
+void Simulation::Fall(int plate) {
+  ModelPlate& pl = b_.plates[plate];
+  pl.rests.clear();
+  rest_[plate] = kFree;
+  const Vec2 down = Down(), across{-down.y, down.x};
+  float lo = 1e9f, hi = -1e9f, top = -1e9f;
+  for (Vec2 p : pl.outline) {
+    float a = Vec2::Dot(p, across);
+    lo = std::min(lo, a), hi = std::max(hi, a), top = std::max(top, -Vec2::Dot(p, down));
+  }
+  // The first screw under the plate stops its fall: it lands on it and tips over it until a
+  // second screw holds it, or slides off. Where a held plate comes to rest is up to the
+  // physics: the board is marked for a check. (Whether it stays at all shows in the count of
+  // plates down, which the checker compares after every move.)
+  float drop = 1e9f;
+  int hit = -1;
+  for (int spot : b_.screwSpot)
+    if (float s = FallContact(pl, b_.spots[spot], down, lo, hi); s >= 0 && s < drop) drop = s, hit = spot;
+  if (hit >= 0) {
+    for (Vec2& p : pl.outline) p = p + down * drop;
+    for (Vec2& h : pl.holes) h = h + down * drop;
+    const Vec2 on = b_.spots[hit];
+    const Swing w = SweepToHang(plate, on);
+    if (w.stop >= 0) {
+      Turn(plate, on, w.dir * w.turn);
+      // The screws push on the plate along their contact normals and cannot pull (nor hold it
+      // by friction, they have none): it stays only where the two pushes can bear its weight.
+      const Vec2 other = b_.spots[w.stop];
+      const Vec2 na = Normalized(NearestOnOutline(pl.outline, on) - on);
+      const Vec2 nb = Normalized(NearestOnOutline(pl.outline, other) - other);
+      const Vec2 up = down * -1.0f;
+      const float det = na.x * nb.y - na.y * nb.x;
+      bool bears = false;
+      if (std::fabs(det) > 1e-3f) {
+        float fa = (up.x * nb.y - up.y * nb.x) / det, fb = (na.x * up.y - na.y * up.x) / det;
+        bears = fa >= 0 && fb >= 0;
+      } else {
+        bears = Vec2::Dot(na, up) > 0.98f;  // one flat edge on both: only if it lies level
+      }
+      if (bears) {
+        unsure_ = true;
+        pl.rests = {on, other};
+        return;
+      }
+    }
+  }
+  b_.fallen[plate] = true;
+  // The plate falls along gravity: it sets off every key in its path. Across the fall the
+  // plate spans [lo, hi]; a key is in the path where it lies across that span and below the
+  // plate's top.
+  for (ModelKey& k : b_.keys)
+    if (float a = Vec2::Dot(k.at, across);
+        k.screw >= 0 && a > lo - 0.2f && a < hi + 0.2f && -Vec2::Dot(k.at, down) < top) {
+      b_.screwLocked[k.screw] = false;
+      k.screw = -1;
+    }
+}
+
 void Simulation::Settle(Vec2 movedFrom) {
   for (size_t q = 0; q < b_.plates.size(); ++q) {
     if (b_.fallen[q]) continue;
+    const ModelPlate& pl = b_.plates[q];
     bool held = false;
-    for (Vec2 h : b_.plates[q].holes)
+    for (Vec2 h : pl.holes)
       if (Vec2::Distance(h, movedFrom) < kPinned) held = true;
-    // A plate stopped against a screw swings on once that screw has gone.
-    if (!held && !resting_[q]) continue;
+    bool propped = false;
+    for (Vec2 r : pl.rests)
+      if (Vec2::Distance(r, movedFrom) < kPinned) propped = true;
+    if (propped && PinsOf(static_cast<int>(q)) == 0) {  // a screw it lay on went: it falls on
+      Fall(static_cast<int>(q));
+      continue;
+    }
+    // A plate stopped against a screw swings on once that screw has gone; so may a plate as
+    // read from the board, the first time anything moves.
+    if (!held && rest_[q] == kFree) continue;
+    if (!held && rest_[q] >= 0) {
+      bool there = false;
+      for (int spot : b_.screwSpot) there = there || spot == rest_[q];
+      if (there) continue;
+    }
     int pins = PinsOf(static_cast<int>(q));
+    if (!held && pins != 1) continue;
     if (pins == 0) {
-      b_.fallen[q] = true;
-      // The plate falls along gravity: it sets off every key in its path. Across the fall
-      // the plate spans [lo, hi]; a key is in the path where it lies across that span and
-      // below the plate's top.
-      const Vec2 down = Down(), across{-down.y, down.x};
-      float lo = 1e9f, hi = -1e9f, top = -1e9f;
-      for (Vec2 p : b_.plates[q].outline) {
-        float a = Vec2::Dot(p, across);
-        lo = std::min(lo, a), hi = std::max(hi, a), top = std::max(top, -Vec2::Dot(p, down));
-      }
-      for (ModelKey& k : b_.keys)
-        if (float a = Vec2::Dot(k.at, across);
-            k.screw >= 0 && a > lo - 0.2f && a < hi + 0.2f && -Vec2::Dot(k.at, down) < top) {
-          b_.screwLocked[k.screw] = false;
-          k.screw = -1;
-        }
+      Fall(static_cast<int>(q));
     } else if (pins == 1) {
       for (int spot : b_.screwSpot)
-        for (Vec2 h : b_.plates[q].holes)
+        for (Vec2 h : pl.holes)
           if (Vec2::Distance(h, b_.spots[spot]) < kPinned) {
             Hang(static_cast<int>(q), spot);
             goto next;
@@ -314,9 +424,9 @@ int Simulation::PinningScrews() const {
 
 std::string Simulation::Signature() const {
   // Screws are alike except for their locks: the occupied spots, the locked ones, the plates
-  // down and the angle each plate has turned (to a degree).
+  // down, the angle each plate has turned (to a degree) and where a plate lying on screws lies.
   const size_t n = b_.spots.size();
-  std::string sig(n + 2 * b_.plates.size(), '\0');
+  std::string sig(n + 4 * b_.plates.size(), '\0');
   for (size_t s = 0; s < b_.screwSpot.size(); ++s) sig[b_.screwSpot[s]] = b_.screwLocked[s] ? 2 : 1;
   for (size_t q = 0; q < b_.plates.size(); ++q) {
     int deg = 0xffff;
@@ -324,8 +434,13 @@ std::string Simulation::Signature() const {
       deg = static_cast<int>(std::lround(turned_[q] * 180 / static_cast<float>(M_PI))) % 360;
       if (deg < 0) deg += 360;
     }
-    sig[n + 2 * q] = static_cast<char>(deg & 0xff);
-    sig[n + 2 * q + 1] = static_cast<char>(deg >> 8);
+    sig[n + 4 * q] = static_cast<char>(deg & 0xff);
+    sig[n + 4 * q + 1] = static_cast<char>(deg >> 8);
+    if (!b_.fallen[q] && !b_.plates[q].rests.empty()) {  // lying on screws: where it lies too
+      Vec2 c = Centroid(b_.plates[q].outline);
+      sig[n + 4 * q + 2] = static_cast<char>(std::lround(c.x * 10));
+      sig[n + 4 * q + 3] = static_cast<char>(std::lround(c.y * 10));
+    }
   }
   return sig;
 }

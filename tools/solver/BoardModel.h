@@ -1,7 +1,8 @@
 // A rule-level model of a stage board for the level checker's search: plates as outlines with
 // holes on layers, screws in board holes ("spots"), keys, locked holes. A move lifts a screw
 // and drives it into a free spot that every plate over it leaves clear or has a hole lined up
-// with; a plate with no screw in any of its holes falls; a plate left on one screw swings
+// with; a plate with no screw in any of its holes falls, off the board or onto the screws
+// below it; a plate left on one screw swings
 // towards hanging below it, along the board's gravity (aslant on a tilted phone), and stops at
 // the first screw in its way. The model knows nothing of the game: the checker fills it from a
 // live board and confirms every sequence it finds in the real physics.
@@ -22,6 +23,7 @@ struct ModelPlate {
   int layer = 0;
   std::vector<Vec2> outline;  // world points, closed
   std::vector<Vec2> holes;    // world centres of the plate's holes
+  std::vector<Vec2> rests;    // screws it lies on, held by none: it falls on when one goes
 };
 
 struct ModelKey {
@@ -92,8 +94,23 @@ class Simulation {
   enum Cover : uint8_t { Clear, Lined, Blocked };
   Cover CoverOf(int plate, Vec2 p) const;
   int PinsOf(int plate) const;
+  // A swing round `pivot` towards hanging along gravity: the turn it wants (signed radians),
+  // its direction (0 for none), the turn it makes, the spot of the screw that stops it (-1 for
+  // none) and the plate's reach from the pivot.
+  struct Swing {
+    float want = 0, dir = 0, turn = 0;
+    int stop = -1;
+    float reach = 0;
+  };
+  Swing SweepToHang(int plate, Vec2 pivot) const;
+  void Turn(int plate, Vec2 pivot, float angle);
   void Settle(Vec2 movedFrom);
   void Hang(int plate, int pivotSpot);
+  // A plate held by no screw falls along gravity: off the board, or onto the screws below it.
+  void Fall(int plate);
+  // How far the plate falls along `down` before it meets the screw at q (-1 for never); the
+  // plate spans [lo, hi] across the fall.
+  static float FallContact(const ModelPlate& pl, Vec2 q, Vec2 down, float lo, float hi);
   Vec2 Down() const;  // gravity as a unit vector
   // The turn (radians, at most maxTurn) after which the plate, turning by `dir` (+1
   // counter-clockwise) round the pivot, first comes within `radius` of point q; -1 for never.
@@ -102,7 +119,10 @@ class Simulation {
 
   Board b_;
   std::vector<float> turned_;  // per plate: the angle it has turned since the start
-  std::vector<bool> resting_;  // per plate: stopped against a screw short of hanging free
+  // Per plate: the spot of the screw it rests against, short of hanging free; kFree where it
+  // hangs free, kUnknown where it has not moved since the board was read.
+  static constexpr int kFree = -1, kUnknown = -2;
+  std::vector<int> rest_;
   bool unsure_ = false;
 };
 

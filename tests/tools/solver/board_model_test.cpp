@@ -13,7 +13,7 @@ using solver::Vec2;
 namespace {
 
 ModelPlate Rect(float x0, float y0, float x1, float y1, std::vector<Vec2> holes, int layer = 1) {
-  return {layer, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, std::move(holes)};
+  return {layer, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, std::move(holes), {}};
 }
 
 // A bar from x -1.5 to 1.5 at y 2 on screws at both ends, over a board with free holes.
@@ -115,6 +115,10 @@ TEST(BoardModel, SwingStopsAgainstAScrewInItsWay) {
   EXPECT_FALSE(sim.Unsure());
   EXPECT_FALSE(Has(sim.OpenSpots(), 5)) << "the rested bar covers it";
   EXPECT_TRUE(sim.board().screwLocked[3]) << "the key lies past where the bar stops";
+  // Read afresh from a board where it rests so, the bar swings on once the screw goes.
+  Simulation read(sim.board());
+  read.Apply({2, 3});
+  EXPECT_NEAR(read.Turned(0) * 180 / M_PI, 90 - 47.2, 1.0);
   sim.Apply({2, 3});  // the stopping screw goes: the bar hangs straight down
   EXPECT_NEAR(sim.Turned(0) * 180 / M_PI, 90, 1.0);
   EXPECT_TRUE(Has(sim.OpenSpots(), 5));
@@ -132,7 +136,8 @@ TEST(BoardModel, AmbiguousRestsAreMarkedUnsure) {
       {"a screw well inside the swing", {0.78f, 0.38f}, false},
       {"nothing in the way", {-3, 4}, false},
       {"a screw almost straight below the pin", {1.81f, -0.23f}, true},
-      {"a screw at the edge of the bar's reach", {-1.05f, -0.05f}, true},
+      {"a screw the bar's corner only grazes", {-1.111f, -0.111f}, true},
+      {"a screw its corner meets squarely", {-1.05f, -0.05f}, false},
   };
   for (const Case& c : cases) {
     Board b = Bar({{3, -3}, c.stop});
@@ -169,15 +174,63 @@ TEST(BoardModel, FallingPlateSetsOffTheKeyBelowIt) {
   EXPECT_TRUE(sim.Won());
 }
 
+// A plate that loses its last screw falls onto the screws below it: it tips over the first
+// one and stays only where a second one bears it up with it; such a rest marks the board for a
+// check.
+TEST(BoardModel, FallingPlateLandsOnTheScrewsBelowIt) {
+  struct Case {
+    const char* what;
+    std::vector<Vec2> below;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"one screw: it tips over it and slides off", {{0.3f, -1}}, false},
+      {"cradled by a second screw beside it", {{0.3f, -1}, {-1.3f, 0.6f}}, true},
+      {"a second screw under the same flat edge cannot hold it tilted", {{0.3f, -1}, {-1.2f, -2.6f}}, false},
+  };
+  for (const Case& c : cases) {
+    // An upright plate held at its centre over the screws below.
+    Board b;
+    b.spots = {{0, 2}, {3, 5}};
+    b.screwSpot = {0};
+    for (Vec2 p : c.below) {
+      b.spots.push_back(p);
+      b.screwSpot.push_back(static_cast<int>(b.spots.size()) - 1);
+    }
+    b.plates = {Rect(-0.5f, 1, 0.5f, 3, {{0, 2}})};
+    Simulation sim(b);
+    sim.Apply({0, 1});
+    EXPECT_EQ(sim.Unsure(), c.stays) << c.what << ": where a held plate rests is for the physics to tell";
+    EXPECT_EQ(sim.PlatesLeft(), c.stays ? 1 : 0) << c.what;
+    if (c.stays) {
+      ASSERT_EQ(sim.board().plates[0].rests.size(), 2u) << c.what;
+      EXPECT_TRUE(sim.Pins(1) && sim.Pins(2)) << "either screw lets it fall on";
+      sim.Apply({2, 0});
+      EXPECT_EQ(sim.PlatesLeft(), 0) << c.what;
+    }
+  }
+  // With nothing below it falls off the board, and the board needs no check.
+  Board b;
+  b.spots = {{0, 2}, {3, 5}};
+  b.screwSpot = {0};
+  b.plates = {Rect(-0.5f, 1, 0.5f, 3, {{0, 2}})};
+  Simulation sim(b);
+  sim.Apply({0, 1});
+  EXPECT_TRUE(sim.Won());
+  EXPECT_FALSE(sim.Unsure());
+}
+
 // Two layers: an L on top whose leg covers a spare board hole with no hole of its own there,
 // a square below. The search finds a sequence the model accepts move by move.
 TEST(BoardModel, SearchFindsAWinningSequence) {
   Board b;
   b.spots = {{-1, 2}, {1, 2}, {-3, -2.5f}, {-2, -1.5f}, {1, -2}, {-3, 4}};
   b.screwSpot = {0, 1, 2, 3};
-  b.plates = {
-      {2, {{-1.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, -2.6f}, {1.5f, -2.6f}, {1.5f, 2.5f}, {-1.5f, 2.5f}}, {{-1, 2}, {1, 2}}},
-      Rect(-3.5f, -3, -1.5f, -1, {{-3, -2.5f}, {-2, -1.5f}}, 1)};
+  b.plates = {{2,
+               {{-1.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, -2.6f}, {1.5f, -2.6f}, {1.5f, 2.5f}, {-1.5f, 2.5f}},
+               {{-1, 2}, {1, 2}},
+               {}},
+              Rect(-3.5f, -3, -1.5f, -1, {{-3, -2.5f}, {-2, -1.5f}}, 1)};
   EXPECT_FALSE(Has(Simulation(b).OpenSpots(), 4)) << "under the L's leg";
   solver::SolveResult r = solver::Solve(b);
   ASSERT_TRUE(r.solved);

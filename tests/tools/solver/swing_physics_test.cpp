@@ -86,3 +86,28 @@ TEST_P(SwingMatchesPhysics, EachCase) {
 INSTANTIATE_TEST_SUITE_P(BoardTest, SwingMatchesPhysics, ::testing::ValuesIn(kSwingCases));
 
 }  // namespace
+
+namespace {
+
+// A plate freed of its one screw falls onto a screw below it: the model keeps it on the board
+// where the real one stays, cradled by a second screw, and lets it go where it slides off.
+TEST_F(BoardTest, LandingMatchesPhysics) {
+  for (const char* stage : {"landing_slide", "landing_cradle"}) {
+    SCOPED_TRACE(stage);
+    Start(stage);
+    Frames(30);
+    solver::Board board = solver::ReadBoard(*gc, &Gone).board;
+    solver::Simulation sim(board);
+    int screw = -1;
+    for (size_t s = 0; s < board.screwSpot.size(); ++s)
+      if (Vec2::Distance(board.spots[board.screwSpot[s]], {0, 2}) < 0.05f) screw = static_cast<int>(s);
+    ASSERT_GE(screw, 0);
+    sim.Apply({screw, SpotAt(board, {3.5f, 4.5f})});
+    Move({0, 2}, {3.5f, 4.5f});
+    Frames(300);
+    const bool stays = Plate("Plate1")->transform()->position().y > -9.0f;
+    EXPECT_EQ(sim.PlatesLeft() == 1, stays) << "real plate at y " << Plate("Plate1")->transform()->position().y;
+  }
+}
+
+}  // namespace
