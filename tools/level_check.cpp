@@ -189,40 +189,9 @@ class Player {
   // when the stage is not yet won (the final fall).
   Outcome Play(const std::vector<Move>& moves, bool listMoves) {
     Outcome out;
-    if (!Load(out)) return out;
-    out.countdown = gc_->timeUpdate;
-    startFrame = frame_;
-    // The hard-level warning holds the stage for about two seconds.
-    int hold = 0;
-    while (!game::GameAction::ActionStartGame.Empty() && hold < 400) Wait(out, 1), ++hold;
-    // Plates hanging from one screw swing down first: let the board come to rest.
-    {
-      int n = 0;
-      while (n < kMaxSettle && (n < kMinSettle || !AllGoneOrStill())) Wait(out, 1), ++n;
-      if (opt_.startWait > 0) Wait(out, opt_.startWait);
-    }
+    if (!Begin(out)) return out;
     for (const Move& m : moves) {
-      game::ElementScrew* s = ScrewAt(m.from);
-      if (!s) return Fail(out, "no screw at " + Text(m.from));
-      if (s->isLock) {
-        // A key may be on its way: wait for it.
-        int n = 0;
-        while (s->isLock && n < 240) Wait(out, 1), ++n;
-        if (s->isLock) return Fail(out, "the screw at " + Text(m.from) + " is locked");
-      }
-      Tap(out, m.from);
-      if (gc_->holdScrew != s) return Fail(out, "tap at " + Text(m.from) + " lifted no screw");
-      Wait(out, opt_.tapGap);
-      Tap(out, m.to);
-      if (Vec2::Distance(s->transform()->position().xy(), m.to) > 1e-3f) {
-        return Fail(out, "the hole at " + Text(m.to) + " refused the screw from " + Text(m.from));
-      }
-      Settle(out);
-      if (!Ended() && opt_.extraWait > 0) Wait(out, opt_.extraWait);
-      ++out.played;
-      int down = 0;
-      for (game::ElementPlate* p : gc_->AllElementPlate) down += Counted(p) && Gone(p) ? 1 : 0;
-      out.fallenAfter.push_back(down);
+      if (!PlayMove(out, m)) return out;
       if (Ended()) break;
     }
     for (int i = 0; i < kMaxSettle && !Ended() && !moves.empty(); ++i) {
@@ -232,8 +201,7 @@ class Player {
       }
       break;
     }
-    // Let plates that are gone finish their fall to the win line.
-    for (int i = 0; i < 300 && !Ended() && Pinning() == 0 && Remaining() == 0; ++i) Wait(out, 1);
+    FinishFall(out);
     out.valid = true;
     out.won = gc_->typeStatusGame == game::TypeStatusGame::Win;
     out.lost = gc_->typeStatusGame == game::TypeStatusGame::Over;
@@ -246,6 +214,66 @@ class Player {
     return out;
   }
 
+  struct PlayoutResult {
+    bool won = false, stuck = false, refused = false;
+    int moves = 0;
+    int modelOnly = 0;  // model moves the real board refused
+    int realOnly = 0;   // real moves the model did not offer
+  };
+  // One random playout in the real game: at each step the board is read into the model, the
+  // model's moves (any screw that holds a plate into any hole it fits) that the real board also
+  // accepts are the choices, and one picked at random is played and settled. It ends won,
+  // stuck (no such move), or after `maxMoves` moves. The countdown is held: the model has none.
+  PlayoutResult Playout(std::mt19937& rng, int maxMoves) {
+    PlayoutResult r;
+    Outcome out;
+    if (!Begin(out)) return r;
+    const float countdown = gc_->timeUpdate;
+    for (; r.moves < maxMoves; ++r.moves) {
+      if (!AllGoneOrStill()) Settle(out);
+      FinishFall(out);
+      if (gc_->typeStatusGame == game::TypeStatusGame::Win) {
+        r.won = true;
+        return r;
+      }
+      if (Ended()) return r;
+      solver::LiveBoard live = Snapshot();
+      solver::Simulation sim(live.board);
+      std::vector<Move> real = Legal();
+      std::vector<Move> choices;
+      for (const solver::Move& m : sim.Moves(false)) {
+        Move mv{live.board.spots[live.board.screwSpot[m.screw]], live.board.spots[m.to]};
+        bool ok = false;
+        for (const Move& q : real)
+          if (Vec2::Distance(q.from, mv.from) < 0.05f && Vec2::Distance(q.to, mv.to) < 0.05f) {
+            mv = q;  // the real positions, to the digit
+            ok = true;
+            break;
+          }
+        if (ok)
+          choices.push_back(mv);
+        else
+          ++r.modelOnly;
+      }
+      r.realOnly += static_cast<int>(real.size()) - static_cast<int>(choices.size());
+      if (choices.empty()) {
+        r.stuck = true;
+        return r;
+      }
+      const Move pick = choices[std::uniform_int_distribution<size_t>(0, choices.size() - 1)(rng)];
+      out.steps.clear();
+      if (!PlayMove(out, pick)) {
+        // The controller refused a move both the model and its own check allowed: the playout
+        // ends there, counted apart (neither won nor stuck).
+        std::fprintf(stderr, "playout: %s\n", out.error.c_str());
+        r.refused = true;
+        return r;
+      }
+      gc_->timeUpdate = countdown;
+    }
+    return r;
+  }
+
   const std::string& stage() const { return stage_; }
   Options& options() { return opt_; }
   // The rule-level model of the board as it is now (after the last Play).
@@ -256,6 +284,52 @@ class Player {
   }
 
  private:
+  // Loads the stage and lets the board come to rest before the first move.
+  bool Begin(Outcome& out) {
+    if (!Load(out)) return false;
+    out.countdown = gc_->timeUpdate;
+    startFrame = frame_;
+    // The hard-level warning holds the stage for about two seconds.
+    int hold = 0;
+    while (!game::GameAction::ActionStartGame.Empty() && hold < 400) Wait(out, 1), ++hold;
+    // Plates hanging from one screw swing down first: let the board come to rest.
+    int n = 0;
+    while (n < kMaxSettle && (n < kMinSettle || !AllGoneOrStill())) Wait(out, 1), ++n;
+    if (opt_.startWait > 0) Wait(out, opt_.startWait);
+    return true;
+  }
+
+  // Taps the screw, then the hole, and lets the board settle; false (with out.error) when the
+  // controller does not take the move.
+  bool PlayMove(Outcome& out, const Move& m) {
+    game::ElementScrew* s = ScrewAt(m.from);
+    if (!s) return Fail(out, "no screw at " + Text(m.from)), false;
+    if (s->isLock) {
+      // A key may be on its way: wait for it.
+      int n = 0;
+      while (s->isLock && n < 240) Wait(out, 1), ++n;
+      if (s->isLock) return Fail(out, "the screw at " + Text(m.from) + " is locked"), false;
+    }
+    Tap(out, m.from);
+    if (gc_->holdScrew != s) return Fail(out, "tap at " + Text(m.from) + " lifted no screw"), false;
+    Wait(out, opt_.tapGap);
+    Tap(out, m.to);
+    if (Vec2::Distance(s->transform()->position().xy(), m.to) > 1e-3f)
+      return Fail(out, "the hole at " + Text(m.to) + " refused the screw from " + Text(m.from)), false;
+    Settle(out);
+    if (!Ended() && opt_.extraWait > 0) Wait(out, opt_.extraWait);
+    ++out.played;
+    int down = 0;
+    for (game::ElementPlate* p : gc_->AllElementPlate) down += Counted(p) && Gone(p) ? 1 : 0;
+    out.fallenAfter.push_back(down);
+    return true;
+  }
+
+  // Lets plates that are gone finish their fall to the win line.
+  void FinishFall(Outcome& out) {
+    for (int i = 0; i < 300 && !Ended() && Pinning() == 0 && Remaining() == 0; ++i) Wait(out, 1);
+  }
+
   // Loads the stage; any warning or error the game writes while it does refuses the stage.
   bool Load(Outcome& out) {
     engine::LogCapture log;
@@ -664,6 +738,28 @@ void Playouts(const solver::Board& board, int n, unsigned seed) {
               n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
 }
 
+// The same playouts played in the real game (Player::Playout), with the same line.
+void PhysicsPlayouts(Player& pl, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  int won = 0, stuck = 0, refused = 0, modelOnly = 0, realOnly = 0;
+  long moves = 0;
+  for (int i = 0; i < n; ++i) {
+    Player::PlayoutResult r = pl.Playout(rng, 400);
+    won += r.won ? 1 : 0;
+    refused += r.refused ? 1 : 0;
+    stuck += r.stuck ? 1 : 0;
+    moves += r.moves;
+    modelOnly += r.modelOnly;
+    realOnly += r.realOnly;
+  }
+  std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
+              n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
+  std::printf(
+      "in the real game: %d ended on a move the controller refused; %d model moves the board did not allow, %d "
+      "board moves the model did not offer\n",
+      refused, modelOnly, realOnly);
+}
+
 void DumpModel(const solver::Board& b) {
   for (size_t k = 0; k < b.spots.size(); ++k)
     std::printf("spot %zu (%s)%s\n", k, Pt(b.spots[k]).c_str(), b.spotLocked[k] ? " locked" : "");
@@ -957,6 +1053,10 @@ int main(int argc, char** argv) {
 
   // Playouts alone: how punishing careless play is, with no search.
   if (playouts > 0 && verify.empty() && !haveMoves && out.empty()) {
+    if (physics) {
+      PhysicsPlayouts(pl, playouts, 1);
+      return 0;
+    }
     Outcome o = pl.Play({}, false);
     (void)o;
     Playouts(pl.Snapshot().board, playouts, 1);
