@@ -217,8 +217,9 @@ class Player {
   struct PlayoutResult {
     bool won = false, stuck = false, refused = false;
     int moves = 0;
-    int modelOnly = 0;  // model moves the real board refused
-    int realOnly = 0;   // real moves the model did not offer
+    int modelOnly = 0;           // model moves the real board refused
+    int realOnly = 0;            // real moves the model did not offer
+    bool boardHadMoves = false;  // stuck by the model while the real board still took a move
   };
   // One random playout in the real game: at each step the board is read into the model, the
   // model's moves (any screw that holds a plate into any hole it fits) that the real board also
@@ -239,7 +240,9 @@ class Player {
       if (Ended()) return r;
       solver::LiveBoard live = Snapshot();
       solver::Simulation sim(live.board);
+      // A locked screw waits for its key, which no longer flies once the board is at rest.
       std::vector<Move> real = Legal();
+      std::erase_if(real, [&](const Move& q) { return ScrewAt(q.from)->isLock; });
       std::vector<Move> choices;
       for (const solver::Move& m : sim.Moves(false)) {
         Move mv{live.board.spots[live.board.screwSpot[m.screw]], live.board.spots[m.to]};
@@ -258,6 +261,7 @@ class Player {
       r.realOnly += static_cast<int>(real.size()) - static_cast<int>(choices.size());
       if (choices.empty()) {
         r.stuck = true;
+        r.boardHadMoves = !real.empty();
         return r;
       }
       const Move pick = choices[std::uniform_int_distribution<size_t>(0, choices.size() - 1)(rng)];
@@ -741,7 +745,7 @@ void Playouts(const solver::Board& board, int n, unsigned seed) {
 // The same playouts played in the real game (Player::Playout), with the same line.
 void PhysicsPlayouts(Player& pl, int n, unsigned seed) {
   std::mt19937 rng(seed);
-  int won = 0, stuck = 0, refused = 0, modelOnly = 0, realOnly = 0;
+  int won = 0, stuck = 0, refused = 0, modelOnly = 0, realOnly = 0, boardHad = 0;
   long moves = 0;
   for (int i = 0; i < n; ++i) {
     Player::PlayoutResult r = pl.Playout(rng, 400);
@@ -751,13 +755,14 @@ void PhysicsPlayouts(Player& pl, int n, unsigned seed) {
     moves += r.moves;
     modelOnly += r.modelOnly;
     realOnly += r.realOnly;
+    boardHad += r.boardHadMoves ? 1 : 0;
   }
   std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
               n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
   std::printf(
-      "in the real game: %d ended on a move the controller refused; %d model moves the board did not allow, %d "
-      "board moves the model did not offer\n",
-      refused, modelOnly, realOnly);
+      "in the real game: %d ended on a move the controller refused; %d stuck where the board alone had a move; %d "
+      "model moves the board did not allow, %d board moves the model did not offer\n",
+      refused, boardHad, modelOnly, realOnly);
 }
 
 void DumpModel(const solver::Board& b) {
