@@ -43,7 +43,7 @@ struct Outcome {
 template <class Pick>
 bool FlushWhere(Pick pick) {
   Queue& q = Q();
-  if (q.flushing) return q.entries.empty();  // a hook's flush inside a flush
+  if (q.flushing) return false;  // asked again from inside a write (a log sink): the outer pass decides
   q.flushing = true;
   std::vector<Outcome> told;
   bool wrote = false;
