@@ -33,7 +33,16 @@ std::map<std::string, Texture2D> g_textures;
 // The draw frame each texture was last asked for: rasters unused for a while are let go (a
 // full-screen picture of a scene left behind holds 8 MB at 1080x1920), and made again if they
 // come back.
-std::map<std::string, long> g_lastUse;
+// By raster key: that frame, and the picture (file, grey or not) the raster shows.
+struct RasterUse {
+  long frame = 0;
+  std::string picture;
+};
+std::map<std::string, RasterUse> g_lastUse;
+// The draw frame each picture was last asked for at any size. A raster left idle while its
+// picture is drawn at another size (a camera that settled on its view, a popup done growing)
+// goes after the short idle time whatever the budget: it is not coming back soon.
+std::map<std::string, long> g_pictureUse;
 long g_drawFrame = 0;
 constexpr long kTextureIdleFrames = 180;
 // Rasters idle for half a second are let go sooner, longest idle first, while together they
@@ -794,6 +803,7 @@ void Renderer2D::PurgeTextures() {
   g_textures.clear();
   g_flat.clear();
   g_lastUse.clear();
+  g_pictureUse.clear();
 }
 
 void Renderer2D::ReleaseTexture(SDL_Texture* t) {
@@ -939,8 +949,12 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
     w = std::max(1, static_cast<int>(std::lround(px.x * b)));
     h = std::max(1, static_cast<int>(std::lround(px.y * b)));
   }
+  std::string picture = grey ? file + "|g" : file;
   std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "|g" : "");
-  g_lastUse[key] = g_drawFrame;
+  g_pictureUse[picture] = g_drawFrame;
+  RasterUse& use = g_lastUse[key];
+  use.frame = g_drawFrame;
+  if (use.picture.empty()) use.picture = std::move(picture);
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
 
   // The grey copy is made once from the colour raster of the same size.
@@ -1074,6 +1088,8 @@ void Renderer2D::SetClip(const Rect* r) {
 
 namespace {
 void PruneIdleTextures() {
+  for (auto it = g_pictureUse.begin(); it != g_pictureUse.end();)
+    it = g_drawFrame - it->second > kTextureIdleFrames ? g_pictureUse.erase(it) : std::next(it);
   auto ph = g_textures.find("#placeholder");
   SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
   auto release = [&](const std::string& key) {
@@ -1086,17 +1102,20 @@ void PruneIdleTextures() {
   // (last use, key) of the rasters idle for a while, longest idle first.
   std::vector<std::pair<long, std::string>> idle;
   int64_t idleBytes = 0;
-  for (const auto& [key, last] : g_lastUse) {
+  for (const auto& [key, use] : g_lastUse) {
     // The placeholder is shared by every key that failed; it stays.
-    if (key == "#placeholder" || g_drawFrame - last <= kTextureShortIdleFrames) continue;
-    idle.emplace_back(last, key);
+    if (key == "#placeholder" || g_drawFrame - use.frame <= kTextureShortIdleFrames) continue;
+    idle.emplace_back(use.frame, key);
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes += int64_t{t->second.width} * t->second.height * 4;
   }
   std::sort(idle.begin(), idle.end());
   const int64_t budget = int64_t{g_w} * g_h * 4;
   for (const auto& [last, key] : idle) {
-    if (g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
+    const auto use = g_lastUse.find(key);
+    const auto picture = use != g_lastUse.end() ? g_pictureUse.find(use->second.picture) : g_pictureUse.end();
+    const bool superseded = picture != g_pictureUse.end() && picture->second > last;
+    if (!superseded && g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes -= int64_t{t->second.width} * t->second.height * 4;
     release(key);
