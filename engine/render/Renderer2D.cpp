@@ -123,7 +123,9 @@ bool g_groupValid = false;    // g_groupTex shows g_groupPrev
 bool g_groupChanged = false;  // this frame's group content differs from what g_groupTex shows
 unsigned g_groupVersion = 0;
 long g_groupLastFrame = 0;
-constexpr long kGroupIdleFrames = 30;
+// Freed soon after the last group: the picture is a whole screen (8 MB at 1080x1920), and
+// making it again costs one drawing of the group, which a changed group costs anyway.
+constexpr long kGroupIdleFrames = 2;
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -634,6 +636,7 @@ void DrawGroupPicture() {
 }
 
 void FreeGroup() {
+  if (g_groupTex && Uses(g_prev, g_groupTex)) ForgetFrames();  // a new texture may get its address
   if (g_groupTex) SDL_DestroyTexture(g_groupTex);
   g_groupTex = nullptr;
   g_groupW = g_groupH = 0;
@@ -1151,7 +1154,6 @@ void Renderer2D::DrawFrame(int w, int h) {
   std::swap(g_prev, g_frame);
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
-  // The previous frame drew the group picture (if any) 30 frames ago at the latest.
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
