@@ -395,9 +395,11 @@ void Register() {
     for (auto& b : builds)
       benchmark::RegisterBenchmark((std::string("FallingPlates/") + std::to_string(n) + "/" + b.name).c_str(),
                                    [n, b](benchmark::State& st) {
-                                     // The goal for falling plates: a p95 step of 4 ms with 40 plates falling.
+                                     // The goal for falling plates: a p95 step of 4 ms with 40 plates falling,
+                                     // for the game's own world (the bare worlds are the comparison).
+                                     const bool ours = std::string(b.name) == "Ours";
                                      StepCost(
-                                         st, [&] { return b.make(n); }, Phase::Falling, n == 40 ? 4000 : 0);
+                                         st, [&] { return b.make(n); }, Phase::Falling, n == 40 && ours ? 4000 : 0);
                                    })
           ->Iterations(67 * 6)
           ->Unit(benchmark::kMicrosecond);

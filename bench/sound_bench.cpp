@@ -71,7 +71,7 @@ static void BM_MusicInPieces(benchmark::State& state) {
     benchmark::DoNotOptimize(r.Take().data());
   }
   state.counters["longest_piece_ms"] = longest;
-  state.counters["goal_piece_ms"] = 16.7 / 2;
+  state.counters["goal_longest_piece_ms"] = 16.7 / 2;
   state.counters["pieces"] = pieces;
   state.counters["frames_at_3ms"] = frames;
 }

@@ -729,11 +729,18 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
     const int total = static_cast<int>(live.board.plates.size());
     std::vector<Move> full = prefix;
     std::vector<int> expect;
+    // Where a swing comes to rest in a way the model cannot tell, the plan stops there: the
+    // real board after that move is read again before the search goes on.
+    bool check = false;
     for (const solver::Move& m : r.moves) {
       const solver::Board& b = sim.board();
       full.push_back({b.spots[b.screwSpot[m.screw]], b.spots[m.to]});
       sim.Apply(m);
       expect.push_back(total - sim.PlatesLeft());
+      if (sim.Unsure() && !sim.Won()) {
+        check = true;
+        break;
+      }
     }
     auto t2 = clock::now();
     Outcome c = pl.Play(full, false);
@@ -753,6 +760,10 @@ bool ModelSearch(Player& pl, long budget, int maxRounds, int maxPartings, std::v
         refused = false;
         break;
       }
+    if (check) {
+      if (!stack.Checked(full, split, refused)) return false;
+      continue;
+    }
     if (split == full.size() && !refused) why = "the real board is not won where the model is";
     if (!stack.Played(full, split, refused)) return false;
   }

@@ -17,6 +17,8 @@ constexpr float kHoleReach = 0.6f;     // a plate hole this near a board hole mu
 constexpr float kScrewReach = 0.815f;  // a screw this near a board hole blocks it (0.375 + 0.44)
 constexpr float kPinned = 0.2f;        // a screw this near a plate hole sits in it
 constexpr float kLockReach = 0.9f;     // a tap this near a locked hole opens the unlock offer
+constexpr float kHead = 0.44f;         // a screw's collider (GameCfg::radiusDefault - 0.01)
+constexpr float kKeyRadius = 0.4f;     // a key's trigger circle
 
 Vec2 Centroid(const std::vector<Vec2>& poly) {
   double a = 0, cx = 0, cy = 0;
@@ -56,7 +58,8 @@ float SignedDistance(Vec2 p, const std::vector<Vec2>& poly) {
   return inside ? -best : best;
 }
 
-Simulation::Simulation(const Board& board) : b_(board), pose_(board.plates.size(), 0) {
+Simulation::Simulation(const Board& board)
+    : b_(board), turned_(board.plates.size(), 0.0f), resting_(board.plates.size(), false) {
   b_.fallen.resize(b_.plates.size(), false);
   b_.spotLocked.resize(b_.spots.size(), false);
   b_.screwLocked.resize(b_.screwSpot.size(), false);
@@ -151,27 +154,99 @@ int Simulation::PinsOf(int plate) const {
   return n;
 }
 
-void Simulation::Hang(int plate, Vec2 pivot) {
+float Simulation::ContactTurn(const ModelPlate& pl, Vec2 pivot, float reach, Vec2 q, float dir, float maxTurn,
+                              float radius) {
+  const float r = Vec2::Distance(q, pivot);
+  if (r < 1e-3f || r > reach + radius) return -1;
+  // The plate turns by `dir * t`; in the plate's own frame the point turns the other way, on a
+  // circle of radius r round the pivot. The distance to the outline changes by at most r per
+  // radian of turn, so a step of (distance - radius) / r cannot pass a contact.
+  auto distAt = [&](float t) {
+    return SignedDistance(Rotate(q, pivot, std::cos(-dir * t), std::sin(-dir * t)), pl.outline);
+  };
+  const float d0 = distAt(0);
+  if (d0 < 0) return -1;  // inside the outline: in one of its cut-out holes
+  constexpr float kMinStep = 0.002f;
+  bool leaving = false;
+  if (d0 <= radius) {
+    // Touching already: it blocks the turn unless the turn moves the plate away from it.
+    if (distAt(0.01f) < d0) return 0;
+    leaving = true;
+  }
+  float t = 0;
+  for (int i = 0; i < 2000 && t <= maxTurn; ++i) {
+    float d = distAt(t) - radius;
+    if (leaving) {
+      if (d > 0) leaving = false;
+      t += 0.01f;
+      continue;
+    }
+    if (d <= 1e-3f) return t;
+    t += std::max(d / r, kMinStep);
+  }
+  return -1;
+}
+
+void Simulation::Hang(int plate, int pivotSpot) {
   ModelPlate& pl = b_.plates[plate];
+  const Vec2 pivot = b_.spots[pivotSpot];
+  resting_[plate] = false;
   Vec2 c = Centroid(pl.outline) - pivot;
   if (c.Length() < 0.15f) return;  // pinned at its centre: it stays as it is
   float now = std::atan2(c.y, c.x);
   float want = std::atan2(b_.down.y, b_.down.x);
-  float a = want - now;
-  if (std::fabs(std::remainder(a, 2 * static_cast<float>(M_PI))) < 0.02f) return;
-  float cs = std::cos(a), sn = std::sin(a);
-  // The swing sweeps the disc round the pivot below it: keys there are set off.
+  float a = std::remainder(want - now, 2 * static_cast<float>(M_PI));
+  if (std::fabs(a) < 0.02f) return;
+  // Standing on its pin, upright: which way it tips is up to the physics.
+  if (std::fabs(a) > static_cast<float>(M_PI) - 0.05f) unsure_ = true;
+  const float dir = a > 0 ? 1.0f : -1.0f;
   float reach = 0;
   for (Vec2 p : pl.outline) reach = std::max(reach, Vec2::Distance(p, pivot));
-  const Vec2 down = Down();
-  for (ModelKey& k : b_.keys)
-    if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && Vec2::Dot(k.at - pivot, down) > -0.5f) {
-      b_.screwLocked[k.screw] = false;
-      k.screw = -1;
+  // The plate sweeps towards hanging along gravity and stops at the first screw in its way
+  // (every plate collides with every screw, whatever the layers).
+  float turn = std::fabs(a);
+  float orbit = 0;  // distance from the pivot of the screw it stops at
+  for (int spot : b_.screwSpot) {
+    Vec2 q = b_.spots[spot];
+    if (spot == pivotSpot || Vec2::Distance(q, pivot) < kPinned) continue;
+    float t = ContactTurn(pl, pivot, reach, q, dir, turn, kHead);
+    if (t >= 0 && t < turn) {
+      turn = t;
+      orbit = Vec2::Distance(q, pivot);
+      resting_[plate] = true;
     }
+  }
+  if (resting_[plate]) {
+    // A screw almost straight below the pin leaves the plate nearly balanced on it, and one at
+    // the far edge of the plate's reach only grazes a corner, which may slip past it: the
+    // physics decides both.
+    if (std::fabs(a) - turn < 0.09f || orbit > reach + kHead - 0.15f) unsure_ = true;
+  }
+  if (turn < 1e-4f) return;
+  const float cs = std::cos(dir * turn), sn = std::sin(dir * turn);
+  if (!resting_[plate]) {
+    // A free swing runs past straight down and back: it sweeps the disc round the pivot below
+    // it, and sets off the keys there.
+    const Vec2 down = Down();
+    for (ModelKey& k : b_.keys)
+      if (k.screw >= 0 && Vec2::Distance(k.at, pivot) < reach + 0.2f && Vec2::Dot(k.at - pivot, down) > -0.5f) {
+        b_.screwLocked[k.screw] = false;
+        k.screw = -1;
+      }
+  } else {
+    // Stopped by a screw: it sets off only the keys it passes on the way there.
+    for (ModelKey& k : b_.keys)
+      if (k.screw >= 0) {
+        float t = ContactTurn(pl, pivot, reach, k.at, dir, turn, kKeyRadius);
+        if (t >= 0 && t <= turn) {
+          b_.screwLocked[k.screw] = false;
+          k.screw = -1;
+        }
+      }
+  }
   for (Vec2& p : pl.outline) p = Rotate(p, pivot, cs, sn);
   for (Vec2& h : pl.holes) h = Rotate(h, pivot, cs, sn);
-  ++pose_[plate];
+  turned_[plate] += dir * turn;
 }
 
 Vec2 Simulation::Down() const {
@@ -185,7 +260,8 @@ void Simulation::Settle(Vec2 movedFrom) {
     bool held = false;
     for (Vec2 h : b_.plates[q].holes)
       if (Vec2::Distance(h, movedFrom) < kPinned) held = true;
-    if (!held) continue;
+    // A plate stopped against a screw swings on once that screw has gone.
+    if (!held && !resting_[q]) continue;
     int pins = PinsOf(static_cast<int>(q));
     if (pins == 0) {
       b_.fallen[q] = true;
@@ -208,7 +284,7 @@ void Simulation::Settle(Vec2 movedFrom) {
       for (int spot : b_.screwSpot)
         for (Vec2 h : b_.plates[q].holes)
           if (Vec2::Distance(h, b_.spots[spot]) < kPinned) {
-            Hang(static_cast<int>(q), b_.spots[spot]);
+            Hang(static_cast<int>(q), spot);
             goto next;
           }
     next:;
@@ -238,11 +314,19 @@ int Simulation::PinningScrews() const {
 
 std::string Simulation::Signature() const {
   // Screws are alike except for their locks: the occupied spots, the locked ones, the plates
-  // down and the plates' poses.
-  std::string sig(b_.spots.size() + b_.plates.size(), '\0');
+  // down and the angle each plate has turned (to a degree).
+  const size_t n = b_.spots.size();
+  std::string sig(n + 2 * b_.plates.size(), '\0');
   for (size_t s = 0; s < b_.screwSpot.size(); ++s) sig[b_.screwSpot[s]] = b_.screwLocked[s] ? 2 : 1;
-  for (size_t q = 0; q < b_.plates.size(); ++q)
-    sig[b_.spots.size() + q] = b_.fallen[q] ? static_cast<char>(0xff) : static_cast<char>(pose_[q] & 0x7f);
+  for (size_t q = 0; q < b_.plates.size(); ++q) {
+    int deg = 0xffff;
+    if (!b_.fallen[q]) {
+      deg = static_cast<int>(std::lround(turned_[q] * 180 / static_cast<float>(M_PI))) % 360;
+      if (deg < 0) deg += 360;
+    }
+    sig[n + 2 * q] = static_cast<char>(deg & 0xff);
+    sig[n + 2 * q + 1] = static_cast<char>(deg >> 8);
+  }
   return sig;
 }
 

@@ -1,9 +1,10 @@
 // A rule-level model of a stage board for the level checker's search: plates as outlines with
 // holes on layers, screws in board holes ("spots"), keys, locked holes. A move lifts a screw
 // and drives it into a free spot that every plate over it leaves clear or has a hole lined up
-// with; a plate with no screw in any of its holes falls; a plate left on one screw swings to
-// hang below it, along the board's gravity (aslant on a tilted phone). The model knows nothing of the game: the checker
-// fills it from a live board and confirms every sequence it finds in the real physics.
+// with; a plate with no screw in any of its holes falls; a plate left on one screw swings
+// towards hanging below it, along the board's gravity (aslant on a tilted phone), and stops at
+// the first screw in its way. The model knows nothing of the game: the checker fills it from a
+// live board and confirms every sequence it finds in the real physics.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,13 @@ class Simulation {
   // Applies a legal move: plates with no screw fall, plates on one screw swing.
   void Apply(Move m);
 
+  // Whether a swing since the start came to rest where the model cannot tell for sure (a plate
+  // upright on its pin, nearly balanced on a screw below it, or caught by a corner): the
+  // checker plays the moves up to there for real before it trusts the model further.
+  bool Unsure() const { return unsure_; }
+  // The angle (radians, counter-clockwise) a plate has turned since the start.
+  float Turned(int plate) const { return turned_[plate]; }
+
   bool Won() const;
   int PlatesLeft() const;
   int PinningScrews() const;
@@ -85,11 +93,17 @@ class Simulation {
   Cover CoverOf(int plate, Vec2 p) const;
   int PinsOf(int plate) const;
   void Settle(Vec2 movedFrom);
-  void Hang(int plate, Vec2 pivot);
+  void Hang(int plate, int pivotSpot);
   Vec2 Down() const;  // gravity as a unit vector
+  // The turn (radians, at most maxTurn) after which the plate, turning by `dir` (+1
+  // counter-clockwise) round the pivot, first comes within `radius` of point q; -1 for never.
+  static float ContactTurn(const ModelPlate& pl, Vec2 pivot, float reach, Vec2 q, float dir, float maxTurn,
+                           float radius);
 
   Board b_;
-  std::vector<int> pose_;  // per plate: 0 as built, n + 1 after its n-th swing
+  std::vector<float> turned_;  // per plate: the angle it has turned since the start
+  std::vector<bool> resting_;  // per plate: stopped against a screw short of hanging free
+  bool unsure_ = false;
 };
 
 // Best-first search over the model from the board as given.

@@ -4,6 +4,8 @@
 // board parted from the model, the board after the parting move becomes a frame to re-read.
 // `maxPartings` caps how many partings deep the trail follows a board: past it the parting
 // move is ruled out instead, so the search tries other moves where the model still holds.
+// A plan cut short after a move whose outcome the model could not tell is a check: where it
+// went as said, the board there becomes a frame to re-read, with no parting counted.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,13 @@ class ReplanStack {
     } else {
       return Backtrack();
     }
+    return true;
+  }
+
+  // The plan `full`, cut short for a check, played for real (arguments as for Played).
+  bool Checked(const std::vector<M>& full, size_t agreed, bool refused) {
+    if (refused || agreed < full.size()) return Played(full, agreed, refused);
+    if (agreed > Top().prefix.size()) frames_.push_back({full, {}, Top().partings});
     return true;
   }
 

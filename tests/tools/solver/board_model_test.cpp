@@ -94,6 +94,63 @@ TEST(BoardModel, PlateHangsAlongTheBoardsGravity) {
   }
 }
 
+// A bar left on its right screw swings towards hanging down and rests against the screw in its
+// way, (0.78, 0.38), about 47 degrees round: the holes it covers and frees follow the rested
+// angle, a key past the rest stays put, and once the stopping screw goes it swings on.
+TEST(BoardModel, SwingStopsAgainstAScrewInItsWay) {
+  // Spots: 2 and 3 far free holes; 4 the stopping screw; 5 on the 45-degree line 1.5 from the
+  // pivot (under the rested bar, clear of a bar hanging straight down).
+  Board b = Bar({{3, -3}, {-3, -3}, {0.78f, 0.38f}, {-0.06f, 0.94f}});
+  b.screwSpot.push_back(4);
+  b.screwLocked.assign(3, false);
+  b.spots.push_back({3, 0});  // a locked screw holding a plate of its own
+  b.screwSpot.push_back(6);
+  b.screwLocked.push_back(true);
+  b.plates.push_back(Rect(2.5f, -0.5f, 3.5f, 0.5f, {{3, 0}}, 2));
+  b.keys.push_back({{1.17f, 0.01f}, 3});  // 2 below the pivot, 5 degrees past straight down
+  Simulation sim(b);
+  ASSERT_TRUE(Has(sim.OpenSpots(), 5));
+  sim.Apply({0, 2});
+  EXPECT_NEAR(sim.Turned(0) * 180 / M_PI, 47.2, 1.0);
+  EXPECT_FALSE(sim.Unsure());
+  EXPECT_FALSE(Has(sim.OpenSpots(), 5)) << "the rested bar covers it";
+  EXPECT_TRUE(sim.board().screwLocked[3]) << "the key lies past where the bar stops";
+  sim.Apply({2, 3});  // the stopping screw goes: the bar hangs straight down
+  EXPECT_NEAR(sim.Turned(0) * 180 / M_PI, 90, 1.0);
+  EXPECT_TRUE(Has(sim.OpenSpots(), 5));
+  EXPECT_FALSE(sim.board().screwLocked[3]);
+}
+
+// Rests the model cannot tell for sure mark the board so the checker confirms them.
+TEST(BoardModel, AmbiguousRestsAreMarkedUnsure) {
+  struct Case {
+    const char* what;
+    Vec2 stop;  // a screw beside the swing of the bar round (1, 2)
+    bool unsure;
+  };
+  const Case cases[] = {
+      {"a screw well inside the swing", {0.78f, 0.38f}, false},
+      {"nothing in the way", {-3, 4}, false},
+      {"a screw almost straight below the pin", {1.81f, -0.23f}, true},
+      {"a screw at the edge of the bar's reach", {-1.05f, -0.05f}, true},
+  };
+  for (const Case& c : cases) {
+    Board b = Bar({{3, -3}, c.stop});
+    b.screwSpot.push_back(3);
+    Simulation sim(b);
+    sim.Apply({0, 2});
+    EXPECT_EQ(sim.Unsure(), c.unsure) << c.what << ": turned " << sim.Turned(0) * 180 / M_PI;
+  }
+  // A plate left standing upright on its pin may tip either way.
+  Board b;
+  b.spots = {{0, 0.5f}, {0, 2.5f}, {3, -3}};
+  b.screwSpot = {0, 1};
+  b.plates = {Rect(-0.5f, 0, 0.5f, 3, {{0, 0.5f}, {0, 2.5f}})};
+  Simulation sim(b);
+  sim.Apply({1, 2});
+  EXPECT_TRUE(sim.Unsure());
+}
+
 TEST(BoardModel, FallingPlateSetsOffTheKeyBelowIt) {
   Board b = Bar({{3, -3}, {-3, -3}, {3, -5}});
   // A second plate held by a locked screw at (3, 0); the key lies below the right screw.

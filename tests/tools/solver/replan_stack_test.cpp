@@ -70,3 +70,21 @@ TEST(ReplanStack, BoardsThatNeverPartGoTheSameUnderAnyCap) {
     EXPECT_FALSE(s.Backtrack());  // nor from the start: nothing left
   }
 }
+
+TEST(ReplanStack, CheckThatWentAsSaidIsReadAgainWithNoParting) {
+  Stack s(0);  // no parting followed at all
+  ASSERT_TRUE(s.Checked({1, 2}, 2, false));
+  EXPECT_EQ(s.Top().prefix, Moves({1, 2}));
+  EXPECT_EQ(s.Top().partings, 0);
+  EXPECT_TRUE(s.Top().banned.empty());
+  // A check that parts before its end, or is refused, goes as any other plan.
+  ASSERT_TRUE(s.Checked({1, 2, 3, 4}, 3, false));
+  EXPECT_EQ(s.Top().prefix, Moves({1, 2, 3}));
+  EXPECT_EQ(s.Top().banned, Moves({4}));
+  ASSERT_TRUE(s.Checked({1, 2, 3, 5}, 3, true));
+  EXPECT_EQ(s.Top().banned, Moves({4, 5}));
+  // Backtracking from the checked board rules out the checked move below it.
+  ASSERT_TRUE(s.Backtrack());
+  EXPECT_EQ(s.Top().prefix, Moves({1, 2}));
+  EXPECT_EQ(s.Top().banned, Moves({3}));
+}
