@@ -6,6 +6,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/core/Memory.h"
+
 namespace game::synth {
 
 namespace {
@@ -640,6 +642,7 @@ struct SongRenderer::Work {
         std::vector<Note>().swap(notes);
         std::vector<size_t>().swap(byStart);
         sounding.clear();
+        engine::ReturnFreedMemory();  // the notes, a few MB of small blocks
         peak = 0;
         NextStage(ceiling > 0 ? Stage::Peak : Stage::Done);
         return;
