@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
@@ -106,5 +107,42 @@ void BM_DrawStaticHud(benchmark::State& state) {
       static_cast<double>(TextDraw::renderCount() - made) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawStaticHud)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The frame cache's own work on a frame of many small pictures over a still background, every
+// other one moving (a full board of falling pieces, at 1080x1920): each picture costs little
+// to draw, so past a few hundred the frame's time is mostly the checks over its commands
+// (which may be cached, which changed, where).
+void BM_FrameCacheChecks(benchmark::State& state) {
+  Screen screen(1080, 1920);
+  auto dot = Sprite::Create("dot", {4, 4}, 100, {0.5f, 0.5f});
+  // Two still layers over the whole screen under them: the cache is worth making.
+  auto sheet = Sprite::Create("sheet", {1080, 1920}, 100, {0.5f, 0.5f});
+  for (int i = 0; i < 2; ++i) {
+    auto* r = GameObject::Create("sheet")->AddComponent<SpriteRenderer>();
+    r->sprite = sheet;
+    r->sortingOrder = -2 + i;
+    r->color = {0.2f + 0.3f * static_cast<float>(i), 0.3f, 0.4f, 1};
+  }
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Transform*> moving;
+  for (int i = 0; i < n; ++i) {
+    GameObject* go = GameObject::Create("dot");
+    go->transform()->SetPosition({static_cast<float>(i % 50) * 0.2f - 5, static_cast<float>(i / 50) * 0.2f - 9, 0});
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = dot;
+    r->sortingOrder = i;
+    if (i % 2 == 1) moving.push_back(go->transform());
+  }
+  Runtime::Frame(1.0f / 60);
+  float shift = 0.03f;
+  for (int f = 0; f < 8; ++f) Renderer2D::DrawFrame(1080, 1920);  // the still ones settle into the cache
+  for (auto _ : state) {
+    for (Transform* t : moving) t->SetPosition(t->position() + Vec3{shift, 0, 0});
+    shift = -shift;
+    Renderer2D::DrawFrame(1080, 1920);
+  }
+  state.counters["cached_commands"] = Renderer2D::frameCachedCommands();
+}
+BENCHMARK(BM_FrameCacheChecks)->Arg(200)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -641,7 +641,7 @@ bool Step(Loop& l) {
   if (l.monkey) l.monkey->Apply();
   const bool timed = cfg.frameBudgetMs > 0 || l.frameTimes;
   const double cpu0 = timed ? ThreadCpuMs() : 0;
-  const uint64_t wall0 = l.frameTimes ? SDL_GetPerformanceCounter() : 0;
+  const uint64_t wall0 = SDL_GetPerformanceCounter();
   Runtime::Frame(dt);
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
@@ -655,6 +655,7 @@ bool Step(Loop& l) {
     else
       SDL_RenderClear(g_renderer);
   }
+  Time::lastFrameWork = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - wall0) / freq);
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
     // run behind the loading overlay: they have a load budget of ten frames' budgets. So does

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -323,14 +324,110 @@ bool Encode(const std::vector<Vec2>& pts, const std::vector<Triangle>& tris, Boo
   return true;
 }
 
-bool Inside(const std::vector<Vec2>& poly, Vec2 p) {
-  bool in = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Vec2 &a = poly[i], &b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+// Point-in-polygon tests (even-odd crossing rule) against a set of polygons, for many points. A
+// point crosses only the edges whose y-span holds its y, so the edges are filed in horizontal
+// bands and a test walks the edges of one band: the same crossings as a walk over every edge,
+// in about linear time per shape instead of one pass over every edge for every point.
+class EdgeBands {
+ public:
+  explicit EdgeBands(const std::vector<const std::vector<Vec2>*>& polys) {
+    size_t n = 0;
+    bool first = true;
+    for (auto* poly : polys) {
+      n += poly->size();
+      for (Vec2 v : *poly) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) plain_ = true;
+        lo_ = first ? v.y : std::min(lo_, v.y);
+        hi_ = first ? v.y : std::max(hi_, v.y);
+        first = false;
+      }
+    }
+    const float span = hi_ - lo_;
+    bands_ = static_cast<uint32_t>(std::clamp<size_t>(n, 1, 1024));
+    scale_ = span > 0 ? static_cast<float>(bands_) / span : 0.0f;
+    if (!(span > 0) || !std::isfinite(span) || !std::isfinite(scale_)) plain_ = true;
+    if (plain_) bands_ = 1;
+    // Band b holds every edge whose y-range meets it; Band() only grows with y, so an edge with
+    // lo <= y < hi is filed in y's band. Edges are filed polygon by polygon.
+    start_.assign(bands_ + 1, 0);
+    auto each = [&](auto&& f) {
+      for (uint32_t k = 0; k < polys.size(); ++k) {
+        const std::vector<Vec2>& poly = *polys[k];
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+          const Edge e{poly[i], poly[j], k};
+          f(e, plain_ ? 0u : Band(std::min(e.a.y, e.b.y)), plain_ ? 0u : Band(std::max(e.a.y, e.b.y)));
+        }
+      }
+    };
+    each([&](const Edge&, uint32_t b0, uint32_t b1) {
+      for (uint32_t b = b0; b <= b1; ++b) ++start_[b + 1];
+    });
+    for (uint32_t b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
+    edges_.resize(start_[bands_]);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    each([&](const Edge& e, uint32_t b0, uint32_t b1) {
+      for (uint32_t b = b0; b <= b1; ++b) edges_[fill[b]++] = e;
+    });
   }
-  return in;
-}
+
+  // Whether `p` is inside polygon 0 (of a set of one).
+  bool Inside(Vec2 p) const {
+    bool in = false;
+    ForBand(p, [&](const Edge& e) {
+      if (Crosses(e, p)) in = !in;
+    });
+    return in;
+  }
+
+  // Whether `p` is inside any of the polygons.
+  bool InsideAny(Vec2 p) const {
+    // A band's edges are in polygon order: count each polygon's crossings in turn.
+    uint32_t poly = 0;
+    bool in = false, any = false;
+    ForBand(p, [&](const Edge& e) {
+      if (e.poly != poly) {
+        any = any || in;
+        poly = e.poly;
+        in = false;
+      }
+      if (Crosses(e, p)) in = !in;
+    });
+    return any || in;
+  }
+
+ private:
+  struct Edge {
+    Vec2 a, b;  // a point and the one before it
+    uint32_t poly;
+  };
+
+  uint32_t Band(float y) const {
+    float f = (y - lo_) * scale_;
+    return f < 1.0f ? 0u : std::min(bands_ - 1, static_cast<uint32_t>(f));
+  }
+
+  static bool Crosses(const Edge& e, Vec2 p) {
+    const Vec2 &a = e.a, &b = e.b;
+    return (a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x;
+  }
+
+  template <class F>
+  void ForBand(Vec2 p, F&& f) const {
+    uint32_t b = 0;
+    if (!plain_) {
+      // Outside the y-range (or not a number) no edge is crossed.
+      if (!(p.y >= lo_ && p.y < hi_)) return;
+      b = Band(p.y);
+    }
+    for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) f(edges_[k]);
+  }
+
+  float lo_ = 0, hi_ = 0, scale_ = 0;
+  uint32_t bands_ = 1;
+  bool plain_ = false;           // a point that is not finite, or no height: one band of every edge
+  std::vector<uint32_t> start_;  // bands + 1 offsets into edges_
+  std::vector<Edge> edges_;      // band by band
+};
 
 // The entry's triangles when they fit the input; false otherwise.
 bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vector<std::vector<Vec2>>& holes,
@@ -340,6 +437,10 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
   auto point = [&](uint16_t i) { return i < pts.size() ? pts[i] : e.extra[i - pts.size()]; };
   out.clear();
   out.reserve(e.index.size() / 3);
+  const EdgeBands inOutline({&outline});
+  std::vector<const std::vector<Vec2>*> holeSet;
+  for (auto& h : holes) holeSet.push_back(&h);
+  const EdgeBands inHoles(holeSet);
   double area = 0;
   for (size_t k = 0; k + 2 < e.index.size(); k += 3) {
     if (e.index[k] >= limit || e.index[k + 1] >= limit || e.index[k + 2] >= limit) return false;
@@ -347,9 +448,7 @@ bool Decode(const BookEntry& e, const std::vector<Vec2>& outline, const std::vec
     float cross = Vec2::Cross(t.b - t.a, t.c - t.a);
     if (!(cross >= 0)) return false;
     Vec2 c = (t.a + t.b + t.c) * (1.0f / 3.0f);
-    if (cross > 0 && !Inside(outline, c)) return false;
-    for (auto& h : holes)
-      if (cross > 0 && Inside(h, c)) return false;
+    if (cross > 0 && (!inOutline.Inside(c) || inHoles.InsideAny(c))) return false;
     area += 0.5 * cross;
     out.push_back(t);
   }

@@ -5,8 +5,19 @@
 namespace engine::physics::detail {
 
 void State::DestroyShapes(ColliderImpl& ci) {
-  if (ci.body && ci.body->b)
-    for (b2Fixture* f : ci.fixtures) ci.body->b->DestroyFixture(f);
+  if (ci.body && ci.body->b) {
+    b2Body* body = ci.body->b;
+    // Box2D recomputes a moving body's mass over all its remaining fixtures after each fixture
+    // it destroys. With the densities of the fixtures to go set to none first, each of those
+    // passes skips them, and the last one (over the fixtures that stay) gives the same mass,
+    // bit for bit, while the body does not turn and no velocity component is -0: each step of
+    // the mass centre then leaves the velocity as it was (see AddFixtures).
+    const b2Vec2 v = body->GetLinearVelocity();
+    if (ci.fixtures.size() > 1 && body->GetType() == b2_dynamicBody && body->GetAngularVelocity() == 0 &&
+        !(v.x == 0 && std::signbit(v.x)) && !(v.y == 0 && std::signbit(v.y)))
+      for (b2Fixture* f : ci.fixtures) f->SetDensity(0);
+    for (b2Fixture* f : ci.fixtures) body->DestroyFixture(f);
+  }
   ci.fixtures.clear();
   for (auto& [wi, body] : ci.copies) worlds[static_cast<size_t>(wi)]->w->DestroyBody(body);
   ci.copies.clear();

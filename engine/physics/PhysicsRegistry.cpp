@@ -92,7 +92,7 @@ void State::RegisterBody(Rigidbody2D* rb) {
   bi->layer = LayerOf(rb->gameObject());
   bi->type = rb->bodyType;
   rb->impl = bi.get();
-  ++bodyHolders[rb->gameObject()];
+  bodyHolders[rb->gameObject()].push_back(rb);
   bodies.push_back(std::move(bi));
   attachDirty = bodiesDirty = true;
 }
@@ -112,7 +112,11 @@ void State::UnregisterBody(Rigidbody2D* rb) {
       MarkDirty(ci.get());
     }
   rb->impl = nullptr;
-  if (auto it = bodyHolders.find(rb->gameObject()); it != bodyHolders.end() && --it->second <= 0) bodyHolders.erase(it);
+  if (auto it = bodyHolders.find(rb->gameObject()); it != bodyHolders.end()) {
+    auto& held = it->second;
+    held.erase(std::remove(held.begin(), held.end(), rb), held.end());
+    if (held.empty()) bodyHolders.erase(it);
+  }
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == bi; }));
   attachDirty = bodiesDirty = true;
 }

@@ -197,9 +197,9 @@ struct State {
   std::vector<std::unique_ptr<BodyImpl>> bodies;
   std::vector<std::unique_ptr<ColliderImpl>> colliders;  // registration order
   std::unordered_map<uint64_t, ColliderImpl*> bySerial;
-  // Objects holding a registered Rigidbody2D, with how many: an attachment looks for a body
-  // only on these.
-  std::unordered_map<const GameObject*, int> bodyHolders;
+  // Objects holding a registered Rigidbody2D, with those bodies (in registration order): an
+  // attachment looks for a body only on these.
+  std::unordered_map<const GameObject*, std::vector<Rigidbody2D*>> bodyHolders;
   std::vector<ColliderImpl*> dirty;
   std::array<int, 32> layerWorld{};
   bool attachDirty = false;

@@ -12,7 +12,14 @@ void State::ResolveAttachments() {
 void State::ResolveAttachment(ColliderImpl& ci) {
   Rigidbody2D* found = nullptr;
   for (GameObject* g = ci.c->gameObject(); g && !found; g = g->parentObject()) {
-    if (!bodyHolders.count(g)) continue;
+    auto held = bodyHolders.find(g);
+    if (held == bodyHolders.end()) continue;
+    // A registered body is the only one with an impl: with one on the object it is the one the
+    // scan below would find. With more, the first in component order.
+    if (held->second.size() == 1) {
+      found = held->second.front();
+      break;
+    }
     for (auto& comp : g->components())
       if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->impl) {
         found = rb;

@@ -70,6 +70,13 @@ struct DrawCmd {
   SDL_Rect box{};               // every pixel it may touch (empty: none)
   // An opaque picture copied whole pixels one to one in one faded colour (see FadedCopyOf).
   bool fadedCopy = false;
+  // A picture in one colour drawn (in part) by triangles: drawn through the scratch picture
+  // (see DrawThroughScratch), its triangles moved by `origin` there.
+  bool scaled = false;
+  SDL_Point origin{};
+  // Upright quads only, each as IsAxisAlignedQuad accepts, unsplit and smaller together than
+  // the scratch picture: stretched into it as rectangles (see DrawRectsThroughScratch).
+  bool rects = false;
   // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
   // when the group's commands change.
   unsigned groupVersion = 0;
@@ -126,6 +133,15 @@ long g_groupLastFrame = 0;
 // Freed soon after the last group: the picture is a whole screen (8 MB at 1080x1920), and
 // making it again costs one drawing of the group, which a changed group costs anyway.
 constexpr long kGroupIdleFrames = 2;
+// The scratch picture scaled pictures are drawn through (see DrawThroughScratch), in the
+// pictures' format; freed when unused for half a second.
+SDL_Texture* g_scratch = nullptr;
+int g_scratchW = 0, g_scratchH = 0;
+long g_scratchLastFrame = 0;
+bool g_scratchEnabled = true;
+constexpr long kScratchIdleFrames = 30;
+constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
+constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -534,6 +550,154 @@ void PruneIdleFadedCopies() {
   for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
+// SDL's software triangles sample their picture per pixel in generic code when they blend,
+// tint or convert (30-45 ns a pixel: a pulsing button of 600x180 pixels took 3.5 ms), but copy
+// texels straight when they do none of that. A scaled picture in one colour (`c.scaled`) is
+// therefore drawn in tiles: its triangles, untinted and unblended, into a scratch picture of
+// the pictures' format cleared to transparent, and that tile copied out one to one, tinted and
+// blended (an optimised blit; uncovered texels stay transparent). SDL truncates vertex positions
+// towards zero, then adds the viewport's offset: the vertices are moved by the command's
+// `origin` (whole pixels, at or left of every vertex that is not left of 0, so the truncation
+// is the same) and the tile is chosen by the viewport, so the triangles cover and sample the
+// same texels as on the output. Only the blend's rounding differs (SDL's blit against its
+// triangles: a few levels where pictures are half transparent). `region`: the part of the
+// output to draw. False when no scratch picture can be made.
+void FreeScratch() {
+  if (g_scratch) SDL_DestroyTexture(g_scratch);
+  g_scratch = nullptr;
+  g_scratchW = g_scratchH = 0;
+}
+
+// The scratch picture, at least w x h in size (grown as needed, kept at the largest size
+// asked for until it is freed); false when it cannot be made.
+bool Scratch(int w, int h) {
+  g_scratchLastFrame = g_drawFrame;
+  if (g_scratch && g_scratchW >= w && g_scratchH >= h) return true;
+  w = std::max({w, g_scratchW, 1});
+  h = std::max({h, g_scratchH, 1});
+  FreeScratch();
+  g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+  g_scratchW = g_scratch ? w : 0;
+  g_scratchH = g_scratch ? h : 0;
+  return g_scratch != nullptr;
+}
+
+bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
+  if (SDL_RectEmpty(&region)) return true;
+  const int side = kScratchSide;
+  if (!Scratch(std::min(side, region.w), std::min(side, region.h))) return false;
+  SDL_Texture* target = SDL_GetRenderTarget(g_r);
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
+  const SDL_Color col = verts[c.first].color;
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(c.tex, 255);
+  SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(g_scratch, col.a);
+  static std::vector<SDL_Vertex> moved;
+  moved.assign(verts.begin() + static_cast<long>(c.first), verts.begin() + static_cast<long>(c.first + c.count));
+  const auto ox = static_cast<float>(c.origin.x), oy = static_cast<float>(c.origin.y);
+  for (SDL_Vertex& v : moved) {
+    v.position = {v.position.x - ox, v.position.y - oy};
+    v.color = {255, 255, 255, 255};
+  }
+  bool ok = true;
+  for (int ty = region.y; ok && ty < region.y + region.h; ty += side)
+    for (int tx = region.x; ok && tx < region.x + region.w; tx += side) {
+      const SDL_Rect tile{tx, ty, std::min(side, region.x + region.w - tx), std::min(side, region.y + region.h - ty)};
+      const SDL_Rect local{0, 0, tile.w, tile.h};
+      ok = SDL_SetRenderTarget(g_r, g_scratch) == 0;
+      if (ok) {
+        SDL_RenderSetClipRect(g_r, nullptr);
+        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
+        SDL_RenderFillRect(g_r, &local);
+        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+        // The tile's pixels at the viewport's origin, clipped to the tile.
+        const SDL_Rect view{c.origin.x - tx, c.origin.y - ty, tx - c.origin.x + tile.w, ty - c.origin.y + tile.h};
+        SDL_RenderSetViewport(g_r, &view);
+        SDL_RenderGeometry(g_r, c.tex, moved.data(), static_cast<int>(moved.size()), nullptr, 0);
+      }
+      SDL_SetRenderTarget(g_r, target);  // the target's own viewport again
+      SDL_RenderSetClipRect(g_r, nullptr);
+      if (ok) SDL_RenderCopy(g_r, g_scratch, &local, &tile);
+    }
+  SDL_SetRenderDrawColor(g_r, r, g, b, a);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  return ok;
+}
+
+// A command of upright quads (`c.rects`) in one colour: each quad stretched into the scratch
+// picture as a rectangle (SDL's nearest-texel stretch, unblended: a few times faster than its
+// triangles), at the whole-pixel corners SDL's triangles would take (positions truncated) and
+// from the texels they would (coordinates times the picture's size, truncated); then the
+// scratch copied out one to one, tinted and blended, clipped to `region`. The stretch is never
+// clipped (the quads fit in the scratch picture), so each pixel comes from the same texel
+// however the command is clipped: a changed region drawn again matches the frame drawn whole.
+// Within a quad the texels picked may differ by one from the triangles' (which spread the
+// quad over one texel fewer). False when no scratch picture can be made.
+bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
+  if (SDL_RectEmpty(&region)) return true;
+  int texW = 0, texH = 0;
+  SDL_QueryTexture(c.tex, nullptr, nullptr, &texW, &texH);
+  int ox = INT32_MAX, oy = INT32_MAX, ex = INT32_MIN, ey = INT32_MIN;
+  for (size_t i = c.first; i < c.first + c.count; ++i) {
+    const int x = static_cast<int>(verts[i].position.x), y = static_cast<int>(verts[i].position.y);
+    ox = std::min(ox, x), oy = std::min(oy, y), ex = std::max(ex, x), ey = std::max(ey, y);
+  }
+  const SDL_Rect local{0, 0, ex - ox, ey - oy}, out{ox, oy, ex - ox, ey - oy};
+  if (local.w > kRectsMaxW || local.h > kRectsMaxH || !Scratch(local.w, local.h)) return false;
+  if (SDL_RectEmpty(&local)) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(g_r);
+  if (SDL_SetRenderTarget(g_r, g_scratch) != 0) {
+    SDL_SetRenderTarget(g_r, target);
+    return false;
+  }
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
+  SDL_RenderFillRect(g_r, &local);
+  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(c.tex, 255);
+  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeNearest);
+  for (size_t i = c.first; i + 5 < c.first + c.count; i += 6) {
+    const SDL_Vertex &p = verts[i], &q = verts[i + 2];  // opposite corners
+    int x0 = static_cast<int>(p.position.x), x1 = static_cast<int>(q.position.x);
+    int y0 = static_cast<int>(p.position.y), y1 = static_cast<int>(q.position.y);
+    int u0 = static_cast<int>(p.tex_coord.x * static_cast<float>(texW));
+    int u1 = static_cast<int>(q.tex_coord.x * static_cast<float>(texW));
+    int v0 = static_cast<int>(p.tex_coord.y * static_cast<float>(texH));
+    int v1 = static_cast<int>(q.tex_coord.y * static_cast<float>(texH));
+    if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
+    if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+    if (x0 == x1 || y0 == y1 || u0 == u1 || v0 == v1) continue;
+    const SDL_Rect src{u0, v0, u1 - u0, v1 - v0}, dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopy(g_r, c.tex, &src, &dst);
+    else
+      SDL_RenderCopyEx(g_r, c.tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
+  SDL_SetRenderTarget(g_r, target);  // draws the stretches
+  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+  const SDL_Color col = verts[c.first].color;
+  SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(g_scratch, col.a);
+  SDL_RenderSetClipRect(g_r, &region);
+  SDL_RenderCopy(g_r, g_scratch, &local, &out);
+  SDL_SetRenderDrawColor(g_r, r, g, b, a);
+  return true;
+}
+
 // Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
 // `within` when given (the pixels there are those of the command drawn whole).
 void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* within = nullptr) {
@@ -541,6 +705,12 @@ void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect
   if (within && c.clipped && !SDL_IntersectRect(&c.clip, within, &clip)) return;
   if (within && !c.clipped) clip = *within;
   const bool clipped = c.clipped || within;
+  if ((c.scaled || c.rects) && c.tex && g_scratchEnabled) {
+    // The box is on the output and holds every pixel the command touches.
+    SDL_Rect region = c.box;
+    if (clipped && !SDL_IntersectRect(&c.box, &clip, &region)) return;
+    if (c.rects ? DrawRectsThroughScratch(c, verts, region) : DrawThroughScratch(c, verts, region)) return;
+  }
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
     if (SDL_Texture* copy = FadedCopyOf(c.tex)) tex = copy;
@@ -566,7 +736,7 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy || x.groupVersion != y.groupVersion)
+      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.rects != y.rects || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -607,16 +777,76 @@ bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
   return !SDL_RectEmpty(&a) && !SDL_RectEmpty(&b) && SDL_IntersectRect(&a, &b, &both);
 }
 
+// Boxes added one by one, and whether a box overlaps any added so far: the output in cells
+// of kCell pixels, each listing the boxes that touch it, so a box is compared only with the
+// boxes in its own cells (the cost grows with the commands and the cells they cover, not with
+// the square of the commands). The lists keep their memory from one use to the next.
+class BoxGrid {
+ public:
+  void Reset(int w, int h) {
+    for (int c : used_) cells_[static_cast<size_t>(c)].clear();
+    used_.clear();
+    cols_ = std::max(1, (w + kCell - 1) / kCell);
+    rows_ = std::max(1, (h + kCell - 1) / kCell);
+    if (cells_.size() < static_cast<size_t>(cols_) * static_cast<size_t>(rows_))
+      cells_.resize(static_cast<size_t>(cols_) * static_cast<size_t>(rows_));
+  }
+  void Add(const SDL_Rect& b) {
+    if (SDL_RectEmpty(&b)) return;
+    ForCells(b, [&](std::vector<SDL_Rect>& cell, int index) {
+      if (cell.empty()) used_.push_back(index);
+      // A box inside the one added last adds nothing (a stack of boxes at one place).
+      SDL_Rect both{};
+      if (cell.empty() || !SDL_IntersectRect(&cell.back(), &b, &both) || !SDL_RectEquals(&both, &b)) cell.push_back(b);
+      return false;
+    });
+  }
+  bool Hits(const SDL_Rect& b) {
+    if (SDL_RectEmpty(&b) || used_.empty()) return false;
+    return ForCells(b, [&](std::vector<SDL_Rect>& cell, int) {
+      return std::any_of(cell.begin(), cell.end(), [&](const SDL_Rect& r) { return Overlap(r, b); });
+    });
+  }
+
+ private:
+  static constexpr int kCell = 64;
+  // Calls f(cell, index) for each cell `b` touches (b is on the output) until f returns true.
+  template <typename F>
+  bool ForCells(const SDL_Rect& b, F f) {
+    const int x0 = std::clamp(b.x / kCell, 0, cols_ - 1), x1 = std::clamp((b.x + b.w - 1) / kCell, 0, cols_ - 1);
+    const int y0 = std::clamp(b.y / kCell, 0, rows_ - 1), y1 = std::clamp((b.y + b.h - 1) / kCell, 0, rows_ - 1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const int index = y * cols_ + x;
+        if (f(cells_[static_cast<size_t>(index)], index)) return true;
+      }
+    return false;
+  }
+  int cols_ = 1, rows_ = 1;
+  std::vector<std::vector<SDL_Rect>> cells_;
+  std::vector<int> used_;  // cells with boxes in them
+};
+BoxGrid g_boxes;
+
 // Whether drawing the commands marked in `in` first (in order) and then the others (in order)
 // gives the frame's pixels: no command left out overlaps a marked one after it.
 bool Reorderable(const DrawList& l, const std::vector<char>& in) {
-  for (size_t d = 0; d < l.cmds.size(); ++d) {
-    if (in[d]) continue;
-    for (size_t k = d + 1; k < l.cmds.size(); ++k)
-      if (in[k] && Overlap(l.cmds[d].box, l.cmds[k].box)) return false;
+  g_boxes.Reset(g_w, g_h);
+  for (size_t i = 0; i < l.cmds.size(); ++i) {
+    if (!in[i])
+      g_boxes.Add(l.cmds[i].box);
+    else if (g_boxes.Hits(l.cmds[i].box))
+      return false;
   }
   return true;
 }
+
+// Per-frame working lists of Present, kept between frames.
+std::vector<char> g_same, g_want, g_grown;
+std::vector<SDL_Rect> g_dirty;
+std::vector<size_t> g_redrawn;  // the commands not in the cached picture
+// Past this many separate changed regions the frame is drawn in full.
+constexpr size_t kMaxDirtyRegions = 256;
 
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
@@ -650,21 +880,20 @@ void FreeGroup() {
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   if (g_groupDrawn) DrawGroupPicture();
   const size_t n = g_frame.cmds.size();
-  std::vector<char> same(n, 0);
+  std::vector<char>& same = g_same;
+  same.assign(n, 0);
   for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
   g_sameFor.resize(n, 0);
   for (size_t i = 0; i < n; ++i) g_sameFor[i] = same[i] ? g_sameFor[i] + 1 : 0;
   // The commands worth caching: still for some frames, and not over a command that changes.
-  std::vector<char> want(n, 0);
-  std::vector<size_t> moving;
+  std::vector<char>& want = g_want;
+  want.assign(n, 0);
+  g_boxes.Reset(g_w, g_h);
   for (size_t i = 0; i < n; ++i) {
-    bool still = g_sameFor[i] >= kStableFrames;
-    for (size_t j = 0; still && j < moving.size(); ++j)
-      if (Overlap(g_frame.cmds[moving[j]].box, g_frame.cmds[i].box)) still = false;
-    if (still)
+    if (g_sameFor[i] >= kStableFrames && !g_boxes.Hits(g_frame.cmds[i].box))
       want[i] = 1;
     else
-      moving.push_back(i);
+      g_boxes.Add(g_frame.cmds[i].box);
   }
   SDL_RendererInfo info{};
   const bool canCache = g_cacheEnabled && SDL_GetRendererInfo(g_r, &info) == 0 &&
@@ -688,7 +917,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
       if (g_inCache[i]) last = i;
-    std::vector<char> grown = g_inCache;
+    std::vector<char>& grown = g_grown;
+    grown = g_inCache;
     bool more = false;
     for (size_t i = last + 1; i < n; ++i)
       if (want[i]) grown[i] = more = 1;
@@ -696,7 +926,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       SDL_SetRenderTarget(g_r, g_cache);
       for (size_t i = last + 1; i < n; ++i)
         if (grown[i]) Draw(g_frame.cmds[i], g_frame.verts);
-      g_inCache = std::move(grown);
+      std::swap(g_inCache, grown);
       g_cachedCount = static_cast<size_t>(std::count(g_inCache.begin(), g_inCache.end(), 1));
     }
   } else {
@@ -740,9 +970,14 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   // frame is the cached picture copied out with every command it does not hold drawn over it.
   bool full =
       p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
-  std::vector<SDL_Rect> dirty;
-  auto add = [&dirty](SDL_Rect r) {
+  std::vector<SDL_Rect>& dirty = g_dirty;
+  dirty.clear();
+  auto add = [&dirty, &full](SDL_Rect r) {
     if (SDL_RectEmpty(&r)) return;
+    if (dirty.size() >= kMaxDirtyRegions) {
+      full = true;
+      return;
+    }
     for (size_t k = 0; k < dirty.size();) {
       if (Overlap(dirty[k], r)) {
         SDL_UnionRect(&dirty[k], &r, &r);
@@ -772,11 +1007,14 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     for (size_t i = 0; i < n; ++i)
       if (p == 0 || !g_inCache[i]) Draw(g_frame.cmds[i], g_frame.verts);
   } else {
+    g_redrawn.clear();
+    for (size_t i = 0; i < n; ++i)
+      if (!g_inCache[i] && !SDL_RectEmpty(&g_frame.cmds[i].box)) g_redrawn.push_back(i);
     for (const SDL_Rect& d : dirty) {
       SDL_RenderSetClipRect(g_r, nullptr);
       SDL_RenderCopy(g_r, g_cache, &d, &d);
-      for (size_t i = 0; i < n; ++i)
-        if (!g_inCache[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
+      for (size_t i : g_redrawn)
+        if (Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
   g_outputKept = true;
@@ -895,6 +1133,11 @@ void Renderer2D::SetFrameCache(bool on) {
   if (!on) FreeCache();
 }
 
+void Renderer2D::SetScratchDrawing(bool on) {
+  g_scratchEnabled = on;
+  ForgetFrames();  // the cached picture was drawn the other way
+}
+
 int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
@@ -910,6 +1153,7 @@ void Renderer2D::Detach() {
   PurgeTextures();
   FreeCache();
   FreeGroup();
+  FreeScratch();
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
@@ -1001,8 +1245,10 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     blend = SDL_BLENDMODE_NONE;
   const std::vector<SDL_Vertex>* out = &v;
   bool fadedCopy = false;
+  bool scaled = false;  // some part drawn by triangles
+  bool quads = true;    // upright quads only
+  static std::vector<SDL_Vertex> split;
   if (g_software) {
-    static std::vector<SDL_Vertex> split;
     split.clear();
     // An opaque picture in one faded colour, all of it copied one to one: see FadedCopyOf.
     fadedCopy =
@@ -1018,6 +1264,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
           continue;
         }
         fadedCopy = false;
+        scaled = true;
         if (t.tex)
           SplitQuad(&v[i], split);
         else
@@ -1026,6 +1273,8 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
         continue;
       }
       fadedCopy = false;
+      scaled = true;
+      quads = false;
       if (t.tex)
         SplitLarge(v[i], v[i + 1], v[i + 2], split);
       else
@@ -1034,15 +1283,45 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     }
     out = &split;
   }
+  // Through the scratch picture: one colour, and every position a pixel in the output's range
+  // (the box then holds what the triangles touch).
+  scaled = scaled && t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) {
+             return std::memcmp(&x.color, &v[0].color, sizeof(SDL_Color)) == 0 && std::fabs(x.position.x) < 1e6f &&
+                    std::fabs(x.position.y) < 1e6f;
+           });
+  // Upright quads that fit in the scratch picture go there unsplit, as rectangles.
+  bool rects = scaled && quads && g_scratchEnabled && v.size() % 6 == 0;
+  if (rects) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const SDL_Vertex& x : v) {
+      x0 = std::min(x0, x.position.x), y0 = std::min(y0, x.position.y);
+      x1 = std::max(x1, x.position.x), y1 = std::max(y1, x.position.y);
+    }
+    rects = x1 - x0 < static_cast<float>(kRectsMaxW) - 2 && y1 - y0 < static_cast<float>(kRectsMaxH) - 2;
+  }
+  if (rects) {
+    out = &v;
+    scaled = false;
+  }
   DrawCmd cmd;
   cmd.tex = t.tex;
   cmd.blend = blend;
   cmd.fadedCopy = fadedCopy;
+  cmd.scaled = scaled;
+  cmd.rects = rects;
   cmd.clipped = g_clipped;
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
-    g_outputKept = false;  // drawn over the output outside a frame
+    g_outputKept = false;            // drawn over the output outside a frame
+    cmd.scaled = cmd.rects = false;  // no box is measured
+    if (rects) {                     // the quads as triangles, split as above
+      split.clear();
+      for (size_t i = 0; i + 5 < v.size(); i += 6)
+        if (!EmitExactRect(&v[i], t.width, t.height, split)) SplitQuad(&v[i], split);
+      out = &split;
+      cmd.count = out->size() / 3 * 3;
+    }
     std::vector<SDL_Vertex> once(out->begin(), out->begin() + static_cast<long>(cmd.count));
     Draw(cmd, once);
     return;
@@ -1050,6 +1329,13 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.first = g_frame.verts.size();
   g_frame.verts.insert(g_frame.verts.end(), out->begin(), out->begin() + static_cast<long>(cmd.count));
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  float ox = 1e30f, oy = 1e30f;  // the lowest vertex coordinates (not only of whole triangles)
+  for (size_t i = cmd.first; i < g_frame.verts.size(); ++i) {
+    ox = std::min(ox, g_frame.verts[i].position.x);
+    oy = std::min(oy, g_frame.verts[i].position.y);
+  }
+  if (cmd.scaled)
+    cmd.origin = {std::max(0, static_cast<int>(std::floor(ox))), std::max(0, static_cast<int>(std::floor(oy)))};
   for (size_t i = cmd.first; i + 2 < g_frame.verts.size(); i += 3) {
     const SDL_FPoint &a = g_frame.verts[i].position, &b = g_frame.verts[i + 1].position,
                      &c = g_frame.verts[i + 2].position;
@@ -1155,6 +1441,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
+  if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);

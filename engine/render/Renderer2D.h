@@ -96,6 +96,10 @@ class Renderer2D {
   // the last frames are kept drawn in a texture of the output's size and copied, and only the
   // rest is drawn again. Off: every frame is drawn in full.
   static void SetFrameCache(bool on);
+  // Scaled pictures in one colour drawn through a scratch picture on the software back end (on
+  // by default; the same pixels within 2/255 per channel, several times faster). Off: straight
+  // as triangles.
+  static void SetScratchDrawing(bool on);
   // The pixel format of the output (an SDL_PixelFormatEnum; 0: unknown), for the cached picture.
   static void SetOutputFormat(uint32_t format);
   // How often the cached picture was drawn from scratch (tests and benchmarks).

@@ -1,7 +1,9 @@
 #include "game/ui/SoundManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -24,6 +26,7 @@ struct BankCache {
   std::map<std::string, SoundManager::Clip> effects;
   std::vector<SoundManager::Clip> music;
   std::unique_ptr<MusicJob> job;
+  double lastPieceSeconds = 0;  // the music piece rendered in the previous frame
 };
 BankCache& Bank() {
   static BankCache c;
@@ -44,8 +47,13 @@ SoundManager::Clip Music(int index) {
   return index >= 0 && index < static_cast<int>(m.size()) ? m[index] : nullptr;
 }
 
-// Wall time per frame spent rendering music: a small share of a 60 fps frame.
+// Wall time per frame spent rendering music: a small share of a 60 fps frame, less on frames
+// whose other work is already long (a fade over the whole screen, a scene's first frames), so
+// that a frame stays within kFrameWorkAim when it can; never less than kMusicMinBudgetSeconds,
+// so the track is still ready within seconds.
 constexpr double kMusicBudgetSeconds = 0.003;
+constexpr double kMusicMinBudgetSeconds = 0.0005;
+constexpr double kFrameWorkAim = 0.012;
 
 }  // namespace
 
@@ -143,15 +151,22 @@ void SoundManager::Update() {
 void SoundManager::RenderMusicPiece() {
   // The first frame is drawn before any sound is made; then one effect per frame, then music.
   if (engine::Time::frameCount <= 1) return;
+  BankCache& c = Bank();
+  const double lastPiece = std::exchange(c.lastPieceSeconds, 0.0);
   if (MakeEffectsPiece()) return;
   engine::AudioSource* m = backgroundMusic.Get();
   if (!m || !m->clip || m->clip->ready() || !(m->isPlaying() || m->isPaused())) return;
-  BankCache& c = Bank();
   auto at = std::find(c.music.begin(), c.music.end(), m->clip);
   if (at == c.music.end()) return;  // a clip the scene assigned
   int index = static_cast<int>(at - c.music.begin());
   if (!c.job || c.job->index() != index) c.job = std::make_unique<MusicJob>(index, m->clip);
-  if (c.job->Advance(kMusicBudgetSeconds)) return;
+  // The previous frame's work without its own music piece predicts this frame's.
+  const double others = std::max(0.0, static_cast<double>(engine::Time::lastFrameWork) - lastPiece);
+  const double budget = std::clamp(kFrameWorkAim - others, kMusicMinBudgetSeconds, kMusicBudgetSeconds);
+  const auto start = std::chrono::steady_clock::now();
+  const bool more = c.job->Advance(budget);
+  c.lastPieceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (more) return;
   c.job.reset();
   for (auto& other : c.music)
     if (other && other != m->clip && other->ready()) other->Unload();

@@ -272,6 +272,37 @@ TEST_F(PhysicsTest, ChildHoleTriggerMovesAndTurnsWithItsPlate) {
   EXPECT_NEAR(p.rb->mass(), area, 0.01f);
 }
 
+// A falling plate whose shape changes (a hole cut into it, so its pieces are made again) weighs
+// and moves as a plate made with that shape, and a collider on its child keeps its weight.
+TEST_F(PhysicsTest, PlateReshapedWhileFallingMovesAsOneMadeWithTheShape) {
+  auto withKnob = [](Plate& p) {
+    GameObject* knob = GameObject::Create("Knob", p.go->transform());
+    knob->SetLayer(p.go->layer());
+    knob->transform()->SetLocalPosition({1.5f, 0, 0});
+    knob->AddComponent<CircleCollider2D>()->radius = 0.3f;
+  };
+  Plate cut = MakePlate(1, {-4, 0}, 4, 1.2f, {{-1.2f, 0}});
+  Plate made = MakePlate(2, {4, 0}, 4, 1.2f, {{-1.2f, 0}, {1.2f, 0}});
+  withKnob(cut);
+  withKnob(made);
+  // Screws off the middle, below both: the plates land on them and turn.
+  MakeScrew({-4 + 0.6f, -3});
+  MakeScrew({4 + 0.6f, -3});
+  Steps(5);
+  ASSERT_LT(cut.rb->velocity().y, 0);
+  ASSERT_EQ(cut.rb->angularVelocity(), 0);  // moving, not turning
+  cut.poly->AddPath(Circle16(kHoleRadius, {1.2f, 0}));
+  Steps(1);
+  const float area = 4 * 1.2f - 2 * (16 * 0.5f * kHoleRadius * kHoleRadius * std::sin(2 * kPi / 16)) + kPi * 0.09f;
+  EXPECT_NEAR(cut.rb->mass(), area, 0.01f);
+  EXPECT_NEAR(cut.rb->mass(), made.rb->mass(), 1e-4f);
+  Steps(60);
+  ASSERT_GT(std::fabs(made.angle()), 1.0f);  // it turned on the screw
+  EXPECT_NEAR(cut.angle(), made.angle(), 0.05f);
+  EXPECT_NEAR(cut.pos().y, made.pos().y, 1e-3f);
+  EXPECT_NEAR(cut.pos().x + 8, made.pos().x, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MovedScrewFreesASleepingPlateAtTheNextStep) {
   CircleCollider2D* screw = MakeScrew({0, 0});
   Plate p = MakePlate(11, {0, -1}, 1, 3, {{0, 1}});
