@@ -137,7 +137,7 @@ for _level in range(11, 31):
 
 # Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
-TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 305, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 145, "26.2": 110, "27.1": 110, "27.2": 140, "28.1": 125, "28.2": 170, "29.1": 180, "29.2": 180, "30.1": 180, "30.2": 230}
+TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 305, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 165, "26.2": 140, "27.1": 130, "27.2": 235, "28.1": 220, "28.2": 270, "29.1": 310, "29.2": 325, "30.1": 340, "30.2": 230}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -183,7 +183,7 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
     centre by the node's screw, its arms level and upright. `crosses`: pairs of window centres
     two apart across a bar, each joined by a three-cell bar on screws of its own there. `studs`:
     a three-cell bar whose middle is clear of every other plate, hole and key takes a third screw
-    there, so that it stays put on that screw alone."""
+    there, so that it stays put on that screw alone (`studs` a number: that many of those bars)."""
     plates, dealt = [], []
     for k, (a, b) in enumerate(bars):
         span = round(math.hypot(b[0] - a[0], b[1] - a[1]))
@@ -231,12 +231,14 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
     nodes |= set(flowers) | {p for ab in crosses for p in ab}
     if studs:
         marks = list(holes) + list(locked) + [k for k, _ in keys]
-        for pl in plates[:len(bars)]:
-            mid = pl.cell(1)
-            if pl.shape == "bar_3" and all(math.hypot(mid[0] - h[0], mid[1] - h[1]) >= 1.0 for h in marks) and all(
-                    q is pl or abs(signed_distance(mid, outline(q))) >= 0.47 for q in plates):
-                pl.pins.append(1)
-                nodes.add(mid)
+        clear = [pl for pl in plates[:len(bars)] if pl.shape == "bar_3" and all(
+            math.hypot(pl.cell(1)[0] - h[0], pl.cell(1)[1] - h[1]) >= 1.0 for h in marks) and all(
+            q is pl or abs(signed_distance(pl.cell(1), outline(q))) >= 0.47 for q in plates)]
+        if studs is not True and studs < len(clear):  # that many, spread over the clear bars in reading order
+            clear = [clear[len(clear) * k // studs] for k in range(studs)]
+        for pl in clear:
+            pl.pins.append(1)
+            nodes.add(pl.cell(1))
     for pl in plates:
         for i in pl.pins:
             if pl.cell(i) not in nodes:
@@ -338,7 +340,7 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
 # Play order of levels 11-30: the slot each composition is played in, where that is not its
 # own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-30"). Scene and
 # solution files carry the slot's name; TIMES holds each slot's countdown.
-SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2", "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1", "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "24.1", "22.1": "23.2", "22.2": "21.1", "23.2": "25.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.2", "26.2": "27.1", "27.1": "28.1", "27.2": "30.1", "28.1": "30.2", "28.2": "26.2", "29.1": "28.2", "29.2": "27.2", "30.1": "29.1", "30.2": "29.2"}
+SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2", "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1", "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "24.1", "22.1": "23.2", "22.2": "21.1", "23.2": "25.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.2", "26.1": "30.2", "26.2": "26.1", "27.1": "28.1", "27.2": "28.2", "28.1": "29.1", "28.2": "26.2", "29.1": "30.1", "29.2": "27.2", "30.1": "27.1", "30.2": "29.2"}
 _SLOT_OF = {c: s for s, c in SLOTS.items()}
 
 
@@ -383,7 +385,7 @@ DIAMONDS = {
     "26.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(2, 3), N(0, 1), N(-1, 0), N(1, 0)], [],
              ODD_BOTTOM + [N(0, 2), N(-1, -1)], [N(2, 0)], [(N(0, -2), N(2, -3))], False),
     "27.1": (lambda: long_bars(trellis_bars(), [(N(-2, -2), N(0, 0)), (N(2, -2), N(0, 0))]),
-             [N(-1, 3), N(1, 3), N(-2, 2), N(2, 2), N(0, 2), N(-1, 1), N(1, 1)], [N(0, -2)],
+             [N(-1, 3), N(-2, 2), N(2, 2), N(0, 2), N(-1, 1), N(1, 1)], [N(0, -2)],
              EVEN_BOTTOM[::2] + [N(0, 1), N(-1, 2)], [N(2, 1)], [(N(-2, -1), N(1, -3))], False),
     "27.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(0, 3), N(2, 3), N(-1, 2), N(1, 2), N(0, 1), N(-2, -1),
                                             N(2, -1)],
@@ -401,8 +403,8 @@ DIAMONDS = {
     "29.2": (lambda: long_bars(trellis_bars(odd=True), [(N(-2, 1), N(0, 3)), (N(2, 1), N(0, 3))]),
              [N(0, 3), N(2, 3), N(0, 1), N(-1, 0), N(0, -1), N(-2, -1)], [], [N(1, 3)] + ODD_BOTTOM + [N(0, 0), N(0, -2)], [N(-2, -2)],
              [((-S2, -5.2), N(2, -3))], True),
-    "30.1": (lambda: trellis_bars(), [N(-1, 3), N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0),
-                                      N(0, 0), N(2, 0), N(-1, -1), N(1, -1)], [N(0, -2)],
+    "30.1": (lambda: trellis_bars(), [N(1, 3), N(-2, 2), N(0, 2), N(2, 2), N(-1, 1), N(1, 1), N(-2, 0), N(2, 0),
+                                      N(-1, -1), N(1, -1)], [N(0, -2)],
              EVEN_BOTTOM + [N(0, 1)], [N(2, -1)], [(KEY_LOW, N(1, -3))], False),
     # 30.2: a chime under every node but the bottom row, a flower among them at the bottom, two
     # free holes along the top and one hidden in the middle.
@@ -414,24 +416,24 @@ DIAMONDS = {
 
 # Cross bars: a three-cell bar across a lattice bar, joining the centres of the two windows on
 # either side of it, with a screw of its own in each (composed where no chime, flower, hole or
-# key is in the way). Taken off one screw it leans on the screw of the node below that window,
-# which the board model does not foresee: the search finds few boards with more than two of
-# them.
+# key is in the way). Taken off one screw it swings until it leans on the screw of the node
+# below that window (the board model stops it there too).
 #
 # Studs (see frame): a third screw in the middle of every bar clear of chimes, flowers, holes
 # and keys. Lattices with studs have fewer chimes, so that more bars are clear.
 CROSSES = {
     "29.1": [(N(-2, -1), N(-1, 0)), (N(0, 3), N(1, 2))],
+    "26.2": [(N(-2, 0), N(-1, 1))],
 }
 
-# Lattices whose bars take studs.
-STUDDED = {"29.2"}
+# Lattices whose bars take studs: composition name -> True (every clear bar) or how many.
+STUDDED = {"29.2": True, "26.2": 2, "27.1": True, "28.2": True, "30.1": True, "27.2": 2}
 
 
 def diamond_stage(name):
     bars, hangs, flowers, holes, locked, keys, hard = DIAMONDS[name]
     return frame(name, TIMES.get(name, 300), bars(), 15, holes=holes, locked=locked, keys=keys, hard=hard, band=4,
-                 hangs=hangs, flowers=flowers, crosses=CROSSES.get(name, ()), studs=name in STUDDED)
+                 hangs=hangs, flowers=flowers, crosses=CROSSES.get(name, ()), studs=STUDDED.get(name, False))
 
 
 for _name in DIAMONDS:
