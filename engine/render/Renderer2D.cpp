@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -33,8 +36,23 @@ std::map<std::string, Texture2D> g_textures;
 // The draw frame each texture was last asked for: rasters unused for a while are let go (a
 // full-screen picture of a scene left behind holds 8 MB at 1080x1920), and made again if they
 // come back.
-std::map<std::string, long> g_lastUse;
+// By raster key: that frame, and the picture (file, grey or not) the raster shows.
+struct RasterUse {
+  long frame = 0;
+  std::string picture;
+};
+std::map<std::string, RasterUse> g_lastUse;
+// The draw frame each picture was last asked for at any size. A raster left idle while its
+// picture is drawn at another size (a camera that settled on its view, a popup done growing)
+// goes after the short idle time whatever the budget: it is not coming back soon.
+std::map<std::string, long> g_pictureUse;
 long g_drawFrame = 0;
+// Marks the raster `key` of `picture` as drawn in this frame.
+void MarkRasterUsed(const std::string& key, const std::string& picture) {
+  RasterUse& use = g_lastUse[key];
+  use.frame = std::max(use.frame, g_drawFrame);
+  if (use.picture.empty()) use.picture = picture;
+}
 constexpr long kTextureIdleFrames = 180;
 // Rasters idle for half a second are let go sooner, longest idle first, while together they
 // hold more than one output-sized picture: the full-screen layers of a scene just left go
@@ -121,13 +139,16 @@ bool g_groupValid = false;    // g_groupTex shows g_groupPrev
 bool g_groupChanged = false;  // this frame's group content differs from what g_groupTex shows
 unsigned g_groupVersion = 0;
 long g_groupLastFrame = 0;
-constexpr long kGroupIdleFrames = 30;
+// Freed soon after the last group: the picture is a whole screen (8 MB at 1080x1920), and
+// making it again costs one drawing of the group, which a changed group costs anyway.
+constexpr long kGroupIdleFrames = 2;
 // The scratch picture scaled pictures are drawn through (see DrawThroughScratch), in the
-// pictures' format; freed when unused for as long as the group picture.
+// pictures' format; freed when unused for half a second.
 SDL_Texture* g_scratch = nullptr;
 int g_scratchW = 0, g_scratchH = 0;
 long g_scratchLastFrame = 0;
 bool g_scratchEnabled = true;
+constexpr long kScratchIdleFrames = 30;
 constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
 constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 
@@ -382,6 +403,74 @@ SDL_Surface* Raster(const std::string& file, int w, int h) {
   SDL_Surface* surf = nullptr;
   if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
     surf = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return surf;
+}
+
+// An SVG split around its root element's size attributes (width, height, viewBox,
+// preserveAspectRatio), so that it can be rasterised a band of rows at a time: the band's
+// root element shows only those rows, and the rasteriser walks only them.
+struct SvgSplit {
+  std::string head, rest;                // up to "<svg"; the root element's other attributes and the rest
+  float vx = 0, vy = 0, vw = 0, vh = 0;  // the viewBox (the declared size when it has none)
+};
+
+bool SplitSvg(const std::string& text, Vec2 declared, SvgSplit& out) {
+  size_t open = text.find("<svg");
+  while (open != std::string::npos && open + 4 < text.size() &&
+         !std::isspace(static_cast<unsigned char>(text[open + 4])))
+    open = text.find("<svg", open + 4);
+  if (open == std::string::npos) return false;
+  const size_t close = text.find('>', open);
+  if (close == std::string::npos) return false;
+  std::string tag = text.substr(open + 4, close - open - 4);
+  bool viewBox = false;
+  for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"}) {
+    const std::string key = std::string(name) + "=\"";
+    size_t at = 0;
+    while ((at = tag.find(key, at)) != std::string::npos &&
+           (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))))
+      ++at;
+    if (at == std::string::npos) continue;
+    const size_t end = tag.find('"', at + key.size());
+    if (end == std::string::npos) return false;
+    const std::string value = tag.substr(at + key.size(), end - at - key.size());
+    if (std::string(name) == "viewBox") {
+      std::string v = value;
+      for (char& c : v)
+        if (c == ',') c = ' ';
+      if (std::sscanf(v.c_str(), "%f %f %f %f", &out.vx, &out.vy, &out.vw, &out.vh) != 4 || !(out.vw > 0) ||
+          !(out.vh > 0))
+        return false;
+      viewBox = true;
+    } else if (std::string(name) == "preserveAspectRatio") {
+      return false;  // an alignment of its own: left to the whole-picture path
+    }
+    tag.erase(at, end + 1 - at);
+  }
+  if (!viewBox) out = {{}, {}, 0, 0, declared.x, declared.y};
+  out.head = text.substr(0, open + 4);
+  out.rest = tag + text.substr(close);
+  return true;
+}
+
+// Rows [y0, y0 + rows) of the picture rasterised at `scale` of its declared size `declared`,
+// `width` pixels wide (the whole raster's width). The rasteriser steps along each slanted edge
+// from the first row it draws, so in a band that starts mid-edge the edge lies a fraction of a
+// pixel from where the whole raster has it; everything else is the same.
+SDL_Surface* RasterBand(const SvgSplit& svg, Vec2 declared, float scale, int width, int y0, int rows) {
+  // Pixels per viewBox unit, across and down, as the whole raster has them.
+  const double ky = static_cast<double>(scale) * declared.y / svg.vh;
+  char attrs[256];
+  std::snprintf(attrs, sizeof attrs,
+                " width=\"%.9g\" height=\"%d\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"",
+                static_cast<double>(declared.x) * scale, rows, static_cast<double>(svg.vx), svg.vy + y0 / ky,
+                static_cast<double>(svg.vw), rows / ky);
+  std::string text = svg.head + attrs + svg.rest;
+  SDL_Surface* surf = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()))) {
+    surf = IMG_LoadSizedSVG_RW(rw, width, rows);
     SDL_RWclose(rw);
   }
   return surf;
@@ -854,6 +943,7 @@ void DrawGroupPicture() {
 }
 
 void FreeGroup() {
+  if (g_groupTex && Uses(g_prev, g_groupTex)) ForgetFrames();  // a new texture may get its address
   if (g_groupTex) SDL_DestroyTexture(g_groupTex);
   g_groupTex = nullptr;
   g_groupW = g_groupH = 0;
@@ -1023,14 +1113,20 @@ void Renderer2D::Attach(SDL_Renderer* r) {
   Camera::InstallWorldToScreen();
 }
 
+namespace {
+void FreeJobs();
+}  // namespace
+
 void Renderer2D::PurgeTextures() {
   std::set<SDL_Texture*> distinct;  // the placeholder stands in for several keys
   for (auto& [k, t] : g_textures)
     if (t.tex) distinct.insert(t.tex);
   for (SDL_Texture* t : distinct) ReleaseTexture(t);
+  FreeJobs();
   g_textures.clear();
   g_flat.clear();
   g_lastUse.clear();
+  g_pictureUse.clear();
 }
 
 void Renderer2D::ReleaseTexture(SDL_Texture* t) {
@@ -1165,29 +1261,263 @@ Color Renderer2D::Desaturate(Color c) {
   return {l, l, l, c.a};
 }
 
+namespace {
+// The size and cache key of the raster TextureFor makes of an SVG picture at `scale`.
+struct RasterSize {
+  int w = 1, h = 1;
+  std::string key;
+};
+
+RasterSize SizeFor(const Sprite& sprite, float scale, bool grey) {
+  const std::string& file = sprite.file();
+  const bool svg = IsSvg(file);
+  float b = svg ? Bucket(scale) : 1.0f;
+  RasterSize r;
+  if (svg && FlatSvg(file, sprite.pixelSize())) b = 1.0f;
+  if (svg) {
+    Vec2 px = sprite.pixelSize();
+    float longest = std::max(px.x, px.y) * b;
+    if (longest > kMaxTextureSide) b *= kMaxTextureSide / longest;
+    r.w = std::max(1, static_cast<int>(std::lround(px.x * b)));
+    r.h = std::max(1, static_cast<int>(std::lround(px.y * b)));
+  }
+  r.key = file + "|" + std::to_string(r.w) + "x" + std::to_string(r.h) + (grey ? "|g" : "");
+  return r;
+}
+
+// Rasters made over several frames, a band of rows at a time within a budget per frame, for a
+// picture that grows while it animates (a pop-up opening): each larger size is made over the
+// next frames and, meanwhile, the nearest raster of the same picture is drawn at the new size
+// (a little softer, never half-drawn or wrong-sized). A size the animation has moved past is
+// dropped; a job whose raster is needed with nothing to stand in for it is finished at once.
+struct RasterJob {
+  std::string key, file, backdrop;
+  float backdropScale = 1;
+  Vec2 declared;    // the picture's declared size in pixels
+  float scale = 1;  // the rasteriser's scale of it
+  int outW = 0, outH = 0;
+  bool banded = false;  // false: made whole in one step
+  SvgSplit svg;
+  SDL_Surface* surf = nullptr;  // RGBA32, outW x outH, rows [0, done) made
+  int done = 0;
+  double msPerRow = 0;  // measured on its bands; 0: none yet
+  long wanted = 0;      // the draw frame it was last asked for
+  long created = 0;     // the draw frame it was made in
+  long stepped = 0;     // the draw frame its last band was made in (or it was made)
+  std::string standIn;  // the key of the raster drawn in its place when it was made
+};
+std::vector<RasterJob> g_jobs;
+double g_jobMsPerFrame = 4.0;
+constexpr int kMinBandRows = 8;
+constexpr double kBusyFrameMs = 10;
+constexpr long kStarveFrames = 30;
+constexpr long kStandInFrames = 2;  // a stand-in job not asked for longer is dropped (the size moved on)
+
+RasterJob* FindJob(const std::string& key) {
+  for (RasterJob& j : g_jobs)
+    if (j.key == key) return &j;
+  return nullptr;
+}
+
+void FreeJob(RasterJob& j) {
+  if (j.surf) SDL_FreeSurface(j.surf);
+  j.surf = nullptr;
+}
+
+// A job for `sprite` at `size` (an SVG with a plain root element; others are made whole).
+RasterJob NewJob(const Sprite& sprite, const RasterSize& size) {
+  RasterJob j;
+  j.key = size.key;
+  j.file = sprite.file();
+  j.backdrop = sprite.backdropFile();
+  j.backdropScale = sprite.backdropScale();
+  j.declared = sprite.pixelSize();
+  // The rasteriser keeps the picture's proportions: the smaller of the two scales, and its
+  // size rounded up (as IMG_LoadSizedSVG_RW makes it).
+  j.scale = std::min(static_cast<float>(size.w) / j.declared.x, static_cast<float>(size.h) / j.declared.y);
+  j.outW = static_cast<int>(std::ceil(j.declared.x * j.scale));
+  j.outH = static_cast<int>(std::ceil(j.declared.y * j.scale));
+  Vec2 declared;
+  if (SvgDeclaredSize(j.file, declared) && declared.x == j.declared.x && declared.y == j.declared.y) {
+    std::ifstream in(j.file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    j.banded = in.good() || in.eof() ? SplitSvg(text, j.declared, j.svg) : false;
+  }
+  return j;
+}
+
+// Makes the job's rows for up to `budgetMs` (at least one band); true when it is complete.
+bool StepJob(RasterJob& j, double budgetMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
+  if (!j.banded) {
+    j.surf = Raster(j.file, j.outW, j.outH);
+    j.done = j.outH;
+    return true;
+  }
+  if (!j.surf) j.surf = SDL_CreateRGBSurfaceWithFormat(0, j.outW, j.outH, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!j.surf) {
+    j.banded = false;
+    return StepJob(j, budgetMs);
+  }
+  do {
+    const double left = budgetMs - spent();
+    int rows = j.msPerRow > 0 ? static_cast<int>(left / j.msPerRow) : 32;
+    rows = std::clamp(rows, kMinBandRows, j.outH - j.done);
+    const auto b0 = Clock::now();
+    SDL_Surface* band = RasterBand(j.svg, j.declared, j.scale, j.outW, j.done, rows);
+    SDL_Surface* rgba = band && band->format->format != SDL_PIXELFORMAT_RGBA32
+                            ? SDL_ConvertSurfaceFormat(band, SDL_PIXELFORMAT_RGBA32, 0)
+                            : band;
+    if (!rgba || rgba->w != j.outW || rgba->h != rows) {
+      // Not what a band should be: the picture is made whole instead.
+      if (rgba && rgba != band) SDL_FreeSurface(rgba);
+      if (band) SDL_FreeSurface(band);
+      FreeJob(j);
+      j.banded = false;
+      return StepJob(j, budgetMs);
+    }
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(static_cast<Uint8*>(j.surf->pixels) + static_cast<size_t>(j.done + y) * j.surf->pitch,
+                  static_cast<const Uint8*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                  static_cast<size_t>(j.outW) * 4);
+    if (rgba != band) SDL_FreeSurface(rgba);
+    SDL_FreeSurface(band);
+    j.done += rows;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - b0).count();
+    j.msPerRow = ms / rows;
+  } while (j.done < j.outH && spent() < budgetMs);
+  return j.done >= j.outH;
+}
+
+// Turns a complete job into its texture (as TextureFor would have made it).
+Texture2D FinishJob(RasterJob& j) {
+  SDL_Surface* surf = j.surf;
+  j.surf = nullptr;
+  if (!surf) {
+    if (g_reported.insert(j.file).second)
+      Log::Error(j.file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
+    Texture2D t = Placeholder();
+    g_textures[j.key] = t;
+    return t;
+  }
+  if (!j.backdrop.empty()) surf = OverBackdrop(surf, j.backdrop, j.backdropScale);
+  ++g_rasters;
+  bool solid = false;
+  Texture2D t = MakeTexture(surf, false, &solid);
+  SDL_FreeSurface(surf);
+  if (!t.tex && !solid) t = Placeholder();
+  g_textures[j.key] = t;
+  return t;
+}
+
+// The raster of `file` (not grey) nearest in size to w x h that exists now, preferring larger ones.
+const Texture2D* NearestRaster(const std::string& file, int w, int h, std::string* key) {
+  const std::string prefix = file + "|";
+  const Texture2D* best = nullptr;
+  double bestCost = 1e30;
+  for (auto it = g_textures.lower_bound(prefix);
+       it != g_textures.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    int rw = 0, rh = 0;
+    char tail = 0;
+    if (std::sscanf(it->first.c_str() + prefix.size(), "%dx%d%c", &rw, &rh, &tail) != 2 || !it->second.tex) continue;
+    const double ratio = std::log2(static_cast<double>(rw) * rh / (static_cast<double>(w) * h));
+    const double cost = ratio < 0 ? -ratio * 1.5 : ratio;  // a smaller raster looks softer
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = &it->second;
+      if (key) *key = it->first;
+    }
+  }
+  return best;
+}
+
+// Advances the jobs within this frame's budget, when drawing the frame took less than
+// kBusyFrameMs (`drawnMs`): a frame that is long already (a pop-up's entrance drawn in full)
+// gets no more work, unless the first job has waited kStarveFrames.
+void StepJobs(double drawnMs) {
+  std::erase_if(g_jobs, [](RasterJob& j) {
+    const bool stale = g_drawFrame - j.wanted > kStandInFrames;
+    if (stale) FreeJob(j);
+    return stale;
+  });
+  // A new size whose stand-in was asked for in the same frame is a second element drawing the
+  // picture at another size, not an animation: made now, as it would have been when first drawn.
+  for (size_t i = 0; i < g_jobs.size();) {
+    RasterJob& j = g_jobs[i];
+    if (j.created == g_drawFrame && g_lastUse[j.standIn].frame == g_drawFrame) {
+      StepJob(j, 1e9);
+      FinishJob(j);
+      MarkRasterUsed(j.key, j.file);
+      g_jobs.erase(g_jobs.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (g_jobs.empty() || (drawnMs > kBusyFrameMs && g_drawFrame - g_jobs[0].stepped <= kStarveFrames)) return;
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  for (size_t i = 0; i < g_jobs.size();) {
+    g_jobs[i].stepped = g_drawFrame;
+    const double left = g_jobMsPerFrame - std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (left <= 0 && i > 0) break;  // (at least one band a frame)
+    RasterJob& j = g_jobs[i];
+    if (!StepJob(j, left)) break;
+    FinishJob(j);
+    MarkRasterUsed(j.key, j.file);
+    g_jobs.erase(g_jobs.begin() + static_cast<long>(i));
+  }
+}
+
+void FreeJobs() {
+  for (RasterJob& j : g_jobs) FreeJob(j);
+  g_jobs.clear();
+}
+}  // namespace
+
 Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (!g_r) return {};
   if (!sprite) return {};
   if (sprite->placeholder()) return Placeholder();
   const std::string& file = sprite->file();
   if (file.empty()) return {};  // a picture made in code: plain white
-  bool svg = IsSvg(file);
-  float b = svg ? Bucket(scale) : 1.0f;
-  int w = 1, h = 1;
-  if (svg && FlatSvg(file, sprite->pixelSize())) b = 1.0f;
-  if (svg) {
-    Vec2 px = sprite->pixelSize();
-    float longest = std::max(px.x, px.y) * b;
-    if (longest > kMaxTextureSide) b *= kMaxTextureSide / longest;
-    w = std::max(1, static_cast<int>(std::lround(px.x * b)));
-    h = std::max(1, static_cast<int>(std::lround(px.y * b)));
-  }
-  std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + (grey ? "|g" : "");
-  g_lastUse[key] = g_drawFrame;
+  const RasterSize size = SizeFor(*sprite, scale, grey);
+  const std::string& key = size.key;
+  std::string picture = grey ? file + "|g" : file;
+  g_pictureUse[picture] = g_drawFrame;
+  MarkRasterUsed(key, picture);
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
+  const bool svg = IsSvg(file);
+  if (RasterJob* job = FindJob(key)) {
+    job->wanted = g_drawFrame;
+    // (A stand-in is not marked as used: it was drawn in the last frames, so it is kept.)
+    if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, nullptr)) return *standIn;
+    // Needed now: the rest of it is made in this frame.
+    StepJob(*job, 1e9);
+    Texture2D t = FinishJob(*job);
+    g_jobs.erase(g_jobs.begin() + (job - g_jobs.data()));
+    return t;
+  }
+  // A larger size of a picture drawn smaller in the last frames (it grows, as a pop-up does when
+  // it opens): made over the next frames, the nearest raster drawn meanwhile. (A picture that
+  // shrinks is made at once: its last raster would stand in sharp, and the swap when the new one
+  // is ready would redraw a scene at rest for nothing.)
+  if (svg && !grey && g_recording) {
+    std::string standInKey;
+    if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, &standInKey);
+        standIn && standIn->width < size.w && g_drawFrame - g_lastUse[standInKey].frame <= kStandInFrames) {
+      RasterJob j = NewJob(*sprite, size);
+      j.wanted = j.created = j.stepped = g_drawFrame;
+      j.standIn = standInKey;
+      const Texture2D t = *standIn;
+      g_jobs.push_back(std::move(j));
+      return t;
+    }
+  }
 
   // The grey copy is made once from the colour raster of the same size.
-  SDL_Surface* surf = Raster(file, w, h);
+  SDL_Surface* surf = Raster(file, size.w, size.h);
   if (!surf) {
     if (g_reported.insert(file).second)
       Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
@@ -1204,6 +1534,10 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   g_textures[key] = t;
   return t;
 }
+
+int Renderer2D::rastersUnderWay() { return static_cast<int>(g_jobs.size()); }
+
+void Renderer2D::SetRasterBudget(double ms) { g_jobMsPerFrame = std::max(0.0, ms); }
 
 void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& verts) {
   if (!g_r || verts.size() < 3) return;
@@ -1359,6 +1693,8 @@ void Renderer2D::SetClip(const Rect* r) {
 
 namespace {
 void PruneIdleTextures() {
+  for (auto it = g_pictureUse.begin(); it != g_pictureUse.end();)
+    it = g_drawFrame - it->second > kTextureIdleFrames ? g_pictureUse.erase(it) : std::next(it);
   auto ph = g_textures.find("#placeholder");
   SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
   auto release = [&](const std::string& key) {
@@ -1371,17 +1707,20 @@ void PruneIdleTextures() {
   // (last use, key) of the rasters idle for a while, longest idle first.
   std::vector<std::pair<long, std::string>> idle;
   int64_t idleBytes = 0;
-  for (const auto& [key, last] : g_lastUse) {
+  for (const auto& [key, use] : g_lastUse) {
     // The placeholder is shared by every key that failed; it stays.
-    if (key == "#placeholder" || g_drawFrame - last <= kTextureShortIdleFrames) continue;
-    idle.emplace_back(last, key);
+    if (key == "#placeholder" || g_drawFrame - use.frame <= kTextureShortIdleFrames) continue;
+    idle.emplace_back(use.frame, key);
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes += int64_t{t->second.width} * t->second.height * 4;
   }
   std::sort(idle.begin(), idle.end());
   const int64_t budget = int64_t{g_w} * g_h * 4;
   for (const auto& [last, key] : idle) {
-    if (g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
+    const auto use = g_lastUse.find(key);
+    const auto picture = use != g_lastUse.end() ? g_pictureUse.find(use->second.picture) : g_pictureUse.end();
+    const bool superseded = picture != g_pictureUse.end() && picture->second > last;
+    if (!superseded && g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes -= int64_t{t->second.width} * t->second.height * 4;
     release(key);
@@ -1403,6 +1742,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   // The colour the frame was cleared with, for the cached picture's own clear.
   Uint8 cr = 0, cg = 0, cb = 0, ca = 255;
   SDL_GetRenderDrawColor(g_r, &cr, &cg, &cb, &ca);
+  const auto drawStart = std::chrono::steady_clock::now();
   g_frame.clear();
   g_recording = true;
   g_groupDrawn = false;
@@ -1417,9 +1757,9 @@ void Renderer2D::DrawFrame(int w, int h) {
   std::swap(g_prev, g_frame);
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
-  // The previous frame drew the group picture (if any) 30 frames ago at the latest.
+  StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
-  if (g_scratch && g_drawFrame - g_scratchLastFrame > kGroupIdleFrames) FreeScratch();
+  if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);

@@ -62,6 +62,9 @@ class Renderer2D {
   // sizes are bucketed so small changes of scale reuse one texture). Null sprite: white.
   // `grey`: the desaturated copy. Placeholders and unreadable pictures give the magenta texture.
   // A picture that is plain opaque white gives no texture: it is drawn untextured (the same pixels).
+  // While a picture grows (a larger size asked for in a frame after a smaller one was drawn,
+  // as a pop-up opens), the larger raster is made over the next frames a band of rows at a time,
+  // and the nearest raster of the picture is returned meanwhile (drawn at the asked size).
   static Texture2D TextureFor(const Sprite* sprite, float scale, bool grey);
   // Draws triangles (three vertices each) with `t`, or untextured when it has no texture.
   // Vertex colours tint the picture; grey mode desaturates them.
@@ -82,6 +85,13 @@ class Renderer2D {
   // Grey mode of the camera drawing now: colours and textures are desaturated.
   static bool greyMode();
   static void SetGreyMode(bool on);
+
+  // Rasters being made over several frames (pictures that grow while they animate: see
+  // TextureFor). Tests and benchmarks.
+  static int rastersUnderWay();
+  // The time in ms each frame may spend on them (4 by default; at least one band of rows is made
+  // a frame).
+  static void SetRasterBudget(double ms);
 
   // Frees every cached picture texture; they are made again when next drawn (after a scene
   // change that leaves many pictures unused, for example).

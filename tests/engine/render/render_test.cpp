@@ -319,6 +319,73 @@ TEST_F(RenderTest, SvgIsRasterisedAtTheSizeTheScreenNeeds) {
   EXPECT_TRUE(Near(At(100, 100), 255, 0, 0));
 }
 
+// A picture that grows (a pop-up opening) is drawn from its smaller raster at the new size while
+// the larger one is made a band of rows a frame; the banded raster looks as the one made whole. A
+// second element drawing the picture at another size in the same frame gets its raster at once.
+TEST_F(RenderTest, AGrowingPictureIsRasterisedInBandsOverFramesAsIfWhole) {
+  StartRenderer(400, 400);
+  MakeCamera(2, {0, 0, 0, 1});  // 100 px per unit
+  // Soft and sharp edges, a gradient and a stroke, in a viewBox twice the declared size.
+  WriteFile(
+      "grow.svg",
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="150" height="150" viewBox="0 0 300 300">)svg"
+      R"svg(<defs><linearGradient id="g" x1="0%" y1="0%" x2="0%" y2="100%">)svg"
+      R"svg(<stop offset="0" stop-color="#FBE3B0"/><stop offset="1" stop-color="#58B03A"/></linearGradient></defs>)svg"
+      R"svg(<rect x="0" y="0" width="300" height="300" fill="#c03020"/>)svg"
+      R"svg(<circle cx="150" cy="140" r="117" fill="url(#g)"/>)svg"
+      R"svg(<path d="M20 280 L150 13 L283 271 Z" fill="none" stroke="#204080" stroke-width="9"/>)svg"
+      R"svg(<rect x="37" y="101" width="229" height="3.3" fill="#ffffff"/></svg>)svg");
+  auto sprite = Sprite::LoadAsset("grow");
+  auto* r = MakeSprite("grow", sprite, {0, 0}, Color::White());
+  Draw();
+  const int base = Renderer2D::rasterCount();
+  Renderer2D::SetRasterBudget(0);  // one band a frame
+  r->transform()->SetLocalScale({2, 2, 1});
+  int frames = 0;
+  for (; frames < 200; ++frames) {
+    Draw();
+    // Always the whole picture at its new size (300 px, one texel per pixel): red corners.
+    for (Vec2 p : {Vec2{52, 52}, Vec2{347, 347}, Vec2{52, 347}})
+      ASSERT_TRUE(Near(At(static_cast<int>(p.x), static_cast<int>(p.y)), 192, 48, 32, 8))
+          << "frame " << frames << " at " << p.x << "," << p.y << ": "
+          << At(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_TRUE(Near(At(48, 200), 0, 0, 0, 0)) << "frame " << frames;
+    if (Renderer2D::rastersUnderWay() == 0) break;
+    EXPECT_EQ(Renderer2D::rasterCount(), base) << "frame " << frames;
+  }
+  Renderer2D::SetRasterBudget(4);
+  EXPECT_GE(frames, 30);  // 300 rows, 8 a frame
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1);
+  EXPECT_EQ(Renderer2D::TextureFor(sprite.get(), 2, false).width, 300);
+  Draw();
+  std::vector<Uint8> banded(static_cast<const Uint8*>(surface->pixels),
+                            static_cast<const Uint8*>(surface->pixels) + surface->pitch * H);
+  Renderer2D::PurgeTextures();  // nothing left to stand in: made whole
+  Draw();
+  EXPECT_EQ(Renderer2D::rastersUnderWay(), 0);
+  // The rasteriser steps along a slanted edge row by row, so a band that starts mid-edge puts it
+  // a fraction of a pixel off: a few edge pixels differ, by up to half their coverage. A band one
+  // row off moves every edge (2 700 pixels past a quarter of the range here; 315 as made).
+  int far = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const auto* a = banded.data() + y * surface->pitch + x * 4;
+      const auto* b = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a[k] - b[k]));
+      far += d > 64;
+    }
+  EXPECT_LE(far, 300 * 300 / 200) << "pixels far apart in the banded and the whole raster";
+
+  // Two sizes in one frame: a second element, not a growing one.
+  auto* big = MakeSprite("big", sprite, {0, 0}, Color::White());
+  big->transform()->SetLocalScale({2.6f, 2.6f, 1});
+  const int before = Renderer2D::rasterCount();
+  Draw();
+  EXPECT_EQ(Renderer2D::rastersUnderWay(), 0);
+  EXPECT_EQ(Renderer2D::rasterCount(), before + 1);
+}
+
 // A small picture of one opaque colour looks the same from its own small raster at any scale;
 // one with two colours, or with transparent parts, is rasterised at the drawn size.
 TEST_F(RenderTest, AOneColourPictureKeepsItsSmallRasterWhenStretched) {
@@ -445,6 +512,40 @@ TEST_F(RenderTest, IdleRastersAboveOneScreenAreLetGoLongestIdleFirst) {
   EXPECT_EQ(Renderer2D::rasterCount(), base + 1) << "only the screen-sized raster is made again";
   EXPECT_TRUE(Near(At(10, 10), 255, 0, 0)) << At(10, 10);
   EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
+}
+
+// A camera that settles on its view after the first frame leaves that frame's rasters behind
+// (a board of 5 MB at 1080x1920): a raster idle while its picture is drawn at another size goes
+// within a second; one whose picture is not drawn at all keeps the longer grace.
+TEST_F(RenderTest, ARasterLeftForAnotherSizeOfItsPictureIsLetGoSoon) {
+  MakeCamera(1);
+  WriteFile("red.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  struct Case {
+    const char* what;
+    bool otherSize;  // drawn meanwhile at another size (else hidden)
+    int madeAgain;
+  } cases[] = {{"drawn at another size for a second", true, 1}, {"hidden for a second", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renderer2D::PurgeTextures();
+    auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
+    Draw();
+    const int base = Renderer2D::rasterCount();
+    if (c.otherSize) {
+      r->transform()->SetLocalScale({1.6f, 1.6f, 1});
+      Draw();
+    }
+    r->gameObject()->SetActive(c.otherSize);
+    for (int i = 0; i < 60; ++i) Draw();
+    r->transform()->SetLocalScale({1, 1, 1});
+    r->gameObject()->SetActive(true);
+    Draw();
+    EXPECT_EQ(Renderer2D::rasterCount() - base, (c.otherSize ? 1 : 0) + c.madeAgain);
+    EXPECT_TRUE(Near(At(100, 100), 255, 0, 0)) << At(100, 100);
+    r->gameObject()->SetActive(false);
+  }
 }
 
 TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {
