@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Prefs::GetString("idxshowfull", "4,4");
   engine::Prefs::HasKey("timeshowfull");
   engine::Prefs::SetInt("key_run_first_x", 1);
+  engine::Prefs::Save();  // written now, so the next input is read from its own file
   return 0;
 }

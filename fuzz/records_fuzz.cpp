@@ -1,6 +1,7 @@
 // Save files: the same bytes as each record's file and as the timer list, read through the
 // registry exactly as start-up reads them.
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/data/Data.h"
 #include "game/data/DataIAP.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   game::GameData::GetData<game::DataPlayer>();
   game::GameData::GetData<game::DataTutorial>();
   game::GameData::GetData<game::DataLeaderBoard>();
+  engine::WriteQueue::Flush();  // the files start-up saved, written as at a frame's end
   game::GameData::Clear();
   return 0;
 }

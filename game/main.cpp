@@ -3,7 +3,6 @@
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopPhoneSide.h"
-#include "engine/storage/Storage.h"
 #include "game/app/GameMananger.h"
 #include "game/data/SaveHealth.h"
 
@@ -12,10 +11,8 @@ int main(int argc, char** argv) {
   // --scene NAME goes through the start scene, so the stage or screen it names shows with the
   // profile's skins, the HUD and the background, as a player reaches it.
   engine::App::sceneHook = [](const std::string& scene) { game::GameMananger::StartIn(scene); };
-  // Start-up saves are written after the first frame; one that fails then is told and retried
-  // like any failed save.
-  engine::SaveStore::SetHeldWriteFailedHook(
-      [](const std::string& file) { game::SaveHealth::Failed(file, [] { return engine::SaveStore::Flush(); }); });
+  // Saves are written at the end of each frame; one that fails there is told and retried.
+  game::SaveHealth::Watch();
   int rc = engine::App::Main(argc, argv, "Start");
   engine::NativeBridge::Install(nullptr);
   // Saves that failed during the run get a last try; progress that still cannot be written

@@ -34,6 +34,7 @@
 #include "engine/scene/SceneActivity.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UI.h"
@@ -179,6 +180,11 @@ void PumpEvents() {
         break;
       case SDL_APP_WILLENTERBACKGROUND:
         Device::onApplicationPause(true);
+        WriteQueue::Flush();  // with what the pause saved
+        break;
+      case SDL_APP_DIDENTERBACKGROUND:
+      case SDL_APP_TERMINATING:
+        WriteQueue::Flush();
         break;
       case SDL_APP_DIDENTERFOREGROUND:
         Device::onApplicationPause(false);
@@ -187,6 +193,24 @@ void PumpEvents() {
         break;
     }
   }
+}
+
+// iOS sends the app events from its own callbacks, on the thread that runs the frames, and
+// may suspend the app as soon as they return: pending files are written right there. Android
+// sends them from its UI thread, where the queue must not be touched; PumpEvents writes them
+// when the frame loop reads the events.
+SDL_threadID g_loopThread = 0;
+int WriteOnAppEvent(void*, SDL_Event* e) {
+  switch (e->type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      if (SDL_ThreadID() == g_loopThread) WriteQueue::Flush();
+      break;
+    default:
+      break;
+  }
+  return 1;
 }
 
 // Processor time of this thread in milliseconds: a frame's own cost, whatever else the machine runs.
@@ -305,6 +329,12 @@ EMSCRIPTEN_KEEPALIVE float pinwood_page_top() { return g_pageTop; }
 #endif
 
 SDL_Renderer* App::renderer() { return g_renderer; }
+void App::WatchAppLifecycle() {
+  g_loopThread = SDL_ThreadID();
+  SDL_DelEventWatch(WriteOnAppEvent, nullptr);
+  SDL_AddEventWatch(WriteOnAppEvent, nullptr);
+}
+
 void App::RequestQuit() { g_quit = true; }
 
 std::string App::Usage() {
@@ -427,24 +457,11 @@ struct Loop {
   uint64_t launch = 0;     // performance counter at launch (a window run with --clock)
   std::optional<MonkeyInput> monkey;
   long activationsBefore = 0, activationsBeforeLast = 0;  // scene activations, for the frame budget
-  bool drawn = false;      // a frame has been drawn (the first one drawn makes every picture on screen)
-  bool startHeld = false;  // the start-up's writes wait until the first frame is shown
+  bool drawn = false;  // a frame has been drawn (the first one drawn makes every picture on screen)
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameTimes{nullptr, std::fclose};
 };
 bool Step(Loop& l);
 int Finish(Loop& l);
-
-// The game's set-up, the first scene's load and the first frame change preferences and
-// records (defaults on a first start, timers on every start). Their writes are each fsync'd:
-// they are held and written once per changed file when the first frame has been shown.
-void HoldStartWrites() {
-  Prefs::HoldWrites();
-  SaveStore::HoldWrites();
-}
-void ReleaseStartWrites() {
-  SaveStore::ReleaseWrites();
-  Prefs::ReleaseWrites();
-}
 }  // namespace
 
 int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
@@ -471,6 +488,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     return 2;
   }
   IMG_Init(IMG_INIT_PNG);
+  WatchAppLifecycle();
   Audio::Open();  // on failure sounds run by time only
   if (cfg.headless) {
     // The byte order of a desktop or phone window: the software back end has fast blending
@@ -525,14 +543,16 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
     if (!recorder->ok()) Log::Error("cannot write the recording " + cfg.record);
   }
 
-  HoldStartWrites();
+  // The game's set-up, the first scene's load and the first frame change preferences and
+  // records (defaults on a first start, timers on every start); the write queue keeps them
+  // until the first frame has been shown.
   if (initHook) initHook(cfg);
   // --clock: the game starts at that local time (a window run lets it run on in real time).
   if (cfg.clock) Device::SetClockOverride(*cfg.clock);
   std::string first = cfg.scene.empty() ? defaultScene : cfg.scene;
   if (!cfg.scene.empty() && sceneHook) {
     if (!SceneManager::SceneExists(cfg.scene)) {
-      ReleaseStartWrites();
+      WriteQueue::Flush();
       Log::Error("cannot start: scene '" + cfg.scene + "' could not be loaded");
       SDL_Quit();
       return 3;
@@ -542,7 +562,7 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
   }
   const bool loaded = SceneManager::LoadScene(first);
   if (!loaded) {
-    ReleaseStartWrites();
+    WriteQueue::Flush();
     Log::Error("cannot start: scene '" + first + "' could not be loaded");
     SDL_Quit();
     return 3;
@@ -550,7 +570,6 @@ int App::Run(const AppConfig& cfg, const std::string& defaultScene) {
 
   auto loop = std::make_unique<Loop>();
   loop->cfg = cfg;
-  loop->startHeld = true;
   loop->script = std::move(script);
   loop->recorder = std::move(recorder);
   loop->frames = cfg.frames >= 0 ? cfg.frames : (cfg.headless ? 1 : -1);
@@ -642,7 +661,7 @@ bool Step(Loop& l) {
   const bool timed = cfg.frameBudgetMs > 0 || l.frameTimes;
   const double cpu0 = timed ? ThreadCpuMs() : 0;
   const uint64_t wall0 = SDL_GetPerformanceCounter();
-  Runtime::Frame(dt);
+  Runtime::Update(dt);
 
   bool lastFrame = l.frames >= 0 && l.f + 1 == l.frames;
   // Offscreen, only the frame that is written out needs drawing (unless frames are timed).
@@ -691,10 +710,8 @@ bool Step(Loop& l) {
                  static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
     std::fflush(l.frameTimes.get());
   }
-  if (l.startHeld) {
-    l.startHeld = false;
-    ReleaseStartWrites();
-  }
+  // The frame's saves, once it is shown (in a window, in the frame's spare time before pacing).
+  Runtime::EndFrame();
   if (!cfg.headless) {
 #ifndef __EMSCRIPTEN__
     // Pace to the target frame rate when vsync does not (the browser paces its callbacks).
@@ -708,16 +725,12 @@ bool Step(Loop& l) {
 }
 
 int Finish(Loop& l) {
-  if (l.startHeld) {  // no frame was shown (no frames asked for, a quit, a failed screenshot)
-    l.startHeld = false;
-    ReleaseStartWrites();
-  }
+  // Every pending file, a failed one once more (also after a failed screenshot).
+  WriteQueue::Flush();
   if (l.exitCode != 0) {
     SDL_Quit();
     return l.exitCode;
   }
-  Prefs::Save();
-  SaveStore::Flush();  // a file whose held write failed is tried once more
   if (App::shutdownHook) App::shutdownHook();
   Audio::Close();
   l.recorder.reset();

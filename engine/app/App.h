@@ -72,6 +72,10 @@ class App {
   // Writes what the renderer drew this frame as a PNG. Returns false on failure.
   static bool SaveScreenshot(const std::string& path);
   static void RequestQuit();
+  // A phone may end the app without a word once it is in the background: when SDL says the
+  // app goes there (or is ending), the files still waiting in the write queue are written.
+  // Run installs the watch (after SDL_Init, on the thread that runs the frames); tests call it.
+  static void WatchAppLifecycle();
 };
 
 }  // namespace engine

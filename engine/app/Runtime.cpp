@@ -9,6 +9,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 
 namespace engine {
 
@@ -18,11 +19,14 @@ Action<> Runtime::afterLateUpdate;
 Action<> Runtime::onReset;
 
 void Runtime::Frame(float dt) {
+  Update(dt);
+  EndFrame();
+}
+
+void Runtime::Update(float dt) {
   Time::deltaTime = dt;
   Time::time += dt;
   ++Time::frameCount;
-  // Preferences changed during the frame are written once, at its end.
-  Prefs::HoldWrites();
   earlyUpdate();
   beforeUpdate();
   Lifecycle::RunStartAndUpdate();
@@ -31,11 +35,16 @@ void Runtime::Frame(float dt) {
   MainThread::RunPending();
   SceneManager::Tick();
   Lifecycle::ProcessDestroys();
-  Prefs::ReleaseWrites();
 }
+
+void Runtime::EndFrame() { WriteQueue::FlushChanged(); }
 
 void Runtime::ResetAll() {
   SceneManager::Reset();
+  // What the run saved is written (as at shut-down); what cannot be is not carried into the
+  // fresh start.
+  WriteQueue::Flush();
+  WriteQueue::Clear();
   Resources::ClearCache();
   MainThread::Clear();
   Time::Reset();

@@ -9,7 +9,8 @@
 //   MainThread::RunPending       work posted by the platform or other threads
 //   SceneManager::Tick           one step of each scene load; activation happens here
 //   deferred destruction         OnDisable, OnDestroy, then the objects are gone
-//   drawing                      (the app runner, after Frame returns)
+//   drawing                      (the app runner, between Update and EndFrame)
+//   EndFrame                     the frame's saves: each changed file written once (WriteQueue)
 //
 // Physics never steps by itself: game code calls the physics world.
 #pragma once
@@ -26,7 +27,12 @@ class Runtime {
   // Hooks that engine modules register to reset their own state (tests, restarts).
   static Action<> onReset;
 
+  // One frame: Update, then EndFrame (tests and tools, which draw nothing).
   static void Frame(float dt);
+  // The frame up to drawing.
+  static void Update(float dt);
+  // The frame's end, after it was drawn and shown: writes the files the frame changed.
+  static void EndFrame();
   // Destroys every scene and clears engine state: a fresh start for tests.
   static void ResetAll();
 };

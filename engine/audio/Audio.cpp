@@ -12,6 +12,7 @@
 
 #include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
 #include "engine/scene/GameObject.h"
@@ -589,6 +590,7 @@ bool ClipFill::Step(size_t samples) {
   c.impl = chunk;
   c.length_ = static_cast<float>(w.total) / static_cast<float>(w.rate);
   std::vector<std::vector<float>>().swap(w.blocks);
+  ReturnFreedMemory();  // what the converter and the samples' owner freed on the way
   c.loadFailed_ = false;
   c.pending_ = false;
   AudioBackend::ClipReady(c);

@@ -229,7 +229,7 @@ Limiter::Limiter(Buffer& buf, float rate, float ceiling, float attackSec, float 
   mask_ = ~size_t{0};
   n_ = buf.size();
   if (n_ == 0) phase_ = 4;
-  g_.resize(n_);
+  gain_.resize((n_ + kGainMask) >> kGainBits);
 }
 
 Limiter::Limiter(std::vector<Buffer>& blocks, int blockBits, float rate, float ceiling, float attackSec,
@@ -245,9 +245,21 @@ Limiter::Limiter(std::vector<Buffer>& blocks, int blockBits, float rate, float c
     n_ += b.size();
   }
   if (n_ == 0) phase_ = 4;
-  g_.resize(n_);
+  gain_.resize((n_ + kGainMask) >> kGainBits);
 }
 
+void Limiter::SetGain(size_t i, float g) {
+  Buffer& p = gain_[i >> kGainBits];
+  if (p.empty()) {
+    if (g == 1.0f) return;  // what the piece holds already
+    p.assign(std::min(kGainMask + 1, n_ - (i & ~kGainMask)), 1.0f);
+  }
+  p[i & kGainMask] = g;
+}
+
+// Each pass computes the same values in the same order as over a whole curve. A pass holding
+// 1 (the smoothed gain has recovered) keeps 1 through a piece that holds 1 everywhere:
+// min(1, 1 + step) is 1, so such a piece is passed over.
 bool Limiter::Step(size_t samples) {
   samples = std::max<size_t>(samples, 1);
   const size_t n = n_;
@@ -256,7 +268,7 @@ bool Limiter::Step(size_t samples) {
       size_t end = std::min(n, at_ + samples);
       for (size_t i = at_; i < end; ++i) {
         float a = std::fabs(At(i));
-        g_[i] = a > ceiling_ ? ceiling_ / a : 1.0f;
+        SetGain(i, a > ceiling_ ? ceiling_ / a : 1.0f);
       }
       at_ = end;
       if (at_ == n) phase_ = 1, at_ = 0, pass_ = 0, h_ = 1.0f;
@@ -264,10 +276,15 @@ bool Limiter::Step(size_t samples) {
     }
     case 1: {  // from the end towards the start: at_ counts samples done of this pass
       size_t end = std::min(n, at_ + samples);
-      for (size_t d = at_; d < end; ++d) {
+      for (size_t d = at_; d < end;) {
         size_t k = n - 1 - d;
-        h_ = std::min(g_[k], h_ + up_);
-        g_[k] = h_;
+        if (h_ == 1.0f && gain_[k >> kGainBits].empty()) {
+          d += (k & kGainMask) + 1;  // on to the piece below
+          continue;
+        }
+        h_ = std::min(Gain(k), h_ + up_);
+        SetGain(k, h_);
+        ++d;
       }
       at_ = end;
       if (at_ == n && ++pass_ == passes_) phase_ = 2, pass_ = 0, h_ = 1.0f;
@@ -276,9 +293,14 @@ bool Limiter::Step(size_t samples) {
     }
     case 2: {
       size_t end = std::min(n, at_ + samples);
-      for (size_t k = at_; k < end; ++k) {
-        h_ = std::min(g_[k], h_ + rel_);
-        g_[k] = h_;
+      for (size_t k = at_; k < end;) {
+        if (h_ == 1.0f && gain_[k >> kGainBits].empty()) {
+          k = (k | kGainMask) + 1;  // on to the next piece
+          continue;
+        }
+        h_ = std::min(Gain(k), h_ + rel_);
+        SetGain(k, h_);
+        ++k;
       }
       at_ = end;
       if (at_ == n && ++pass_ == passes_) phase_ = 3;
@@ -287,11 +309,18 @@ bool Limiter::Step(size_t samples) {
     }
     case 3: {
       size_t end = std::min(n, at_ + samples);
-      for (size_t i = at_; i < end; ++i) At(i) *= g_[i];
+      for (size_t i = at_; i < end; ++i) {
+        const Buffer& p = gain_[i >> kGainBits];
+        if (p.empty()) {
+          i |= kGainMask;  // a gain of 1 leaves the piece as it is
+          continue;
+        }
+        At(i) *= p[i & kGainMask];
+      }
       at_ = end;
       if (at_ == n) {
         phase_ = 4;
-        Buffer().swap(g_);
+        std::vector<Buffer>().swap(gain_);
         return false;
       }
       return true;

@@ -198,11 +198,21 @@ class Limiter {
 
  private:
   float& At(size_t i) { return parts_[i >> shift_][i & mask_]; }
+  // The gain curve in pieces of 2^kGainBits samples. A piece holds 1 everywhere until a gain
+  // below 1 lands in it (most of a track is under the ceiling, and the curve is 1 there), so
+  // only the stretches around peaks take memory: not a second copy of the track.
+  static constexpr int kGainBits = 12;
+  static constexpr size_t kGainMask = (size_t{1} << kGainBits) - 1;
+  float Gain(size_t i) const {
+    const Buffer& p = gain_[i >> kGainBits];
+    return p.empty() ? 1.0f : p[i & kGainMask];
+  }
+  void SetGain(size_t i, float g);
   std::vector<float*> parts_;
   int shift_ = 0;
   size_t mask_ = 0;
   size_t n_ = 0;
-  Buffer g_;
+  std::vector<Buffer> gain_;
   float ceiling_, up_, rel_;
   int passes_;
   int phase_ = 0;  // 0: gains, 1: backwards passes, 2: forwards passes, 3: apply, 4: done

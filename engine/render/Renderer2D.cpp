@@ -36,8 +36,23 @@ std::map<std::string, Texture2D> g_textures;
 // The draw frame each texture was last asked for: rasters unused for a while are let go (a
 // full-screen picture of a scene left behind holds 8 MB at 1080x1920), and made again if they
 // come back.
-std::map<std::string, long> g_lastUse;
+// By raster key: that frame, and the picture (file, grey or not) the raster shows.
+struct RasterUse {
+  long frame = 0;
+  std::string picture;
+};
+std::map<std::string, RasterUse> g_lastUse;
+// The draw frame each picture was last asked for at any size. A raster left idle while its
+// picture is drawn at another size (a camera that settled on its view, a popup done growing)
+// goes after the short idle time whatever the budget: it is not coming back soon.
+std::map<std::string, long> g_pictureUse;
 long g_drawFrame = 0;
+// Marks the raster `key` of `picture` as drawn in this frame.
+void MarkRasterUsed(const std::string& key, const std::string& picture) {
+  RasterUse& use = g_lastUse[key];
+  use.frame = std::max(use.frame, g_drawFrame);
+  if (use.picture.empty()) use.picture = picture;
+}
 constexpr long kTextureIdleFrames = 180;
 // Rasters idle for half a second are let go sooner, longest idle first, while together they
 // hold more than one output-sized picture: the full-screen layers of a scene just left go
@@ -124,13 +139,16 @@ bool g_groupValid = false;    // g_groupTex shows g_groupPrev
 bool g_groupChanged = false;  // this frame's group content differs from what g_groupTex shows
 unsigned g_groupVersion = 0;
 long g_groupLastFrame = 0;
-constexpr long kGroupIdleFrames = 30;
+// Freed soon after the last group: the picture is a whole screen (8 MB at 1080x1920), and
+// making it again costs one drawing of the group, which a changed group costs anyway.
+constexpr long kGroupIdleFrames = 2;
 // The scratch picture scaled pictures are drawn through (see DrawThroughScratch), in the
-// pictures' format; freed when unused for as long as the group picture.
+// pictures' format; freed when unused for half a second.
 SDL_Texture* g_scratch = nullptr;
 int g_scratchW = 0, g_scratchH = 0;
 long g_scratchLastFrame = 0;
 bool g_scratchEnabled = true;
+constexpr long kScratchIdleFrames = 30;
 constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
 constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 
@@ -925,6 +943,7 @@ void DrawGroupPicture() {
 }
 
 void FreeGroup() {
+  if (g_groupTex && Uses(g_prev, g_groupTex)) ForgetFrames();  // a new texture may get its address
   if (g_groupTex) SDL_DestroyTexture(g_groupTex);
   g_groupTex = nullptr;
   g_groupW = g_groupH = 0;
@@ -1107,6 +1126,7 @@ void Renderer2D::PurgeTextures() {
   g_textures.clear();
   g_flat.clear();
   g_lastUse.clear();
+  g_pictureUse.clear();
 }
 
 void Renderer2D::ReleaseTexture(SDL_Texture* t) {
@@ -1426,10 +1446,10 @@ void StepJobs(double drawnMs) {
   // picture at another size, not an animation: made now, as it would have been when first drawn.
   for (size_t i = 0; i < g_jobs.size();) {
     RasterJob& j = g_jobs[i];
-    if (j.created == g_drawFrame && g_lastUse[j.standIn] == g_drawFrame) {
+    if (j.created == g_drawFrame && g_lastUse[j.standIn].frame == g_drawFrame) {
       StepJob(j, 1e9);
       FinishJob(j);
-      g_lastUse[j.key] = g_drawFrame;
+      MarkRasterUsed(j.key, j.file);
       g_jobs.erase(g_jobs.begin() + static_cast<long>(i));
     } else {
       ++i;
@@ -1445,7 +1465,7 @@ void StepJobs(double drawnMs) {
     RasterJob& j = g_jobs[i];
     if (!StepJob(j, left)) break;
     FinishJob(j);
-    g_lastUse[j.key] = g_drawFrame;
+    MarkRasterUsed(j.key, j.file);
     g_jobs.erase(g_jobs.begin() + static_cast<long>(i));
   }
 }
@@ -1464,7 +1484,9 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (file.empty()) return {};  // a picture made in code: plain white
   const RasterSize size = SizeFor(*sprite, scale, grey);
   const std::string& key = size.key;
-  g_lastUse[key] = std::max(g_lastUse[key], g_drawFrame);
+  std::string picture = grey ? file + "|g" : file;
+  g_pictureUse[picture] = g_drawFrame;
+  MarkRasterUsed(key, picture);
   if (auto it = g_textures.find(key); it != g_textures.end()) return it->second;
   const bool svg = IsSvg(file);
   if (RasterJob* job = FindJob(key)) {
@@ -1484,7 +1506,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   if (svg && !grey && g_recording) {
     std::string standInKey;
     if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, &standInKey);
-        standIn && standIn->width < size.w && g_drawFrame - g_lastUse[standInKey] <= kStandInFrames) {
+        standIn && standIn->width < size.w && g_drawFrame - g_lastUse[standInKey].frame <= kStandInFrames) {
       RasterJob j = NewJob(*sprite, size);
       j.wanted = j.created = j.stepped = g_drawFrame;
       j.standIn = standInKey;
@@ -1671,6 +1693,8 @@ void Renderer2D::SetClip(const Rect* r) {
 
 namespace {
 void PruneIdleTextures() {
+  for (auto it = g_pictureUse.begin(); it != g_pictureUse.end();)
+    it = g_drawFrame - it->second > kTextureIdleFrames ? g_pictureUse.erase(it) : std::next(it);
   auto ph = g_textures.find("#placeholder");
   SDL_Texture* placeholder = ph != g_textures.end() ? ph->second.tex : nullptr;
   auto release = [&](const std::string& key) {
@@ -1683,17 +1707,20 @@ void PruneIdleTextures() {
   // (last use, key) of the rasters idle for a while, longest idle first.
   std::vector<std::pair<long, std::string>> idle;
   int64_t idleBytes = 0;
-  for (const auto& [key, last] : g_lastUse) {
+  for (const auto& [key, use] : g_lastUse) {
     // The placeholder is shared by every key that failed; it stays.
-    if (key == "#placeholder" || g_drawFrame - last <= kTextureShortIdleFrames) continue;
-    idle.emplace_back(last, key);
+    if (key == "#placeholder" || g_drawFrame - use.frame <= kTextureShortIdleFrames) continue;
+    idle.emplace_back(use.frame, key);
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes += int64_t{t->second.width} * t->second.height * 4;
   }
   std::sort(idle.begin(), idle.end());
   const int64_t budget = int64_t{g_w} * g_h * 4;
   for (const auto& [last, key] : idle) {
-    if (g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
+    const auto use = g_lastUse.find(key);
+    const auto picture = use != g_lastUse.end() ? g_pictureUse.find(use->second.picture) : g_pictureUse.end();
+    const bool superseded = picture != g_pictureUse.end() && picture->second > last;
+    if (!superseded && g_drawFrame - last <= kTextureIdleFrames && idleBytes <= budget) continue;
     if (auto t = g_textures.find(key); t != g_textures.end() && t->second.tex != placeholder)
       idleBytes -= int64_t{t->second.width} * t->second.height * 4;
     release(key);
@@ -1731,9 +1758,8 @@ void Renderer2D::DrawFrame(int w, int h) {
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
   StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
-  // The previous frame drew the group picture (if any) 30 frames ago at the latest.
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
-  if (g_scratch && g_drawFrame - g_scratchLastFrame > kGroupIdleFrames) FreeScratch();
+  if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);

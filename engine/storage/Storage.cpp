@@ -18,6 +18,8 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/storage/FileWrite.h"
+#include "engine/storage/WriteQueue.h"
 
 namespace engine {
 
@@ -54,18 +56,6 @@ FileProbe ProbeFile(const std::filesystem::path& file) {
     return FileProbe::Unreadable;
   }
   return FileProbe::Regular;
-}
-}  // namespace
-
-namespace {
-void PersistDataDir() {
-#ifdef __EMSCRIPTEN__
-  // The browser's data folder is a copy in memory of IndexedDB: write it back (the page
-  // coalesces overlapping requests).
-  EM_ASM({
-    if (Module['pinwoodPersist']) Module['pinwoodPersist']();
-  });
-#endif
 }
 }  // namespace
 
@@ -115,12 +105,21 @@ void CrashPointAfterTemporaryFile() {
 }
 }  // namespace
 
-bool AtomicWriteFile(const std::filesystem::path& file, const std::string& content) {
+namespace storage_detail {
+void PersistDataDir() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (Module['pinwoodPersist']) Module['pinwoodPersist']();
+  });
+#endif
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& content, std::string& why) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
-    Log::Error(file.string() + ": cannot write");
+    why = "cannot write";
     return false;
   }
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
@@ -128,7 +127,7 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
   ok = (fsync(fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) {
-    Log::Error(file.string() + ": writing failed; the previous file is kept");
+    why = "writing failed";
     std::remove(tmp.c_str());
     return false;
   }
@@ -136,11 +135,21 @@ bool AtomicWriteFile(const std::filesystem::path& file, const std::string& conte
   CrashPointAfterTemporaryFile();
   std::filesystem::rename(tmp, file, ec);
   if (ec) {
-    Log::Error(file.string() + ": cannot replace: " + ec.message());
+    why = "cannot replace: " + ec.message();
     std::remove(tmp.c_str());
     return false;
   }
-  PersistDataDir();
+  return true;
+}
+}  // namespace storage_detail
+
+bool AtomicWriteFile(const std::filesystem::path& file, const std::string& content) {
+  std::string why;
+  if (!storage_detail::WriteFileAtomically(file, content, why)) {
+    Log::Error(file.string() + ": " + why + "; the previous file is kept");
+    return false;
+  }
+  storage_detail::PersistDataDir();
   return true;
 }
 
@@ -160,7 +169,7 @@ std::filesystem::path QuarantineFile(const std::filesystem::path& file, const st
     Log::Error(file.string() + ": " + why + "; it could not be moved aside (" + ec.message() + ")");
   else
     Log::Error(file.string() + ": " + why + "; kept as " + aside.filename().string() + ", defaults used");
-  PersistDataDir();
+  storage_detail::PersistDataDir();
   return aside;
 }
 
@@ -170,8 +179,6 @@ namespace {
 struct PrefsState {
   bool loaded = false;
   bool unreadable = false;  // the file exists but cannot be read: it is never written over
-  bool dirty = false;       // changed since the last successful write
-  int held = 0;             // HoldWrites depth: changes are written when it returns to 0
   nlohmann::json data = {
       {"int", nlohmann::json::object()}, {"float", nlohmann::json::object()}, {"string", nlohmann::json::object()}};
 };
@@ -204,6 +211,10 @@ void EnsureLoaded() {
   if (s.loaded) return;
   s.loaded = true;
   std::filesystem::path file = PrefsFile();
+  if (const nlohmann::json* pending = WriteQueue::Find(file)) {  // written by this store, not yet on disk
+    s.data = *pending;
+    return;
+  }
   switch (ProbeFile(file)) {
     case FileProbe::Missing:
       return;
@@ -262,19 +273,13 @@ void EnsureLoaded() {
   }
 }
 
-void Write() {
+// A change: the whole store goes to the write queue (written at the frame's end).
+void Changed() {
   if (P().unreadable) {
     Log::Error(PrefsFile().string() + ": preferences not written, since the file cannot be read");
     return;
   }
-  // A failed write leaves the store dirty, so the next write point tries again.
-  if (AtomicWriteFile(PrefsFile(), DumpJson(P().data, 2))) P().dirty = false;
-}
-
-// A change: written at once, or when the outermost hold ends.
-void Changed() {
-  P().dirty = true;
-  if (P().held == 0) Write();
+  WriteQueue::Put(PrefsFile(), P().data, 2);
 }
 
 template <class T>
@@ -325,48 +330,16 @@ void Prefs::DeleteAll() {
   P().unreadable = unreadable;
   Changed();
 }
-void Prefs::Save() {
-  if (P().loaded && P().dirty) Write();
-}
-void Prefs::HoldWrites() { ++P().held; }
-void Prefs::ReleaseWrites() {
-  if (P().held > 0 && --P().held == 0) Save();
-}
-void Prefs::Reload() {
-  int held = P().held;  // holds stay balanced across a reload
-  P() = PrefsState{};
-  P().held = held;
-}
+void Prefs::Save() { WriteQueue::Flush(PrefsFile()); }
+void Prefs::Reload() { P() = PrefsState{}; }
 
 // ---------------------------------------------------------------- SaveStore
-
-namespace {
-// Saves made inside a hold: the whole content each file is to hold, in the order first changed.
-struct Pending {
-  std::filesystem::path path;
-  nlohmann::json object;
-};
-struct SaveHold {
-  int held = 0;
-  std::vector<Pending> files;
-  std::function<void(const std::string&)> failed;
-};
-SaveHold& H() {
-  static SaveHold h;
-  return h;
-}
-Pending* PendingFor(const std::filesystem::path& path) {
-  for (auto& p : H().files)
-    if (p.path == path) return &p;
-  return nullptr;
-}
-}  // namespace
 
 std::filesystem::path SaveStore::PathOf(const std::string& file) { return DataDir::Get() / file; }
 
 bool SaveStore::FileExists(const std::string& file) {
   if (!SafeFileName(file)) return false;
-  if (PendingFor(PathOf(file))) return true;
+  if (WriteQueue::IsPending(PathOf(file))) return true;
   std::error_code ec;
   return std::filesystem::is_regular_file(PathOf(file), ec);
 }
@@ -418,23 +391,7 @@ FileRead ReadSaveFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-void SaveStore::HoldWrites() { ++H().held; }
-void SaveStore::ReleaseWrites() {
-  if (H().held > 0 && --H().held == 0) Flush();
-}
-bool SaveStore::Held() { return H().held > 0; }
-bool SaveStore::Flush() {
-  std::vector<Pending> failed;
-  for (auto& p : H().files)
-    if (!AtomicWriteFile(p.path, DumpJson(p.object, 1))) failed.push_back(std::move(p));
-  H().files = std::move(failed);
-  if (H().failed)
-    for (auto& p : std::vector<Pending>(H().files)) H().failed(p.path.filename().string());
-  return H().files.empty();
-}
-void SaveStore::SetHeldWriteFailedHook(std::function<void(const std::string& file)> hook) {
-  H().failed = std::move(hook);
-}
+bool SaveStore::Flush() { return WriteQueue::Flush(); }
 
 bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const std::string& file) {
   if (!SafeFileName(file)) {
@@ -442,12 +399,10 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
     return false;
   }
   auto path = PathOf(file);
-  if (Pending* p = PendingFor(path)) {
-    if (auto it = p->object.find(key); it == p->object.end() || *it != value) p->object[key] = value;
-    if (H().held > 0) return true;
-    // Outside a hold a file left pending by a failed write is written now, with this change.
-    if (!AtomicWriteFile(path, DumpJson(p->object, 1))) return false;
-    std::erase_if(H().files, [&](const Pending& q) { return q.path == path; });
+  // A record that is already stored as it stands is not written again (each write is fsync'd).
+  if (const nlohmann::json* pending = WriteQueue::Find(path)) {
+    if (auto it = pending->find(key); it != pending->end() && *it == value) return true;
+    (*WriteQueue::Edit(path))[key] = value;
     return true;
   }
   FileRead r = ReadSaveFile(path);
@@ -456,23 +411,19 @@ bool SaveStore::Save(const std::string& key, const nlohmann::json& value, const 
     return false;
   }
   nlohmann::json j = r.status == Status::Ok ? std::move(r.object) : nlohmann::json::object();
-  // A record that is already stored as it stands is not written again (each write is fsync'd).
   if (auto it = j.find(key); it != j.end() && *it == value) return true;
   j[key] = value;
-  if (H().held > 0) {
-    H().files.push_back({path, std::move(j)});
-    return true;
-  }
-  return AtomicWriteFile(path, DumpJson(j, 1));
+  WriteQueue::Put(path, std::move(j), 1);
+  return true;
 }
 
 SaveStore::ReadResult SaveStore::Read(const std::string& key, const std::string& file) {
   ReadResult out;
   if (!SafeFileName(file)) return out;
   auto path = PathOf(file);
-  if (Pending* p = PendingFor(path)) {
-    auto it = p->object.find(key);
-    if (it == p->object.end()) {
+  if (const nlohmann::json* p = WriteQueue::Find(path)) {
+    auto it = p->find(key);
+    if (it == p->end()) {
       out.status = Status::NoKey;
     } else {
       out.status = Status::Ok;

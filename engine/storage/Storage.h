@@ -2,13 +2,13 @@
 // key) and the save store (whole records as values under keys in named files).
 //
 // Data folder: --data-dir, else $PINWOOD_DATA_DIR, else $XDG_DATA_HOME/pinwood, else
-// ~/.local/share/pinwood. Every write is atomic: a temporary file beside the target is
-// written, flushed and renamed over it. A file whose content is damaged (bad JSON, wrong
-// shape) is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and
-// treated as missing, so one damaged file never takes the others with it. A file that exists
-// but cannot be opened or read (no permission, a folder or a pipe in its place, an I/O error)
-// is not damaged: it is reported and left where it is, and it is never written over.
-// In the web build the folder (/data) is kept in the browser's IndexedDB: each write is
+// ~/.local/share/pinwood. Both stores save through the write queue (WriteQueue.h): a change is
+// read back at once and written at the frame's end, once per changed file. Every write is
+// atomic: a temporary file beside the target is written, flushed and renamed over it. A file whose content is damaged
+// (bad JSON, wrong shape) is reported, moved aside as NAME.damaged-YYYYMMDD-HHMMSS (kept, never deleted) and treated as
+// missing, so one damaged file never takes the others with it. A file that exists but cannot be opened or read (no
+// permission, a folder or a pipe in its place, an I/O error) is not damaged: it is reported and left where it is, and
+// it is never written over. In the web build the folder (/data) is kept in the browser's IndexedDB: each write is
 // copied back there.
 //
 // Preference file: prefs.json, {"int": {KEY: 1}, "float": {KEY: 0.7}, "string": {KEY: "4,4"}}.
@@ -16,7 +16,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -42,21 +41,17 @@ class Prefs {
   static int GetInt(const std::string& key, int def = 0);
   static float GetFloat(const std::string& key, float def = 0);
   static std::string GetString(const std::string& key, const std::string& def = "");
-  // Setters write the file at once when they change something (inside HoldWrites, when the
-  // hold ends).
+  // A setter that changes something queues the file; one that changes nothing writes nothing.
   static void SetInt(const std::string& key, int v);
   static void SetFloat(const std::string& key, float v);
   static void SetString(const std::string& key, const std::string& v);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
-  // Writes the store if anything changed since the last write (setters already do).
+  // Writes the store now if a change is pending (the player's own choice that must not wait
+  // for the frame's end).
   static void Save();
-  // Between HoldWrites and ReleaseWrites (nested) changes are kept in memory and written once
-  // when the outermost hold ends: a frame that sets several keys writes the file once. Save
-  // still writes at once.
-  static void HoldWrites();
-  static void ReleaseWrites();
-  // Drops the in-memory copy; the next access reads the file again (tests, folder change).
+  // Drops the in-memory copy; the next access reads the file again, or its pending content
+  // (tests, folder change).
   static void Reload();
 };
 
@@ -76,23 +71,14 @@ class SaveStore {
   static bool FileExists(const std::string& file);
   // The value under `key` in `file`, with what happened when the file was read.
   static ReadResult Read(const std::string& key, const std::string& file);
-  // Writes `value` under `key` in `file`, keeping the file's other keys. Refused (false) when
-  // the file exists but cannot be read, since writing would replace what it holds. A value
-  // already stored there unchanged is not written again. Inside HoldWrites the new content is
-  // kept in memory (true: accepted) and written when the outermost hold ends.
+  // Puts `value` under `key` in `file`, keeping the file's other keys; the file is written at
+  // the frame's end (true: accepted; reads see it at once). How that write went is told by the
+  // write queue's outcome hook. Refused (false) when the file exists but cannot be read, since
+  // writing would replace what it holds: nothing is queued then. A value already stored there
+  // unchanged is not written again.
   static bool Save(const std::string& key, const nlohmann::json& value, const std::string& file);
-  // Between HoldWrites and ReleaseWrites (nested) saves are kept in memory, one pending content
-  // per file, and each changed file is written once when the outermost hold ends; reads see
-  // the pending content. A file whose write fails stays pending and is tried again when the
-  // next hold ends (or at Flush).
-  static void HoldWrites();
-  static void ReleaseWrites();
-  // Writes every pending file now (hold or not). False when a write failed.
+  // Writes every pending file now. False when a write failed.
   static bool Flush();
-  // Told of each held file whose write failed when its hold ended (the save had returned true);
-  // Flush tries it again.
-  static void SetHeldWriteFailedHook(std::function<void(const std::string& file)> hook);
-  static bool Held();
   // The value under `key`, or nothing (missing file, missing key, an unreadable file, or a
   // damaged file, which is then reported and moved aside).
   static std::optional<nlohmann::json> Load(const std::string& key, const std::string& file);

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/core/Memory.h"
+
 namespace game::synth {
 
 namespace {
@@ -573,6 +575,9 @@ struct SongRenderer::Work {
     reverb->Process(room.data(), m);
     for (size_t i = 0; i < m; ++i) dry[i] += room[i];
     // Everything past one pass folds back onto the start: the loop's steady state.
+    for (long g = at; g < std::min(end, loopLen); g = (g | (kBlock - 1)) + 1)
+      if (Buffer& block = out[static_cast<size_t>(g >> kBlockBits)]; block.empty())
+        block.assign(static_cast<size_t>(std::min(kBlock, loopLen - (g & ~(kBlock - 1)))), 0.0f);
     for (size_t i = 0; i < m; ++i) {
       const long g = at + static_cast<long>(i);
       if (g < loopLen)
@@ -613,9 +618,9 @@ struct SongRenderer::Work {
         echoer = std::make_unique<engine::synth::Echo>(rate, static_cast<float>(song->echoSteps * stepSec),
                                                        song->echoFeedback, 2800.0f);
         reverb = std::make_unique<engine::synth::Reverb>(rate, song->roomSize, 3500.0f);
+        // Each block is made when the mixing reaches it, so the loop grows with the work done.
         out.clear();
-        for (long b = 0; b < loopLen; b += kBlock)
-          out.emplace_back(static_cast<size_t>(std::min(kBlock, loopLen - b)), 0.0f);
+        out.resize(static_cast<size_t>((loopLen + kBlock - 1) / kBlock));
         NextStage(Stage::Mix);
         return;
       case Stage::Mix:
@@ -637,6 +642,7 @@ struct SongRenderer::Work {
         std::vector<Note>().swap(notes);
         std::vector<size_t>().swap(byStart);
         sounding.clear();
+        engine::ReturnFreedMemory();  // the notes, a few MB of small blocks
         peak = 0;
         NextStage(ceiling > 0 ? Stage::Peak : Stage::Done);
         return;

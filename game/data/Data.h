@@ -6,13 +6,15 @@
 // disk into the game's range, and `OnLoaded` to restore what the record owns elsewhere.
 //
 // Reading a save file:
-// - missing (or without the record): the first-run defaults (`Init`), written at once;
+// - missing (or without the record): the first-run defaults (`Init`), saved at once;
 // - damaged content (bad JSON, a value that is not a record): reported and moved aside by the
 //   store, then as missing, so one damaged file never stops the game and the copy is kept;
 // - exists but cannot be read (no permission, a folder or a pipe in its place): reported and
 //   left in place; the record runs on its defaults in memory and is never written this run.
 //
-// A save that fails keeps the record's state in memory and marks it unsaved; see SaveHealth.
+// A save goes to the store's write queue, which writes the file at the frame's end. A write
+// that fails, or a save the store refuses, keeps the record's state in memory and marks its
+// file unsaved; see SaveHealth.
 #pragma once
 
 #include <map>
@@ -71,13 +73,13 @@ class Data {
  public:
   virtual ~Data() = default;
 
-  // Writes this instance to its file; on a missing file an instance that holds no record yet
-  // runs Init first. A failed write leaves the record marked unsaved (retried later).
+  // Saves this instance to its file; on a missing file an instance that holds no record yet
+  // runs Init first. A failed write leaves the file marked unsaved (retried later).
   virtual void Save() { SaveNow(); }
-  // Save, telling whether the file now holds this instance.
+  // Save, telling whether the store took this instance (it is written at the frame's end).
   bool SaveNow() {
     if (unreadable_) {
-      SaveHealth::HeldBack(Key());
+      SaveHealth::HeldBack(FileName());
       return false;
     }
     if (!holdsRecord_ && !data_detail::FileExists(FileName())) Init();
@@ -103,7 +105,7 @@ class Data {
       case data_detail::ReadResult::Unreadable:
         out->Init();
         out->unreadable_ = true;
-        SaveHealth::HeldBack(Key());
+        SaveHealth::HeldBack(FileName());
         break;
       case data_detail::ReadResult::Missing:
       case data_detail::ReadResult::Damaged: {
@@ -141,12 +143,11 @@ class Data {
   bool unreadable() const { return unreadable_; }
 
  private:
-  void ReportSave(bool ok) {
-    if (ok) {
-      SaveHealth::Saved(Key());
-      return;
-    }
-    SaveHealth::Failed(Key(), [] {
+  // A save the store took is written at the frame's end, and the write queue tells SaveHealth
+  // how that went; one it refused is marked unsaved here and tried again.
+  void ReportSave(bool accepted) {
+    if (accepted) return;
+    SaveHealth::Failed(FileName(), [] {
       T* shared = GameData::Find<T>();
       return !shared || shared->SaveNow();
     });

@@ -240,11 +240,10 @@ bool SaveList() {
     SaveHealth::HeldBack(kFile);
     return false;
   }
+  // A list the store took is written at the frame's end (the write queue tells SaveHealth how
+  // that went); one it refused is marked unsaved here and tried again.
   bool ok = engine::SaveStore::Save(kKey, ListToJson(GameTimer::ALL_TIMER), kFile);
-  if (ok)
-    SaveHealth::Saved(kFile);
-  else
-    SaveHealth::Failed(kFile, [] { return SaveList(); });
+  if (!ok) SaveHealth::Failed(kFile, [] { return SaveList(); });
   return ok;
 }
 

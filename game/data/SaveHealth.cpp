@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/storage/WriteQueue.h"
 
 namespace game {
 
@@ -50,6 +51,16 @@ void SaveHealth::Failed(const std::string& key, std::function<bool()> retry) {
     engine::Log::Error("[Save] " + key + " could not be saved; the game keeps it and tries again");
   s.unsaved[key] = std::move(retry);
   Tell();
+}
+
+void SaveHealth::Watch() {
+  engine::WriteQueue::SetOutcomeHook([](const std::filesystem::path& file, bool written) {
+    const std::string key = file.filename().string();
+    if (written)
+      Saved(key);
+    else
+      Failed(key, [file] { return engine::WriteQueue::Flush(file); });
+  });
 }
 
 void SaveHealth::HeldBack(const std::string& key) {

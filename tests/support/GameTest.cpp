@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Resources.h"
 #include "game/app/GameReset.h"
+#include "game/data/SaveHealth.h"
 
 namespace testsupport {
 
@@ -20,6 +21,7 @@ void GameTest::SetUp() {
   setenv("PINWOOD_REGION", "United States", 1);
   EngineTest::SetUp();
   game::ResetGameState();
+  game::SaveHealth::Watch();  // as the program does at start
   UseContent(RealContent());
 }
 

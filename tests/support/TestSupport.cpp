@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 
 namespace testsupport {
 
@@ -72,6 +73,7 @@ std::string TempDir::Read(const std::string& rel) const {
 
 void EngineTest::SetUp() {
   engine::Runtime::ResetAll();
+  engine::WriteQueue::SetOutcomeHook(nullptr);
   engine::DataDir::Set(data_.path());
   std::filesystem::create_directories(content_.path() / "scenes");
   std::filesystem::create_directories(content_.path() / "resources");
@@ -83,6 +85,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   engine::Runtime::ResetAll();
+  engine::WriteQueue::SetOutcomeHook(nullptr);
   engine::DataDir::Reset();
   engine::Resources::SetContentDir(std::filesystem::path(PINWOOD_SOURCE_DIR) / "content");
 }

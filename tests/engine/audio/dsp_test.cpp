@@ -113,6 +113,49 @@ TEST(SynthLimiter, NeverExceedsTheCeilingLeavesQuietPartsAndWrapsAroundALoop) {
   EXPECT_LT(std::fabs(loop[5]), std::fabs(b[5]) * 0.9f);
 }
 
+// The limiter keeps its gain curve only around peaks; the samples are those of the whole curve
+// computed pass by pass (written out here), bit for bit, wherever the peaks fall: at the ends
+// (the loop wraps), at the edges of the curve's 4096-sample pieces, far apart.
+TEST(SynthLimiter, APartlyKeptGainCurveGivesTheSamplesOfTheWholeCurve) {
+  const float rate = 22050, ceiling = 0.7f, attack = 0.004f, release = 0.12f;
+  auto reference = [&](Buffer b, bool circular) {
+    const size_t n = b.size();
+    const float up = 1.0f / std::max(1.0f, attack * rate), rel = 1.0f / std::max(1.0f, release * rate);
+    Buffer g(n);
+    for (size_t i = 0; i < n; ++i) g[i] = std::fabs(b[i]) > ceiling ? ceiling / std::fabs(b[i]) : 1.0f;
+    float h = 1.0f;
+    for (int pass = 0; pass < (circular ? 2 : 1); ++pass)
+      for (size_t k = n; k-- > 0;) g[k] = h = std::min(g[k], h + up);
+    h = 1.0f;
+    for (int pass = 0; pass < (circular ? 2 : 1); ++pass)
+      for (size_t k = 0; k < n; ++k) g[k] = h = std::min(g[k], h + rel);
+    for (size_t i = 0; i < n; ++i) b[i] *= g[i];
+    return b;
+  };
+  Buffer quiet = SineBuffer(330, rate, 3.0f);
+  Scale(quiet, 0.4f);
+  const size_t n = quiet.size();
+  struct Case {
+    const char* what;
+    std::vector<size_t> peaks;
+    float level;  // of each peak
+  } cases[] = {{"no peak", {}, 0},
+               {"at both ends", {0, 1, n - 1}, 1.2f},
+               {"on a piece's first sample, barely over", {4096}, 0.705f},
+               {"on a piece's last sample", {3 * 4096 - 1}, 1.2f},
+               {"a ramp reaching back over a piece's start", {2 * 4096 + 30}, 1.2f},
+               {"far apart", {20000, 60000}, 1.5f}};
+  for (const auto& c : cases)
+    for (bool circular : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (circular ? ", a loop" : ""));
+      Buffer b = quiet;
+      for (size_t p : c.peaks) b[p] = p % 2 ? -c.level : c.level;
+      Buffer limited = b;
+      Limit(limited, rate, ceiling, attack, release, circular);
+      EXPECT_EQ(limited, reference(b, circular));
+    }
+}
+
 TEST(SynthRoom, ReverbAndEchoOfAnImpulseDecayAndStayFinite) {
   const float rate = 22050;
   for (float size : {0.0f, 0.5f, 1.0f}) {

@@ -514,6 +514,40 @@ TEST_F(RenderTest, IdleRastersAboveOneScreenAreLetGoLongestIdleFirst) {
   EXPECT_TRUE(Near(At(100, 100), 0, 255, 0)) << At(100, 100);
 }
 
+// A camera that settles on its view after the first frame leaves that frame's rasters behind
+// (a board of 5 MB at 1080x1920): a raster idle while its picture is drawn at another size goes
+// within a second; one whose picture is not drawn at all keeps the longer grace.
+TEST_F(RenderTest, ARasterLeftForAnotherSizeOfItsPictureIsLetGoSoon) {
+  MakeCamera(1);
+  WriteFile("red.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+            "<rect width='100' height='100' fill='#ff0000'/></svg>");
+  struct Case {
+    const char* what;
+    bool otherSize;  // drawn meanwhile at another size (else hidden)
+    int madeAgain;
+  } cases[] = {{"drawn at another size for a second", true, 1}, {"hidden for a second", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renderer2D::PurgeTextures();
+    auto* r = MakeSprite("red", Sprite::LoadAsset("red"), {0, 0}, Color::White());
+    Draw();
+    const int base = Renderer2D::rasterCount();
+    if (c.otherSize) {
+      r->transform()->SetLocalScale({1.6f, 1.6f, 1});
+      Draw();
+    }
+    r->gameObject()->SetActive(c.otherSize);
+    for (int i = 0; i < 60; ++i) Draw();
+    r->transform()->SetLocalScale({1, 1, 1});
+    r->gameObject()->SetActive(true);
+    Draw();
+    EXPECT_EQ(Renderer2D::rasterCount() - base, (c.otherSize ? 1 : 0) + c.madeAgain);
+    EXPECT_TRUE(Near(At(100, 100), 255, 0, 0)) << At(100, 100);
+    r->gameObject()->SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, PngWithMetaIsDrawnAtItsPixelsPerUnit) {
   MakeCamera(1);
   // 20 x 10 px, red left half, green right half; 10 px per unit: 2 x 1 units, pivot lower-left.

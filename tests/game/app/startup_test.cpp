@@ -349,7 +349,7 @@ TEST_F(Startup, SaveFailureIsToldOnceInThePlayersLanguage) {
     EXPECT_EQ(text->text(), "") << "told once";
 
     std::filesystem::remove_all(blocker);
-    for (int f = 0; f < 60 * 31 && SaveHealth::IsUnsaved("DataPlayer"); ++f) Frames(1);  // the back-off runs out
+    for (int f = 0; f < 60 * 31 && SaveHealth::IsUnsaved("DataPlayer.txt"); ++f) Frames(1);  // the back-off runs out
     std::ifstream in(dataDir / "DataPlayer.txt");
     nlohmann::json disk = nlohmann::json::parse(in)["DataPlayer"];
     EXPECT_EQ(disk["gold"], 16);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataPlayer.h"
@@ -51,7 +52,9 @@ class Progress : public shelltest::ShellTest {
       if (e.path().filename().string().find(".damaged") != std::string::npos) ++n;
     return n;
   }
+  // The run ends (its files written, as at shut-down) and a new one starts.
   void Restart() {
+    engine::WriteQueue::Flush();
     GameData::Clear();
     GameTimer::ResetAll();
   }
@@ -64,11 +67,13 @@ TEST_F(Progress, FailedSaveKeepsTheChangeAndIsRetried) {
   DataPlayer& p = GameData::GetData<DataPlayer>();
   BlockWrites("DataPlayer.txt");
   p.AddCoins(10);
+  Frames(1);  // written at the frame's end
   EXPECT_EQ(p.gold, 60);
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["gold"], 50) << "the old file is kept whole";
-  EXPECT_TRUE(SaveHealth::IsUnsaved("DataPlayer"));
+  EXPECT_TRUE(SaveHealth::IsUnsaved("DataPlayer.txt"));
   EXPECT_TRUE(SaveHealth::TakeNotice());
   p.SetLevel(4);  // still failing: no second notice
+  Frames(1);
   EXPECT_FALSE(SaveHealth::TakeNotice());
 
   // Back-off: 1 s, then 2 s while it keeps failing.
@@ -76,18 +81,20 @@ TEST_F(Progress, FailedSaveKeepsTheChangeAndIsRetried) {
   SaveHealth::Tick(0.2f);  // retried at 1.1 s, fails
   UnblockWrites("DataPlayer.txt");
   SaveHealth::Tick(1.5f);
-  EXPECT_TRUE(SaveHealth::IsUnsaved("DataPlayer")) << "the back-off doubled to 2 s";
+  EXPECT_TRUE(SaveHealth::IsUnsaved("DataPlayer.txt")) << "the back-off doubled to 2 s";
   SaveHealth::Tick(0.6f);
-  EXPECT_FALSE(SaveHealth::IsUnsaved("DataPlayer"));
+  EXPECT_FALSE(SaveHealth::IsUnsaved("DataPlayer.txt"));
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["gold"], 60);
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["level"], 4);
 
   // A new failure after recovery is told again; the next change saves everything.
   BlockWrites("DataPlayer.txt");
   p.AddTicket(2);
+  Frames(1);
   EXPECT_TRUE(SaveHealth::TakeNotice());
   UnblockWrites("DataPlayer.txt");
   p.AddCoins(1);
+  Frames(1);
   EXPECT_FALSE(SaveHealth::HasProblem());
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["tickets"], 2);
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["gold"], 61);
@@ -101,6 +108,7 @@ TEST_F(Progress, UnwritableFreshInstallKeepsItsChanges) {
   EXPECT_EQ(p.level, 1);
   p.AddCoins(30);
   p.SetLevel(2);
+  Frames(1);
   GameData::GetData<DataPlayer>().Load();  // start-up loads the profile again
   EXPECT_EQ(p.gold, 30);
   EXPECT_EQ(p.level, 2);
@@ -179,6 +187,7 @@ TEST_F(Progress, DailyTimerComesBackAfterTheTimerListIsLost) {
     MyTime* t = GameTimer::GetTime("KEY_DAILY");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->timeTarget, day + 86400);
+    Frames(1);
     EXPECT_EQ(OnDisk("Time.txt", "Time").size(), 1u) << "the timer is on disk again";
     Frames(1);
     EXPECT_EQ(iap.currClaimGold, 0) << "no refill before midnight";
@@ -280,6 +289,7 @@ TEST_F(Progress, CurrencyArithmeticSaturates) {
   p.AddReward({INT_MAX, 0, 0, 0, 5, 0});
   EXPECT_EQ(p.gold, INT_MAX);
   EXPECT_EQ(p.remainItemUndo(), INT_MAX);
+  Frames(1);
   EXPECT_EQ(OnDisk("DataPlayer.txt", "DataPlayer")["gold"], INT_MAX);
 }
 

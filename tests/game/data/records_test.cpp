@@ -1,4 +1,4 @@
-// Data records: first-run defaults on disk, shared instances, immediate saves, damaged files,
+// Data records: first-run defaults on disk, shared instances, saves at each change, damaged files,
 // the profile's operations, the reward table and the small records.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
 #include "engine/storage/Storage.h"
+#include "engine/storage/WriteQueue.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/DataLeaderBoard.h"
@@ -25,7 +26,9 @@ namespace {
 
 class Records : public shelltest::ShellTest {
  protected:
+  // The file as the frame's end leaves it (the saves of a frame are written then).
   nlohmann::json OnDisk(const std::string& file, const std::string& key) {
+    engine::Runtime::EndFrame();
     std::ifstream in(dataDir / file);
     EXPECT_TRUE(in.good()) << file;
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
@@ -39,8 +42,11 @@ class Records : public shelltest::ShellTest {
       if (e.path().filename().string().rfind(file + ".damaged", 0) == 0) ++n;
     return n;
   }
-  // A new run: records are read again from the files.
-  void Restart() { GameData::Clear(); }
+  // A new run: the old one wrote its files at shut-down, and records are read again from them.
+  void Restart() {
+    engine::WriteQueue::Flush();
+    GameData::Clear();
+  }
 };
 
 TEST_F(Records, FreshProfileHasDefaultsAndIsOnDisk) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Device.h"
+#include "engine/storage/WriteQueue.h"
 #include "game/core/GameAction.h"
 #include "game/data/DataIAP.h"
 #include "game/data/GameTimer.h"
@@ -25,8 +26,9 @@ class Timers : public shelltest::ShellTest {
     engine::Device::SetClockOverride(std::nullopt);
     shelltest::ShellTest::TearDown();
   }
-  // The keys of the timer list as it is on disk.
+  // The keys of the timer list as it is on disk once the frame's saves are written.
   std::vector<std::string> KeysOnDisk() {
+    engine::Runtime::EndFrame();
     std::ifstream in(dataDir / "Time.txt");
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     std::vector<std::string> out;
@@ -38,7 +40,9 @@ class Timers : public shelltest::ShellTest {
     engine::Device::SetClockOverride(now);
     GameTimer::SetUp();
   }
+  // A new run: the old one wrote its files at shut-down.
   void Restart() {
+    engine::WriteQueue::Flush();
     GameData::Clear();
     GameTimer::ResetAll();
   }
