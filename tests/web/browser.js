@@ -115,10 +115,18 @@ async function waitFrames(page, n, ms = 60000) {
 
 // Waits until `seconds` of game time have passed, and at least `minFrames` frames.
 async function waitGame(page, seconds, minFrames = 2) {
-  const [t, f] = await page.evaluate(() => [Module._pinwood_time(), Module._pinwood_frames()]);
-  await until(page, `${seconds} s of game time`,
-              ([t1, f1]) => Module._pinwood_time() >= t1 && Module._pinwood_frames() >= f1,
-              [t + seconds, f + minFrames], 120000);
+  const now = () => page.evaluate(() => [Module._pinwood_time(), Module._pinwood_frames()]);
+  const [t, f] = await now();
+  try {
+    await until(page, `${seconds} s of game time`,
+                ([t1, f1]) => Module._pinwood_time() >= t1 && Module._pinwood_frames() >= f1,
+                [t + seconds, f + minFrames], 120000);
+  } catch (e) {
+    // Where the game stood: a stopped clock and a stopped frame count tell different faults.
+    const [t2, f2] = await now().catch(() => [NaN, NaN]);
+    const errors = page.errors && page.errors.length ? `; page errors: ${page.errors.join(' | ')}` : '';
+    throw new Error(`${e.message} (game time ${t} -> ${t2}, frames ${f} -> ${f2})${errors}`);
+  }
 }
 
 async function tapWorld(page, p) {
