@@ -1363,8 +1363,11 @@ bool StepJob(RasterJob& j, double budgetMs) {
   }
   do {
     const double left = budgetMs - spent();
-    int rows = j.msPerRow > 0 ? static_cast<int>(left / j.msPerRow) : 32;
-    rows = std::clamp(rows, kMinBandRows, j.outH - j.done);
+    // The rows the time left allows: at least a band's worth, never past the last row (worked
+    // out in double: a budget of "all of it" over a fast row is past int's range).
+    const int remaining = j.outH - j.done;
+    const double want = j.msPerRow > 0 ? left / j.msPerRow : 32.0;
+    const int rows = static_cast<int>(std::min(std::max(want, double{kMinBandRows}), double(remaining)));
     const auto b0 = Clock::now();
     SDL_Surface* band = RasterBand(j.svg, j.declared, j.scale, j.outW, j.done, rows);
     SDL_Surface* rgba = band && band->format->format != SDL_PIXELFORMAT_RGBA32
