@@ -1494,8 +1494,13 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   const bool svg = IsSvg(file);
   if (RasterJob* job = FindJob(key)) {
     job->wanted = g_drawFrame;
-    // (A stand-in is not marked as used: it was drawn in the last frames, so it is kept.)
-    if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, nullptr)) return *standIn;
+    // The stand-in is in use while it stands in, so the idle rules keep it until the job is
+    // done (not in the job's first frame, where a use of it means a second element; see StepJobs).
+    std::string standInKey;
+    if (const Texture2D* standIn = NearestRaster(file, size.w, size.h, &standInKey)) {
+      if (job->created != g_drawFrame) MarkRasterUsed(standInKey, file);
+      return *standIn;
+    }
     // Needed now: the rest of it is made in this frame.
     StepJob(*job, 1e9);
     Texture2D t = FinishJob(*job);

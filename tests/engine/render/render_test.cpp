@@ -386,6 +386,32 @@ TEST_F(RenderTest, AGrowingPictureIsRasterisedInBandsOverFramesAsIfWhole) {
   EXPECT_EQ(Renderer2D::rasterCount(), before + 1);
 }
 
+// A raster made slowly (one band a frame, far more frames than a raster may stay idle) keeps its
+// stand-in for as long as it takes: the new size is never made whole in one frame.
+TEST_F(RenderTest, AStandInStaysWhileAGrowingPictureTakesManyFrames) {
+  StartRenderer(400, 400);
+  MakeCamera(2, {0, 0, 0, 1});
+  WriteFile("tall.svg",
+            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="150" height="150" viewBox="0 0 150 150">)svg"
+            R"svg(<circle cx="75" cy="75" r="70" fill="#c03020"/></svg>)svg");
+  auto sprite = Sprite::LoadAsset("tall");
+  auto* r = MakeSprite("tall", sprite, {0, 0}, Color::White());
+  Draw();
+  const int base = Renderer2D::rasterCount();
+  Renderer2D::SetRasterBudget(0);            // one band of 8 rows a frame
+  r->transform()->SetLocalScale({4, 4, 1});  // 600 rows: 75 frames
+  int frames = 0;
+  for (; frames < 300; ++frames) {
+    Draw();
+    if (Renderer2D::rastersUnderWay() == 0) break;
+    ASSERT_EQ(Renderer2D::rasterCount(), base) << "made whole at frame " << frames;
+  }
+  Renderer2D::SetRasterBudget(4);
+  EXPECT_GE(frames, 70);
+  Draw();
+  EXPECT_EQ(Renderer2D::rasterCount(), base + 1);
+}
+
 // A small picture of one opaque colour looks the same from its own small raster at any scale;
 // one with two colours, or with transparent parts, is rasterised at the drawn size.
 TEST_F(RenderTest, AOneColourPictureKeepsItsSmallRasterWhenStretched) {
