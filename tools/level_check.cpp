@@ -715,6 +715,12 @@ int Report(const Player& pl, const std::vector<Move>& moves, const Outcome& o) {
   return o.won ? 0 : 1;
 }
 
+// The line both kinds of playouts print (levels_table.py reads it).
+void PrintPlayouts(int n, int won, int stuck, long moves) {
+  std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
+              n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
+}
+
 // The share of random playouts (of the model) that end with no free hole: how punishing
 // careless play is. A playout picks any move of a screw that holds a plate into any hole it
 // fits; it ends won, stuck (no hole free for any screw), or after 400 moves.
@@ -738,8 +744,7 @@ void Playouts(const solver::Board& board, int n, unsigned seed) {
       ++moves;
     }
   }
-  std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
-              n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
+  PrintPlayouts(n, won, stuck, moves);
 }
 
 // The same playouts played in the real game (Player::Playout), with the same line.
@@ -757,8 +762,7 @@ void PhysicsPlayouts(Player& pl, int n, unsigned seed) {
     realOnly += r.realOnly;
     boardHad += r.boardHadMoves ? 1 : 0;
   }
-  std::printf("playouts: %d random, %d won, %d stuck with no free hole (%.0f%%), %.1f moves each\n", n, won, stuck,
-              n ? 100.0 * stuck / n : 0.0, n ? static_cast<double>(moves) / n : 0.0);
+  PrintPlayouts(n, won, stuck, moves);
   std::printf(
       "in the real game: %d ended on a move the controller refused; %d stuck where the board alone had a move; %d "
       "model moves the board did not allow, %d board moves the model did not offer\n",

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/App.h"
@@ -627,18 +628,6 @@ void PruneIdleFadedCopies() {
   for (SDL_Texture* t : idle) ForgetFadedCopy(t);
 }
 
-// SDL's software triangles sample their picture per pixel in generic code when they blend,
-// tint or convert (30-45 ns a pixel: a pulsing button of 600x180 pixels took 3.5 ms), but copy
-// texels straight when they do none of that. A scaled picture in one colour (`c.scaled`) is
-// therefore drawn in tiles: its triangles, untinted and unblended, into a scratch picture of
-// the pictures' format cleared to transparent, and that tile copied out one to one, tinted and
-// blended (an optimised blit; uncovered texels stay transparent). SDL truncates vertex positions
-// towards zero, then adds the viewport's offset: the vertices are moved by the command's
-// `origin` (whole pixels, at or left of every vertex that is not left of 0, so the truncation
-// is the same) and the tile is chosen by the viewport, so the triangles cover and sample the
-// same texels as on the output. Only the blend's rounding differs (SDL's blit against its
-// triangles: a few levels where pictures are half transparent). `region`: the part of the
-// output to draw. False when no scratch picture can be made.
 void FreeScratch() {
   if (g_scratch) SDL_DestroyTexture(g_scratch);
   g_scratch = nullptr;
@@ -659,6 +648,18 @@ bool Scratch(int w, int h) {
   return g_scratch != nullptr;
 }
 
+// SDL's software triangles sample their picture per pixel in generic code when they blend,
+// tint or convert (30-45 ns a pixel: a pulsing button of 600x180 pixels took 3.5 ms), but copy
+// texels straight when they do none of that. A scaled picture in one colour (`c.scaled`) is
+// therefore drawn in tiles: its triangles, untinted and unblended, into a scratch picture of
+// the pictures' format cleared to transparent, and that tile copied out one to one, tinted and
+// blended (an optimised blit; uncovered texels stay transparent). SDL truncates vertex positions
+// towards zero, then adds the viewport's offset: the vertices are moved by the command's
+// `origin` (whole pixels, at or left of every vertex that is not left of 0, so the truncation
+// is the same) and the tile is chosen by the viewport, so the triangles cover and sample the
+// same texels as on the output. Only the blend's rounding differs (SDL's blit against its
+// triangles: a few levels where pictures are half transparent). `region`: the part of the
+// output to draw. False when no scratch picture can be made.
 bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
   if (SDL_RectEmpty(&region)) return true;
   const int side = kScratchSide;
@@ -1394,25 +1395,31 @@ bool StepJob(RasterJob& j, double budgetMs) {
   return j.done >= j.outH;
 }
 
-// Turns a complete job into its texture (as TextureFor would have made it).
-Texture2D FinishJob(RasterJob& j) {
-  SDL_Surface* surf = j.surf;
-  j.surf = nullptr;
+// The texture of raster `key` of `file` made from `surf` (freed here; null: it could not be
+// rasterised, and a placeholder stands in), over its backdrop when it has one; kept in the cache.
+Texture2D StoreRaster(const std::string& key, const std::string& file, SDL_Surface* surf, bool grey,
+                      const std::string& backdrop, float backdropScale) {
   if (!surf) {
-    if (g_reported.insert(j.file).second)
-      Log::Error(j.file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
+    if (g_reported.insert(file).second)
+      Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
     Texture2D t = Placeholder();
-    g_textures[j.key] = t;
+    g_textures[key] = t;
     return t;
   }
-  if (!j.backdrop.empty()) surf = OverBackdrop(surf, j.backdrop, j.backdropScale);
+  if (!backdrop.empty()) surf = OverBackdrop(surf, backdrop, backdropScale);
   ++g_rasters;
   bool solid = false;
-  Texture2D t = MakeTexture(surf, false, &solid);
+  Texture2D t = MakeTexture(surf, grey, &solid);
   SDL_FreeSurface(surf);
   if (!t.tex && !solid) t = Placeholder();
-  g_textures[j.key] = t;
+  g_textures[key] = t;
   return t;
+}
+
+// Turns a complete job into its texture (as TextureFor would have made it).
+Texture2D FinishJob(RasterJob& j) {
+  SDL_Surface* surf = std::exchange(j.surf, nullptr);
+  return StoreRaster(j.key, j.file, surf, false, j.backdrop, j.backdropScale);
 }
 
 // The raster of `file` (not grey) nearest in size to w x h that exists now, preferring larger ones.
@@ -1525,22 +1532,7 @@ Texture2D Renderer2D::TextureFor(const Sprite* sprite, float scale, bool grey) {
   }
 
   // The grey copy is made once from the colour raster of the same size.
-  SDL_Surface* surf = Raster(file, size.w, size.h);
-  if (!surf) {
-    if (g_reported.insert(file).second)
-      Log::Error(file + ": cannot be drawn (" + IMG_GetError() + "); a placeholder stands in");
-    Texture2D t = Placeholder();
-    g_textures[key] = t;
-    return t;
-  }
-  if (!sprite->backdropFile().empty()) surf = OverBackdrop(surf, sprite->backdropFile(), sprite->backdropScale());
-  ++g_rasters;
-  bool solid = false;
-  Texture2D t = MakeTexture(surf, grey, &solid);
-  SDL_FreeSurface(surf);
-  if (!t.tex && !solid) t = Placeholder();
-  g_textures[key] = t;
-  return t;
+  return StoreRaster(key, file, Raster(file, size.w, size.h), grey, sprite->backdropFile(), sprite->backdropScale());
 }
 
 int Renderer2D::rastersUnderWay() { return static_cast<int>(g_jobs.size()); }
