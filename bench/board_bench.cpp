@@ -40,7 +40,8 @@ double ThreadMs() {
 }
 
 // Loads a stage scene and starts its board; `ms` gets the processor time from the scene's build to the
-// board being ready (reading the file and resetting the runtime are not counted). With
+// board being ready (resetting the runtime, reading the file and reading the HUD's template,
+// which the game's scene loader does in frames of their own before, are not counted). With
 // `keepTemplates` the templates read for earlier scenes stay loaded, as when a player goes from
 // stage to stage; otherwise everything is reset, as for the first stage of a session.
 game::GameController* StartScene(const game::StageFile& stage, double* ms = nullptr, bool keepTemplates = false) {
@@ -133,7 +134,8 @@ BENCHMARK(BM_StageSetUp)->Unit(benchmark::kMillisecond);
 
 // Set-up of every shipped stage ("LEVEL.STAGE.json"), the first time it is played in a process:
 // the shape caches are emptied before each one. Argument 1: the templates (plates, screws, the
-// HUD) are already loaded, as from the second stage of a session on; 0: they are read too.
+// HUD) are already loaded, as from the second stage of a session on; 0: everything is reset
+// and they are read too (the HUD's ahead of the set-up, as the scene loader reads it).
 // Reports the slowest stage and the median.
 void BM_EveryStageSetUp(benchmark::State& state) {
   const bool keepTemplates = state.range(0) == 1;

@@ -273,13 +273,21 @@ void EnsureLoaded() {
   }
 }
 
-// A change: the whole store goes to the write queue (written at the frame's end).
-void Changed() {
-  if (P().unreadable) {
+// A change, made to the store and to its pending copy in the write queue (written at the
+// frame's end). Only the first change after a write hands the queue a whole copy; later ones
+// edit that copy in place, so a setter costs what it changes.
+template <class Edit>
+void Change(Edit edit) {
+  auto& s = P();
+  edit(s.data);
+  if (s.unreadable) {
     Log::Error(PrefsFile().string() + ": preferences not written, since the file cannot be read");
     return;
   }
-  WriteQueue::Put(PrefsFile(), P().data, 2);
+  if (nlohmann::json* pending = WriteQueue::Edit(PrefsFile()))
+    edit(*pending);
+  else
+    WriteQueue::Put(PrefsFile(), s.data, 2);
 }
 
 template <class T>
@@ -295,10 +303,13 @@ void Set(const char* type, const std::string& key, T v) {
   auto& d = P().data;
   bool same = d[type].contains(key) && d[type][key] == nlohmann::json(v);
   for (const char* other : {"int", "float", "string"})
-    if (std::string(other) != type && d[other].erase(key)) same = false;
+    if (std::string(other) != type && d[other].contains(key)) same = false;
   if (same) return;  // nothing to write
-  d[type][key] = v;
-  Changed();
+  Change([&](nlohmann::json& doc) {
+    for (const char* other : {"int", "float", "string"})
+      if (std::string(other) != type) doc[other].erase(key);
+    doc[type][key] = v;
+  });
 }
 }  // namespace
 
@@ -319,8 +330,11 @@ void Prefs::SetString(const std::string& key, const std::string& v) { Set("strin
 void Prefs::DeleteKey(const std::string& key) {
   EnsureLoaded();
   bool had = false;
-  for (const char* t : {"int", "float", "string"}) had = P().data[t].erase(key) > 0 || had;
-  if (had) Changed();
+  for (const char* t : {"int", "float", "string"}) had = had || P().data[t].contains(key);
+  if (!had) return;
+  Change([&](nlohmann::json& doc) {
+    for (const char* t : {"int", "float", "string"}) doc[t].erase(key);
+  });
 }
 void Prefs::DeleteAll() {
   EnsureLoaded();
@@ -328,7 +342,8 @@ void Prefs::DeleteAll() {
   P() = PrefsState{};
   P().loaded = true;
   P().unreadable = unreadable;
-  Changed();
+  const nlohmann::json empty = P().data;
+  Change([&](nlohmann::json& doc) { doc = empty; });
 }
 void Prefs::Save() { WriteQueue::Flush(PrefsFile()); }
 void Prefs::Reload() { P() = PrefsState{}; }

@@ -62,6 +62,7 @@ class AppBoardShell final : public BoardShell {
     gc.screenGamePlay = hud;
     if (hud) hud->Init();
   }
+  void ReadHudAhead() override { MenuBase::ReadPanelAhead(ScreenGamePlay::kTypeName); }
   void SetHudAnim(GameController& gc, bool active) override {
     if (gc.screenGamePlay) gc.screenGamePlay->SetAnim(active);
   }

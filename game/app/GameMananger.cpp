@@ -18,6 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/Storage.h"
 #include "engine/ui/UI.h"
+#include "game/board/BoardShell.h"
 #include "game/board/GameController.h"
 #include "game/board/TutorialCtrl.h"
 #include "game/core/GameAction.h"
@@ -227,21 +228,26 @@ bool GameMananger::LevelShipped(int lv, int index) {
 void GameMananger::LoadLevel(int lv, int index) {
   if (!LevelShipped(lv, index)) return;
   GameAction::ActionStartScenePlay.Invoke();
-  LoadScence(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
+  StartLoad(
+      LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); }, kOverlay, true);
 }
 
 void GameMananger::LoadLevelBlank(int lv, int index) {
   if (!LevelShipped(lv, index)) return;
   GameAction::ActionStartScenePlay.Invoke();
-  LoadScenceBlank(LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); });
+  StartLoad(
+      LevelSceneName(lv, index), [this, lv, index] { InitLevelAfterLoad(lv, index); }, kBlank, true);
 }
 
 void GameMananger::LoadLevelNow(int lv, int index) {
   if (!LevelShipped(lv, index)) return;
-  LoadScenceNow(LevelSceneName(lv, index), [this, lv, index] {
-    GameAction::ActionStartScenePlay.Invoke();
-    InitLevelAfterLoad(lv, index);
-  });
+  StartLoad(
+      LevelSceneName(lv, index),
+      [this, lv, index] {
+        GameAction::ActionStartScenePlay.Invoke();
+        InitLevelAfterLoad(lv, index);
+      },
+      kNow, true);
 }
 
 void GameMananger::InitLevelAfterLoad(int lv, int index) {
@@ -330,26 +336,23 @@ void GameMananger::OpenAll() {
 // ---------------------------------------------------------------- loaders
 
 void GameMananger::LoadScence(const std::string& name, std::function<void()> actionDoneLoad) {
-  auto st = std::make_shared<SceneLoadState>();
-  st->name = name;
-  st->actionDoneLoad = std::move(actionDoneLoad);
-  st->kind = kOverlay;
-  BeginLoad(st);
+  StartLoad(name, std::move(actionDoneLoad), kOverlay, false);
 }
 
 void GameMananger::LoadScenceBlank(const std::string& name, std::function<void()> actionDoneLoad) {
-  auto st = std::make_shared<SceneLoadState>();
-  st->name = name;
-  st->actionDoneLoad = std::move(actionDoneLoad);
-  st->kind = kBlank;
-  BeginLoad(st);
+  StartLoad(name, std::move(actionDoneLoad), kBlank, false);
 }
 
 void GameMananger::LoadScenceNow(const std::string& name, std::function<void()> actionDoneLoad) {
+  StartLoad(name, std::move(actionDoneLoad), kNow, false);
+}
+
+void GameMananger::StartLoad(const std::string& name, std::function<void()> actionDoneLoad, int kind, bool stage) {
   auto st = std::make_shared<SceneLoadState>();
   st->name = name;
   st->actionDoneLoad = std::move(actionDoneLoad);
-  st->kind = kNow;
+  st->kind = kind;
+  st->stage = stage;
   BeginLoad(st);
 }
 
@@ -395,6 +398,8 @@ void GameMananger::BeginLoad(std::shared_ptr<SceneLoadState> st) {
 }
 
 void GameMananger::StepStartDelay(std::shared_ptr<SceneLoadState> st) {
+  // The stage's set-up then only copies the HUD; the first stage of a run would read it there.
+  if (std::exchange(st->stage, false)) BoardShell::Installed().ReadHudAhead();
   st->delayTime -= engine::Time::deltaTime;
   if (st->delayTime > 0) return;
   engine::Log::Info("Load Sence : " + st->name);

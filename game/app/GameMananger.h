@@ -39,7 +39,8 @@ struct SceneLoadState {
   float speed = 0;
   engine::Ref<engine::Animator> anim;  // the loading overlay's, which a scene change may take
   float t = 0;
-  int kind = 0;  // 0 LoadScence, 1 LoadScenceBlank, 2 LoadScenceNow
+  int kind = 0;        // 0 LoadScence, 1 LoadScenceBlank, 2 LoadScenceNow
+  bool stage = false;  // a stage: the HUD's template is read in the first frame of the delay
 };
 
 class GameMananger : public engine::Component {
@@ -113,6 +114,7 @@ class GameMananger : public engine::Component {
   std::mt19937 rng{std::random_device{}()};
 
  private:
+  void StartLoad(const std::string& name, std::function<void()> actionDoneLoad, int kind, bool stage);
   void BeginLoad(std::shared_ptr<SceneLoadState> st);
   void SetStep(const char* name, std::function<void()> step);
   void StepStartDelay(std::shared_ptr<SceneLoadState> st);

@@ -34,6 +34,9 @@ class BoardShell {
 
   // The HUD of `gc` (its screenGamePlay) and the board's popups.
   virtual void ShowHud(GameController& gc) = 0;
+  // Reads the HUD's template ahead of a stage's set-up (the scene loader does it while its
+  // overlay shows), so that ShowHud only copies it.
+  virtual void ReadHudAhead() {}
   virtual void SetHudAnim(GameController& gc, bool active) = 0;
   virtual void SetHudTimer(GameController& gc, const std::string& text) = 0;
   virtual void SetWarringShown(GameController& gc, bool shown) = 0;

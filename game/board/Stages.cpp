@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
+#include "game/board/BoardShell.h"
 #include "game/board/GameController.h"
 #include "game/core/GameAction.h"
 #include "game/data/Data.h"
@@ -50,6 +51,9 @@ GameController* SetUpStage(const StageFile& stage, const StageSetUp& how, std::s
     if (error) *error = "stage " + stage.name + ": cannot read " + stage.path.string();
     return nullptr;
   }
+  // The game's scene loader reads the HUD's template in a frame of its own before the stage
+  // is built (see GameMananger), so a first set-up in a run does not read it either.
+  BoardShell::Installed().ReadHudAhead();
   if (how.onBuild) how.onBuild();
   engine::SceneManager::Activate(engine::SceneBuilder::BuildScene(stage.name, j, stage.path.string()));
   auto* gc = engine::FindObjectOfType<GameController>();

@@ -31,7 +31,8 @@ struct StageSetUp {
   // Frames run after the board is ready (1/60 s each).
   int frames = 0;
   // Called just before the scene is built and just after the board is ready: the bounds of
-  // what a set-up costs (reading the file and resetting are outside them).
+  // what a set-up costs (resetting, reading the file and reading the HUD's template ahead, as
+  // the game's scene loader does in the frames before, are outside them).
   std::function<void()> onBuild, onReady;
 };
 

@@ -106,6 +106,10 @@ Panel* MenuBase::GetPanel(const std::string& className) {
   return panel;
 }
 
+void MenuBase::ReadPanelAhead(const std::string& className) {
+  engine::Resources::Load(std::string(kPanelsPath) + className);
+}
+
 Panel* MenuBase::Show(const std::string& className, std::any data, ShowType showType) {
   Panel* panel = GetPanel(className);
   if (!panel) return nullptr;

@@ -53,7 +53,8 @@ class MenuBase : public engine::Component {
 
   void Fields(engine::FieldIO& f) override;
 
-  std::string PrefabResourcesPath = "Prefabs/UI/Panels/";
+  static constexpr const char* kPanelsPath = "Prefabs/UI/Panels/";
+  std::string PrefabResourcesPath = kPanelsPath;
   std::vector<engine::Ref<Panel>> panels;
   std::vector<engine::Ref<Panel>> activing;  // back = top
 
@@ -68,6 +69,9 @@ class MenuBase : public engine::Component {
   Panel* GetPanelByName(const std::string& className) const;
   bool GetActivingPanelByName(const std::string& className) const;
   Panel* GetPanel(const std::string& className);
+  // Reads the template of a panel kept under the default PrefabResourcesPath (a scene load does
+  // it while its overlay shows), so that the first GetPanel of it in the scene only copies it.
+  static void ReadPanelAhead(const std::string& className);
   // Shows the panel of that class; hands back the panel shown (or already shown), or null.
   Panel* Show(const std::string& className, std::any data = {}, ShowType showType = ShowType::NotHide);
   void Hide(const std::string& className, std::any data = {});
