@@ -50,7 +50,10 @@ void Animator::Resolve() {
   resolvedStates_.clear();
   for (auto& l : layers_) l.state = -1;
   std::string who = "Animator on '" + (gameObject() ? ObjectPath(gameObject()) : std::string("?")) + "'";
-  std::vector<AnimatorState> all;
+  // The controller's states with this animator's own ones over them (by name), taken where they
+  // are: the inline clips are large.
+  std::vector<AnimatorState> cs;
+  std::vector<const AnimatorState*> all;
   if (!controller.empty()) {
     if (auto j = Resources::LoadJson(controller)) {
       std::string where = controller + ".json#";
@@ -58,26 +61,25 @@ void Animator::Resolve() {
         Log::Error(where + ": an animator controller is {\"states\": [...]}");
       } else {
         FieldIO r = FieldIO::Reader(*j, where);
-        std::vector<AnimatorState> cs;
         r("states", cs);
         std::string def;
         r("defaultState", def);
         if (defaultState.empty()) defaultState = def;
-        all = std::move(cs);
+        for (const AnimatorState& c : cs) all.push_back(&c);
       }
     } else {
       Log::Error(who + ": controller '" + controller + "' could not be read");
     }
   }
-  for (auto& s : states) {
-    auto it = std::find_if(all.begin(), all.end(), [&](const AnimatorState& a) { return a.name == s.name; });
+  for (const AnimatorState& s : states) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const AnimatorState* a) { return a->name == s.name; });
     if (it != all.end())
-      *it = s;
+      *it = &s;
     else
-      all.push_back(s);
+      all.push_back(&s);
   }
   for (size_t i = 0; i < all.size(); ++i) {
-    const AnimatorState& s = all[i];
+    const AnimatorState& s = *all[i];
     Resolved r;
     r.name = s.name;
     r.speed = s.speed;

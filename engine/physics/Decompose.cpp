@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/TriangleBook.h"
@@ -70,8 +71,7 @@ float PiecesArea(const std::vector<Piece>& pieces) {
   return static_cast<float>(a);
 }
 
-Piece CleanPiece(const Piece& in) {
-  Piece p = in;
+Piece CleanPiece(Piece p) {
   bool changed = true;
   while (changed && p.size() >= 3) {
     changed = false;
@@ -192,7 +192,7 @@ std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris) {
     if (!alive[i]) continue;
     Piece p;
     for (int idx : polys[i]) p.push_back(P[static_cast<size_t>(idx)]);
-    p = CleanPiece(p);
+    p = CleanPiece(std::move(p));
     if (PieceIsSafe(p))
       out.push_back(std::move(p));
     else

@@ -21,7 +21,8 @@ using Piece = std::vector<Vec2>;
 std::vector<Piece> ConvexPieces(const std::vector<Triangle>& tris);
 
 // The solid area of path 0 (the outline) minus every later path (holes: inside it, cutting
-// through its edge, or missing it and changing nothing), as convex pieces. Cached by input.
+// through its edge, or missing it and changing nothing), as convex pieces that PieceIsSafe
+// accepts. Cached by input.
 std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths);
 
 // True when Box2D accepts the piece without asserting and it is not a sliver: 3..8 points,
@@ -29,7 +30,7 @@ std::vector<Piece> DecomposePaths(const std::vector<std::vector<Vec2>>& paths);
 bool PieceIsSafe(const Piece& piece);
 
 // Removes near-duplicate and collinear points; the result may still be unsafe.
-Piece CleanPiece(const Piece& piece);
+Piece CleanPiece(Piece piece);
 
 float PiecesArea(const std::vector<Piece>& pieces);
 

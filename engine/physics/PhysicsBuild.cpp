@@ -126,11 +126,16 @@ void State::ComputeGeometry(ColliderImpl& ci) {
   ci.circle = false;
   const std::string& name = c->gameObject()->name();
   const Mat2x3& R = ci.rel;
-  auto addPiece = [&](Piece p) {
+  // Under the identity the points keep their values (only a zero's sign may change), so a piece
+  // already safe stays so and has nothing to clean: the checks are skipped for it.
+  const bool identity = R.a == 1 && R.b == 0 && R.c == 0 && R.d == 1 && R.tx == 0 && R.ty == 0;
+  auto addPiece = [&](Piece p, bool safe = false) {
     for (auto& v : p) v = R.Apply(v);
-    if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
-    p = physics::CleanPiece(p);
-    if (physics::PieceIsSafe(p)) {
+    if (!(safe && identity)) {
+      if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
+      p = physics::CleanPiece(std::move(p));
+    }
+    if ((safe && identity) || physics::PieceIsSafe(p)) {
       Vec2 lo = p[0], hi = p[0];
       for (Vec2 v : p) {
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y)};
@@ -179,8 +184,9 @@ void State::ComputeGeometry(ColliderImpl& ci) {
           Log::Warning("PolygonCollider2D on " + name + ": its paths enclose no solid area; it has no shape");
       }
       int dropped = 0;
+      // The decomposition hands out safe pieces only.
       for (const Piece& p : ci.localPieces)
-        if (!addPiece(p)) ++dropped;
+        if (!addPiece(p, true)) ++dropped;
       if (dropped > 0)
         Log::Warning("PolygonCollider2D on " + name + ": " + std::to_string(dropped) +
                      " piece(s) too thin at this scale were left out");
