@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -151,12 +153,27 @@ T* FindObjectOfType();
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+namespace scene_detail {
+// dynamic_cast<T*>(c) for the scene-wide walks. A scene holds thousands of components of a few
+// dozen types, and a cast's answer depends only on the component's type: the types that are not
+// T are remembered and skipped without the cast.
+template <class T>
+T* CastTo(Component* c) {
+  thread_local std::unordered_set<const std::type_info*> notT;
+  const std::type_info* type = &typeid(*c);
+  if (notT.count(type)) return nullptr;
+  T* t = dynamic_cast<T*>(c);
+  if (!t) notT.insert(type);
+  return t;
+}
+}  // namespace scene_detail
+
 template <class T>
 std::vector<T*> FindObjectsOfType() {
   std::vector<T*> out;
   SceneManager::ForEachActiveObject([&](GameObject* go) {
     for (auto& c : go->components())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = scene_detail::CastTo<T>(c.get())) out.push_back(t);
     return true;
   });
   return out;
@@ -165,8 +182,9 @@ template <class T>
 T* FindObjectOfType() {
   T* found = nullptr;
   SceneManager::ForEachActiveObject([&](GameObject* go) {
-    found = go->GetComponent<T>();
-    return found == nullptr;
+    for (auto& c : go->components())
+      if ((found = scene_detail::CastTo<T>(c.get()))) return false;
+    return true;
   });
   return found;
 }
