@@ -82,10 +82,10 @@ TEST_F(ScaledDrawTest, ThroughTheScratchPictureTheSameAsStraightTrianglesHowever
       {"upright, wider than a stretched rectangle may be", {0.2f, 0.1f}, 2.9f, 0, {1, 1, 1, 0.8f}, true},
       // Tiles of the same texels whose pixel sizes differ by one (a stretch reused only at its
       // own size), and the cut tiles at the ends.
-      {"tiled, scaled, tile by tile", {-0.37f, 0.11f}, 0.83f, 0, {1, 1, 1, 1}, false, {6.1f, 5.3f}},
+      {"tiled, scaled, tile by tile", {-0.37f, 0.11f}, 0.8137f, 0, {1, 1, 1, 1}, false, {6.1f, 5.3f}},
       {"tiled, tinted and faded, cut by the left edge",
        {-2.9f, -0.4f},
-       0.71f,
+       0.7113f,
        0,
        {0.6f, 1, 0.8f, 0.75f},
        false,
