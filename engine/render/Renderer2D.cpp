@@ -814,6 +814,26 @@ bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& ve
   }
   const SDL_Rect local{0, 0, ex - ox, ey - oy}, out{ox, oy, ex - ox, ey - oy};
   if (SDL_RectEmpty(&local)) return true;
+  SDL_Rect src{}, dst{};
+  int flip = 0;
+  // One texel per pixel at a fraction of a pixel (a picture of its own size moving): the stretch
+  // would copy the texels as they are, so they are copied out straight.
+  bool oneToOne = true;
+  for (size_t i = c.first; oneToOne && i + 5 < c.first + c.count; i += 6)
+    oneToOne = !QuadStretch(&verts[i], texW, texH, src, dst, flip) ||
+               (flip == SDL_FLIP_NONE && src.w == dst.w && src.h == dst.h);
+  if (oneToOne) {
+    const SDL_Color col = verts[c.first].color;
+    SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(c.tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(c.tex, col.a);
+    SDL_RenderSetClipRect(g_r, &region);
+    for (size_t i = c.first; i + 5 < c.first + c.count; i += 6)
+      if (QuadStretch(&verts[i], texW, texH, src, dst, flip)) SDL_RenderCopy(g_r, c.tex, &src, &dst);
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    return true;
+  }
   const bool together = local.w <= kRectsMaxW && local.h <= kRectsMaxH;
   if (together && !Scratch(local.w, local.h)) return false;
   ScratchDrawing state(c.tex);
@@ -825,8 +845,6 @@ bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& ve
     SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(g_scratch, col.a);
   };
-  SDL_Rect src{}, dst{};
-  int flip = 0;
   bool ok = true;
   if (together) {
     ok = state.ToScratch(&local);

@@ -78,6 +78,7 @@ TEST_F(ScaledDrawTest, ThroughTheScratchPictureTheSameAsStraightTrianglesHowever
   const Case cases[] = {
       {"upright, scaled down, in two tiles' width", {0.13f, 0.21f}, 1.37f, 0, {1, 1, 1, 1}, false},
       {"upright, scaled down more, tinted and faded", {-1.07f, 0.5f}, 0.61f, 0, {0.9f, 0.5f, 0.3f, 0.7f}, false},
+      {"upright, one texel per pixel a fraction of a pixel off", {0.1234f, -0.0567f}, 1, 0, {0.8f, 1, 1, 0.9f}, false},
       {"upright, wider than rectangles stretched together: on its own", {0.2f, 0.1f}, 2.2f, 0, {1, 1, 1, 0.8f}, false},
       {"upright, wider than a stretched rectangle may be", {0.2f, 0.1f}, 2.9f, 0, {1, 1, 1, 0.8f}, true},
       // Tiles of the same texels whose pixel sizes differ by one (a stretch reused only at its
