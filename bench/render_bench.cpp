@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -183,10 +185,15 @@ void BM_DragTheMap(benchmark::State& state) {
   Runtime::Frame(1.0f / 60);
   Renderer2D::DrawFrame(1080, 1920);  // the rasters made
   float step = 0.137f;
+  double ms = 0;
   for (auto _ : state) {
     for (Transform* t : moving) t->SetPosition(t->position() + Vec3{0, step, 0});
     step = -step;
+    const auto t0 = std::chrono::steady_clock::now();
     Renderer2D::DrawFrame(1080, 1920);
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
+  state.counters["frame_ms"] = ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["goal_frame_ms"] = 16.7;
 }
 BENCHMARK(BM_DragTheMap)->Unit(benchmark::kMillisecond);
