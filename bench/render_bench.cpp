@@ -1,8 +1,11 @@
 // Cost of drawing a frame with the software renderer: a board of plates with holes and
-// screws, and a HUD of static labels (whose text must not be rendered again every frame).
+// screws, a HUD of static labels (whose text must not be rendered again every frame), the
+// frame cache's own checks, and the home map dragged at 1080x1920 (the game's own pictures).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -12,9 +15,11 @@
 #include "engine/device/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer2D.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextDraw.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;
@@ -146,3 +151,49 @@ void BM_FrameCacheChecks(benchmark::State& state) {
 BENCHMARK(BM_FrameCacheChecks)->Arg(200)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+// A map as the home screen draws it: the sea tiled over the screen and five islands of
+// 1000x440 pixels over it, every picture scaled (not one texel per pixel).
+std::vector<Transform*> BuildMap() {
+  Resources::SetContentDir(PINWOOD_DEFAULT_CONTENT_DIR);
+  std::vector<Transform*> moving;
+  GameObject* sea = GameObject::Create("Sea");
+  auto* tiles = sea->AddComponent<SpriteRenderer>();
+  tiles->sprite = Sprite::LoadAsset("UI/Home/map_sea");
+  tiles->drawMode = SpriteDrawMode::Tiled;
+  tiles->size = {11.2f, 24};
+  moving.push_back(sea->transform());
+  for (int i = 0; i < 5; ++i) {
+    GameObject* land = GameObject::Create("Island");
+    land->transform()->SetPosition({i % 2 == 0 ? -0.4f : 0.6f, -8 + 4.5f * static_cast<float>(i), 0});
+    land->transform()->SetLocalScale({0.98f, 0.98f, 1});
+    auto* r = land->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::LoadAsset("UI/Home/island_" + std::to_string(i));
+    r->sortingOrder = 1;
+    moving.push_back(land->transform());
+  }
+  return moving;
+}
+}  // namespace
+
+// A frame of the home map while it is dragged: every picture moves by a fraction of a pixel
+// each frame, so nothing is cached and the whole map is drawn.
+void BM_DragTheMap(benchmark::State& state) {
+  Screen screen(1080, 1920);
+  std::vector<Transform*> moving = BuildMap();
+  Runtime::Frame(1.0f / 60);
+  Renderer2D::DrawFrame(1080, 1920);  // the rasters made
+  float step = 0.137f;
+  double ms = 0;
+  for (auto _ : state) {
+    for (Transform* t : moving) t->SetPosition(t->position() + Vec3{0, step, 0});
+    step = -step;
+    const auto t0 = std::chrono::steady_clock::now();
+    Renderer2D::DrawFrame(1080, 1920);
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["frame_ms"] = ms / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["goal_frame_ms"] = 16.7;
+}
+BENCHMARK(BM_DragTheMap)->Unit(benchmark::kMillisecond);

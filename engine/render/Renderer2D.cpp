@@ -87,6 +87,12 @@ struct DrawCmd {
   // Upright quads only, each as IsAxisAlignedQuad accepts, unsplit and smaller together than
   // the scratch picture: stretched into it as rectangles (see DrawRectsThroughScratch).
   bool rects = false;
+  // Untextured, opaque and in one colour, every quad of whole pixels as EmitExactRect emits it:
+  // drawn as filled rectangles without blending (SDL fills its rectangles blended, per pixel).
+  bool fill = false;
+  // Untextured and half transparent in one colour, every quad of whole pixels: drawn as copies
+  // of the shade tile (see DrawShade).
+  bool shade = false;
   // The group picture's content it draws (see BeginGroup): the same texture shows new pixels
   // when the group's commands change.
   unsigned groupVersion = 0;
@@ -125,6 +131,12 @@ int g_cacheBuilds = 0;
 // frame does not force a rebuild.
 constexpr int kStableFrames = 4;
 std::vector<int> g_sameFor;
+// A valid cached picture is grown over commands that cover little (together under half the
+// screen) only once they stayed the same this long: a command that changes again after it was
+// cached (a button of a pop-up pressed a second time) makes the whole picture be drawn again,
+// while a small still command left out costs little, and nothing in a frame drawn over the
+// previous one unless something near it changes.
+constexpr int kGrowStableFrames = 30;
 // Textures freed while a frame is recorded are destroyed after it is drawn.
 std::vector<SDL_Texture*> g_doomed;
 // The fading group of this frame (see BeginGroup): its content, the previous frame's, and the
@@ -152,6 +164,12 @@ bool g_scratchEnabled = true;
 constexpr long kScratchIdleFrames = 30;
 constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
 constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
+constexpr int kQuadMaxW = 1100, kQuadMaxH = 768;   // the largest quad stretched on its own
+// The shade tile (see DrawShade): one colour without alpha, freed with the scratch picture.
+SDL_Texture* g_shadeTile = nullptr;
+SDL_Color g_shadeColour{};
+long g_shadeLastFrame = 0;
+constexpr int kShadeSide = 256;
 
 std::vector<std::function<void()>>& Passes() {
   static std::vector<std::function<void()>> p;
@@ -165,6 +183,15 @@ constexpr int kMaxTextureSide = 4096;
 // wrong, sheared part of its texture (a light wedge with seams across a full-screen board).
 // Triangles drawn by that back end are split until no edge is longer than this.
 constexpr float kMaxSoftwareEdge = 256.0f;
+
+// A corner within a thousandth of a pixel of a pixel edge, on it (see EmitExactRect): the float
+// error of a transform (a full-screen picture at x = 0.00006) would otherwise keep an upright
+// picture shown one texel per pixel off the copy path and on SDL's triangles (50 ms for a
+// full screen).
+float SnapToPixel(float f) {
+  const float r = std::round(f);
+  return std::fabs(f - r) < 1e-3f ? r : f;
+}
 
 SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
   auto mid8 = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
@@ -200,11 +227,13 @@ bool IsAxisAlignedQuad(const SDL_Vertex* q) {
 // triangle starts at its top-left corner; with whole-pixel corners and one texel per pixel
 // the copy shows exactly the picture's texels (the triangles sample up to half a texel off:
 // anti-aliased edges move by a fraction of a pixel). A quad (as IsAxisAlignedQuad accepts) of
-// whole pixels that maps its picture one to one (`texW` x `texH` texels; 0: untextured) is
-// appended in that order, and true returned; anything else is left to the triangles.
+// whole pixels (within SnapToPixel) that maps its picture one to one (`texW` x `texH` texels;
+// 0: untextured) is appended in that order, and true returned; anything else is left to the
+// triangles.
 bool EmitExactRect(const SDL_Vertex* q, int texW, int texH, std::vector<SDL_Vertex>& out) {
   const SDL_Vertex &a = q[0], &c = q[2];
-  float x0 = a.position.x, y0 = a.position.y, x1 = c.position.x, y1 = c.position.y;
+  float x0 = SnapToPixel(a.position.x), y0 = SnapToPixel(a.position.y);
+  float x1 = SnapToPixel(c.position.x), y1 = SnapToPixel(c.position.y);
   auto whole = [](float f) { return f == std::floor(f) && std::fabs(f) < 1e6f; };
   if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x0 == x1 || y0 == y1) return false;
   float u0 = a.tex_coord.x, v0 = a.tex_coord.y, u1 = c.tex_coord.x, v1 = c.tex_coord.y;
@@ -648,6 +677,44 @@ bool Scratch(int w, int h) {
   return g_scratch != nullptr;
 }
 
+// The render state the scratch drawing changes, kept and given back: the target and the draw
+// colour; the picture drawn into the scratch is set to copy its texels untinted and unblended,
+// and left untinted (its blend mode is set by every command that draws it).
+class ScratchDrawing {
+ public:
+  explicit ScratchDrawing(SDL_Texture* picture) : picture_(picture), target_(SDL_GetRenderTarget(g_r)) {
+    SDL_GetRenderDrawColor(g_r, &r_, &g_, &b_, &a_);
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(picture_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(picture_, 255);
+  }
+  ~ScratchDrawing() {
+    SDL_SetRenderTarget(g_r, target_);
+    SDL_SetRenderDrawColor(g_r, r_, g_, b_, a_);
+    SDL_SetTextureColorMod(picture_, 255, 255, 255);
+  }
+  ScratchDrawing(const ScratchDrawing&) = delete;
+  ScratchDrawing& operator=(const ScratchDrawing&) = delete;
+  // Draws into the scratch picture, unclipped, with `clear` (if given) made transparent first.
+  bool ToScratch(const SDL_Rect* clear) {
+    if (SDL_SetRenderTarget(g_r, g_scratch) != 0) return false;
+    SDL_RenderSetClipRect(g_r, nullptr);
+    if (clear) {
+      SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
+      SDL_RenderFillRect(g_r, clear);
+      SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    }
+    return true;
+  }
+  void ToTarget() { SDL_SetRenderTarget(g_r, target_); }
+
+ private:
+  SDL_Texture* picture_;
+  SDL_Texture* target_;
+  Uint8 r_ = 0, g_ = 0, b_ = 0, a_ = 0;
+};
+
 // SDL's software triangles sample their picture per pixel in generic code when they blend,
 // tint or convert (30-45 ns a pixel: a pulsing button of 600x180 pixels took 3.5 ms), but copy
 // texels straight when they do none of that. A scaled picture in one colour (`c.scaled`) is
@@ -664,13 +731,8 @@ bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, 
   if (SDL_RectEmpty(&region)) return true;
   const int side = kScratchSide;
   if (!Scratch(std::min(side, region.w), std::min(side, region.h))) return false;
-  SDL_Texture* target = SDL_GetRenderTarget(g_r);
-  Uint8 r = 0, g = 0, b = 0, a = 0;
-  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
+  ScratchDrawing state(c.tex);
   const SDL_Color col = verts[c.first].color;
-  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(c.tex, 255);
   SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(g_scratch, col.a);
@@ -686,36 +748,61 @@ bool DrawThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, 
     for (int tx = region.x; ok && tx < region.x + region.w; tx += side) {
       const SDL_Rect tile{tx, ty, std::min(side, region.x + region.w - tx), std::min(side, region.y + region.h - ty)};
       const SDL_Rect local{0, 0, tile.w, tile.h};
-      ok = SDL_SetRenderTarget(g_r, g_scratch) == 0;
+      ok = state.ToScratch(&local);
       if (ok) {
-        SDL_RenderSetClipRect(g_r, nullptr);
-        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
-        SDL_RenderFillRect(g_r, &local);
-        SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
         // The tile's pixels at the viewport's origin, clipped to the tile.
         const SDL_Rect view{c.origin.x - tx, c.origin.y - ty, tx - c.origin.x + tile.w, ty - c.origin.y + tile.h};
         SDL_RenderSetViewport(g_r, &view);
         SDL_RenderGeometry(g_r, c.tex, moved.data(), static_cast<int>(moved.size()), nullptr, 0);
       }
-      SDL_SetRenderTarget(g_r, target);  // the target's own viewport again
+      state.ToTarget();  // the target's own viewport again
       SDL_RenderSetClipRect(g_r, nullptr);
       if (ok) SDL_RenderCopy(g_r, g_scratch, &local, &tile);
     }
-  SDL_SetRenderDrawColor(g_r, r, g, b, a);
-  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
   return ok;
+}
+
+// One upright quad (as IsAxisAlignedQuad accepts) of a picture of texW x texH texels as a
+// stretch: the whole-pixel corners SDL's triangles would take (positions truncated) in `dst`,
+// the texels they would (coordinates times the picture's size, truncated) in `src`, and the
+// mirroring. False when it covers no pixel or no texel.
+bool QuadStretch(const SDL_Vertex* q, int texW, int texH, SDL_Rect& src, SDL_Rect& dst, int& flip) {
+  const SDL_Vertex &p = q[0], &r = q[2];  // opposite corners
+  int x0 = static_cast<int>(p.position.x), x1 = static_cast<int>(r.position.x);
+  int y0 = static_cast<int>(p.position.y), y1 = static_cast<int>(r.position.y);
+  int u0 = static_cast<int>(p.tex_coord.x * static_cast<float>(texW));
+  int u1 = static_cast<int>(r.tex_coord.x * static_cast<float>(texW));
+  int v0 = static_cast<int>(p.tex_coord.y * static_cast<float>(texH));
+  int v1 = static_cast<int>(r.tex_coord.y * static_cast<float>(texH));
+  if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
+  if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
+  flip = SDL_FLIP_NONE;
+  if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+  if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+  if (x0 == x1 || y0 == y1 || u0 == u1 || v0 == v1) return false;
+  src = {u0, v0, u1 - u0, v1 - v0};
+  dst = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
+void Stretch(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst, int flip) {
+  if (flip == SDL_FLIP_NONE)
+    SDL_RenderCopy(g_r, tex, &src, &dst);
+  else
+    SDL_RenderCopyEx(g_r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 // A command of upright quads (`c.rects`) in one colour: each quad stretched into the scratch
 // picture as a rectangle (SDL's nearest-texel stretch, unblended: a few times faster than its
-// triangles), at the whole-pixel corners SDL's triangles would take (positions truncated) and
-// from the texels they would (coordinates times the picture's size, truncated); then the
-// scratch copied out one to one, tinted and blended, clipped to `region`. The stretch is never
-// clipped (the quads fit in the scratch picture), so each pixel comes from the same texel
-// however the command is clipped: a changed region drawn again matches the frame drawn whole.
-// Within a quad the texels picked may differ by one from the triangles' (which spread the
-// quad over one texel fewer). False when no scratch picture can be made.
+// triangles), at the corners and from the texels its triangles would take (QuadStretch); then
+// the scratch copied out one to one, tinted and blended, clipped to `region`. Quads that fit in
+// the scratch together are stretched there side by side and copied out at once; larger ones
+// (a tiled sea, a big panel's slices) one by one, a quad showing the same texels at the same
+// size as the one before it (the tiles of a tiled picture) copied out again without a new
+// stretch. The stretch is never clipped, so each pixel comes from the same texel however the
+// command is clipped: a changed region drawn again matches the frame drawn whole. Within a quad
+// the texels picked may differ by one from the triangles' (which spread the quad over one texel
+// fewer). False when no scratch picture can be made.
 bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect& region) {
   if (SDL_RectEmpty(&region)) return true;
   int texW = 0, texH = 0;
@@ -726,53 +813,128 @@ bool DrawRectsThroughScratch(const DrawCmd& c, const std::vector<SDL_Vertex>& ve
     ox = std::min(ox, x), oy = std::min(oy, y), ex = std::max(ex, x), ey = std::max(ey, y);
   }
   const SDL_Rect local{0, 0, ex - ox, ey - oy}, out{ox, oy, ex - ox, ey - oy};
-  if (local.w > kRectsMaxW || local.h > kRectsMaxH || !Scratch(local.w, local.h)) return false;
   if (SDL_RectEmpty(&local)) return true;
-  SDL_Texture* target = SDL_GetRenderTarget(g_r);
-  if (SDL_SetRenderTarget(g_r, g_scratch) != 0) {
-    SDL_SetRenderTarget(g_r, target);
-    return false;
+  SDL_Rect src{}, dst{};
+  int flip = 0;
+  // One texel per pixel at a fraction of a pixel (a picture of its own size moving): the stretch
+  // would copy the texels as they are, so they are copied out straight.
+  bool oneToOne = true;
+  for (size_t i = c.first; oneToOne && i + 5 < c.first + c.count; i += 6)
+    oneToOne = !QuadStretch(&verts[i], texW, texH, src, dst, flip) ||
+               (flip == SDL_FLIP_NONE && src.w == dst.w && src.h == dst.h);
+  if (oneToOne) {
+    const SDL_Color col = verts[c.first].color;
+    SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(c.tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(c.tex, col.a);
+    SDL_RenderSetClipRect(g_r, &region);
+    for (size_t i = c.first; i + 5 < c.first + c.count; i += 6)
+      if (QuadStretch(&verts[i], texW, texH, src, dst, flip)) SDL_RenderCopy(g_r, c.tex, &src, &dst);
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    return true;
   }
-  Uint8 r = 0, g = 0, b = 0, a = 0;
-  SDL_GetRenderDrawColor(g_r, &r, &g, &b, &a);
-  SDL_RenderSetClipRect(g_r, nullptr);
-  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(g_r, 0, 0, 0, 0);
-  SDL_RenderFillRect(g_r, &local);
-  SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(c.tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(c.tex, 255);
+  const bool together = local.w <= kRectsMaxW && local.h <= kRectsMaxH;
+  if (together && !Scratch(local.w, local.h)) return false;
+  ScratchDrawing state(c.tex);
   SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeNearest);
-  for (size_t i = c.first; i + 5 < c.first + c.count; i += 6) {
-    const SDL_Vertex &p = verts[i], &q = verts[i + 2];  // opposite corners
-    int x0 = static_cast<int>(p.position.x), x1 = static_cast<int>(q.position.x);
-    int y0 = static_cast<int>(p.position.y), y1 = static_cast<int>(q.position.y);
-    int u0 = static_cast<int>(p.tex_coord.x * static_cast<float>(texW));
-    int u1 = static_cast<int>(q.tex_coord.x * static_cast<float>(texW));
-    int v0 = static_cast<int>(p.tex_coord.y * static_cast<float>(texH));
-    int v1 = static_cast<int>(q.tex_coord.y * static_cast<float>(texH));
-    if (x1 < x0) std::swap(x0, x1), std::swap(u0, u1);
-    if (y1 < y0) std::swap(y0, y1), std::swap(v0, v1);
-    int flip = SDL_FLIP_NONE;
-    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
-    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
-    if (x0 == x1 || y0 == y1 || u0 == u1 || v0 == v1) continue;
-    const SDL_Rect src{u0, v0, u1 - u0, v1 - v0}, dst{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-    if (flip == SDL_FLIP_NONE)
-      SDL_RenderCopy(g_r, c.tex, &src, &dst);
-    else
-      SDL_RenderCopyEx(g_r, c.tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  }
-  SDL_SetRenderTarget(g_r, target);  // draws the stretches
-  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
   const SDL_Color col = verts[c.first].color;
-  SDL_SetTextureBlendMode(g_scratch, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(g_scratch, col.a);
-  SDL_RenderSetClipRect(g_r, &region);
-  SDL_RenderCopy(g_r, g_scratch, &local, &out);
-  SDL_SetRenderDrawColor(g_r, r, g, b, a);
+  // The scratch copied out tinted (set again after the scratch grows: a new picture).
+  auto tint = [&col](SDL_BlendMode blend) {
+    SDL_SetTextureBlendMode(g_scratch, blend);
+    SDL_SetTextureColorMod(g_scratch, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(g_scratch, col.a);
+  };
+  bool ok = true;
+  if (together) {
+    ok = state.ToScratch(&local);
+    for (size_t i = c.first; ok && i + 5 < c.first + c.count; i += 6)
+      if (QuadStretch(&verts[i], texW, texH, src, dst, flip))
+        Stretch(c.tex, src, {dst.x - ox, dst.y - oy, dst.w, dst.h}, flip);
+    state.ToTarget();  // draws the stretches
+    tint(SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(g_r, &region);
+    if (ok) SDL_RenderCopy(g_r, g_scratch, &local, &out);
+  } else {
+    // The scratch shows `shown` (texels, size and mirroring) at its top-left corner.
+    SDL_Rect shown{}, shownSize{};
+    int shownFlip = -1;
+    // An opaque command copies its quads out without blending, as its triangles draw.
+    const SDL_BlendMode blend = c.blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    for (size_t i = c.first; ok && i + 5 < c.first + c.count; i += 6) {
+      SDL_Rect both{};
+      if (!QuadStretch(&verts[i], texW, texH, src, dst, flip) || !SDL_IntersectRect(&dst, &region, &both)) continue;
+      const SDL_Rect size{0, 0, dst.w, dst.h};
+      if (flip != shownFlip || !SDL_RectEquals(&src, &shown) || !SDL_RectEquals(&size, &shownSize)) {
+        ok = Scratch(dst.w, dst.h) && state.ToScratch(nullptr);
+        if (ok) Stretch(c.tex, src, size, flip);
+        state.ToTarget();
+        tint(blend);
+        shown = src, shownSize = size, shownFlip = flip;
+      }
+      SDL_RenderSetClipRect(g_r, &region);
+      if (ok) SDL_RenderCopy(g_r, g_scratch, &size, &dst);
+    }
+  }
+  SDL_SetTextureScaleMode(c.tex, SDL_ScaleModeLinear);
+  return ok;
+}
+
+void FreeShadeTile() {
+  if (g_shadeTile) SDL_DestroyTexture(g_shadeTile);
+  g_shadeTile = nullptr;
+}
+
+// A half-transparent rectangle in one colour (a pop-up's shade over the screen, `c.shade`):
+// SDL fills it blended in generic code per pixel (5 ns a pixel: 10 ms for a full screen), but
+// blends a picture without an alpha channel under one alpha several times faster. So a tile
+// of the colour without alpha is copied over the rectangles one to one, faded by the colour's
+// alpha, clipped to `clip` when given (the results differ from SDL's fill by at most 2 of 255
+// per channel, as for FadedCopyOf). False when the tile cannot be made.
+bool DrawShade(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* clip) {
+  const SDL_Color col = verts[c.first].color;
+  g_shadeLastFrame = g_drawFrame;
+  if (!g_shadeTile || std::memcmp(&col, &g_shadeColour, 3) != 0) {
+    if (!g_shadeTile) {
+      const Uint32 plain =
+          TextureFormat() == SDL_PIXELFORMAT_ABGR8888 ? SDL_PIXELFORMAT_XBGR8888 : SDL_PIXELFORMAT_XRGB8888;
+      g_shadeTile = SDL_CreateTexture(g_r, plain, SDL_TEXTUREACCESS_TARGET, kShadeSide, kShadeSide);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(g_r);
+    bool ok = g_shadeTile && SDL_SetRenderTarget(g_r, g_shadeTile) == 0;
+    if (ok) {
+      SDL_RenderSetClipRect(g_r, nullptr);
+      SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(g_r, col.r, col.g, col.b, 255);
+      SDL_RenderFillRect(g_r, nullptr);
+      SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderTarget(g_r, target);
+    if (!ok) {
+      FreeShadeTile();
+      return false;
+    }
+    g_shadeColour = col;
+  }
+  SDL_SetTextureBlendMode(g_shadeTile, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(g_shadeTile, col.a);
+  SDL_RenderSetClipRect(g_r, clip);
+  for (size_t i = c.first; i + 5 < c.first + c.count; i += 6) {
+    // The rectangles as EmitExactRect emitted them (top-left corner, then bottom-right).
+    const SDL_FPoint &p = verts[i].position, &q = verts[i + 2].position;
+    SDL_Rect r{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(q.x - p.x), static_cast<int>(q.y - p.y)};
+    SDL_Rect visible = r;
+    if (clip && !SDL_IntersectRect(&r, clip, &visible)) continue;
+    const SDL_Rect screen{0, 0, g_w, g_h};
+    if (!SDL_IntersectRect(&visible, &screen, &visible)) continue;
+    for (int y = visible.y; y < visible.y + visible.h; y += kShadeSide)
+      for (int x = visible.x; x < visible.x + visible.w; x += kShadeSide) {
+        const SDL_Rect piece{x, y, std::min(kShadeSide, visible.x + visible.w - x),
+                             std::min(kShadeSide, visible.y + visible.h - y)};
+        const SDL_Rect src{0, 0, piece.w, piece.h};
+        SDL_RenderCopy(g_r, g_shadeTile, &src, &piece);
+      }
+  }
   return true;
 }
 
@@ -788,6 +950,22 @@ void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect
     SDL_Rect region = c.box;
     if (clipped && !SDL_IntersectRect(&c.box, &clip, &region)) return;
     if (c.rects ? DrawRectsThroughScratch(c, verts, region) : DrawThroughScratch(c, verts, region)) return;
+  }
+  if (c.shade && DrawShade(c, verts, clipped ? &clip : nullptr)) return;
+  if (c.fill) {
+    // The rectangles as EmitExactRect emitted them (top-left corner, then bottom-right).
+    const SDL_Color col = verts[c.first].color;
+    SDL_RenderSetClipRect(g_r, clipped ? &clip : nullptr);
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(g_r, col.r, col.g, col.b, col.a);
+    for (size_t i = c.first; i + 5 < c.first + c.count; i += 6) {
+      const SDL_FPoint &p = verts[i].position, &q = verts[i + 2].position;
+      const SDL_Rect r{static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(q.x - p.x),
+                       static_cast<int>(q.y - p.y)};
+      SDL_RenderFillRect(g_r, &r);
+    }
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    return;
   }
   SDL_Texture* tex = c.tex;
   if (c.fadedCopy)  // before the clip: making the copy changes the render target
@@ -814,7 +992,8 @@ void Replay(const DrawList& l, size_t from, size_t to) {
 bool SameCmd(const DrawList& a, size_t i, const DrawList& b, size_t j) {
   const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
   if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
-      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.rects != y.rects || x.groupVersion != y.groupVersion)
+      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.rects != y.rects || x.fill != y.fill ||
+      x.shade != y.shade || x.groupVersion != y.groupVersion)
     return false;
   if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
   return std::memcmp(a.verts.data() + x.first, b.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0;
@@ -998,8 +1177,12 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     std::vector<char>& grown = g_grown;
     grown = g_inCache;
     bool more = false;
+    double area = 0;
     for (size_t i = last + 1; i < n; ++i)
-      if (want[i]) grown[i] = more = 1;
+      if (want[i]) area += g_frame.cmds[i].area;
+    const int stable = area >= 0.5 * g_w * g_h ? kStableFrames : kGrowStableFrames;
+    for (size_t i = last + 1; i < n; ++i)
+      if (want[i] && g_sameFor[i] >= stable) grown[i] = more = 1;
     if (more && Reorderable(g_frame, grown)) {
       SDL_SetRenderTarget(g_r, g_cache);
       for (size_t i = last + 1; i < n; ++i)
@@ -1237,6 +1420,7 @@ void Renderer2D::Detach() {
   FreeCache();
   FreeGroup();
   FreeScratch();
+  FreeShadeTile();
   for (auto& [t, copy] : g_fadedCopies)
     if (copy) SDL_DestroyTexture(copy);
   g_fadedCopies.clear();
@@ -1599,6 +1783,12 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
     }
     out = &split;
   }
+  const bool oneColour = std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) {
+    return std::memcmp(&x.color, &v[0].color, sizeof(SDL_Color)) == 0;
+  });
+  const bool exactRects = g_software && !t.tex && !scaled && oneColour && split.size() % 6 == 0;
+  const bool fill = exactRects && blend == SDL_BLENDMODE_NONE;
+  const bool shade = exactRects && blend == SDL_BLENDMODE_BLEND && v[0].color.a > 0;
   // Through the scratch picture: one colour, and every position a pixel in the output's range
   // (the box then holds what the triangles touch).
   scaled = scaled && t.tex && std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) {
@@ -1614,6 +1804,13 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
       x1 = std::max(x1, x.position.x), y1 = std::max(y1, x.position.y);
     }
     rects = x1 - x0 < static_cast<float>(kRectsMaxW) - 2 && y1 - y0 < static_cast<float>(kRectsMaxH) - 2;
+    // Larger commands go there quad by quad, each quad within the largest stretch.
+    if (!rects)
+      rects = std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& x) {
+        const SDL_Vertex& corner = v[static_cast<size_t>(&x - v.data()) / 6 * 6];  // its quad's first
+        return std::fabs(x.position.x - corner.position.x) < static_cast<float>(kQuadMaxW) - 2 &&
+               std::fabs(x.position.y - corner.position.y) < static_cast<float>(kQuadMaxH) - 2;
+      });
   }
   if (rects) {
     out = &v;
@@ -1625,6 +1822,8 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.fadedCopy = fadedCopy;
   cmd.scaled = scaled;
   cmd.rects = rects;
+  cmd.fill = fill;
+  cmd.shade = shade;
   cmd.clipped = g_clipped;
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
@@ -1760,6 +1959,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();
+  if (g_shadeTile && g_drawFrame - g_shadeLastFrame > kScratchIdleFrames) FreeShadeTile();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);
   SDL_RenderFlush(g_r);

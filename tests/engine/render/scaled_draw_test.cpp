@@ -2,7 +2,8 @@
 // each must give the pixels of the picture drawn straight as triangles (turned ones the same
 // texels, upright ones stretched as rectangles the same texels within a pixel), up to the
 // rounding of the final blend, however it is scaled, turned, tinted or cut by the edge of the
-// screen, and clipped it must give the same pixels inside the clip.
+// screen, tiled or too large to be stretched with others, and clipped it must give the same
+// pixels inside the clip.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,11 +73,24 @@ TEST_F(ScaledDrawTest, ThroughTheScratchPictureTheSameAsStraightTrianglesHowever
     // Turned pictures keep SDL's triangles (the same texels); upright ones are stretched as
     // rectangles, whose texels may sit one pixel off the triangles'.
     bool sameTexels;
+    Vec2 tiled{};  // a tiled picture of this size in world units (the picture is 4 x 2)
   };
   const Case cases[] = {
       {"upright, scaled down, in two tiles' width", {0.13f, 0.21f}, 1.37f, 0, {1, 1, 1, 1}, false},
       {"upright, scaled down more, tinted and faded", {-1.07f, 0.5f}, 0.61f, 0, {0.9f, 0.5f, 0.3f, 0.7f}, false},
+      {"upright, one texel per pixel a fraction of a pixel off", {0.1234f, -0.0567f}, 1, 0, {0.8f, 1, 1, 0.9f}, false},
+      {"upright, wider than rectangles stretched together: on its own", {0.2f, 0.1f}, 2.2f, 0, {1, 1, 1, 0.8f}, false},
       {"upright, wider than a stretched rectangle may be", {0.2f, 0.1f}, 2.9f, 0, {1, 1, 1, 0.8f}, true},
+      // Tiles of the same texels whose pixel sizes differ by one (a stretch reused only at its
+      // own size), and the cut tiles at the ends.
+      {"tiled, scaled, tile by tile", {-0.37f, 0.11f}, 0.8137f, 0, {1, 1, 1, 1}, false, {6.1f, 5.3f}},
+      {"tiled, tinted and faded, cut by the left edge",
+       {-2.9f, -0.4f},
+       0.7113f,
+       0,
+       {0.6f, 1, 0.8f, 0.75f},
+       false,
+       {7.3f, 4.1f}},
       {"turned", {0.3f, -0.2f}, 1.1f, 17, {1, 1, 1, 1}, true},
       {"turned, cut by the left and bottom edges, across tiles", {-2.1f, -2.4f}, 1.63f, 9, {1, 1, 1, 1}, true},
       {"upright, cut by the left and bottom edges", {-3.1f, -2.7f}, 1.23f, 0, {0.5f, 1, 1, 0.9f}, false},
@@ -98,6 +112,10 @@ TEST_F(ScaledDrawTest, ThroughTheScratchPictureTheSameAsStraightTrianglesHowever
     auto* r = go->AddComponent<SpriteRenderer>();
     r->sprite = Sprite::LoadAsset("bands");
     r->color = c.tint;
+    if (c.tiled.x > 0) {
+      r->drawMode = SpriteDrawMode::Tiled;
+      r->size = c.tiled;
+    }
     Renderer2D::SetFrameCache(false);
     Renderer2D::SetScratchDrawing(false);
     Draw();
