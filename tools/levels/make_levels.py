@@ -184,8 +184,9 @@ def _mirror_layers(name, plates, layers, band, axis=1):
     a plate and its mirror image take layers l and swap(l) (1 <-> 2, 3 <-> 4, ...; the last
     `axis` layers alone), so that plates of one layer on one side are plates of one layer on the
     other. A plate that is its own mirror image (on the axis) takes one of the last `axis`
-    layers; touching plates never share a layer. A solution on a phone tilted one way then plays
-    mirrored on a phone tilted the other way."""
+    layers; touching plates never share a layer. A solution found on a phone tilted one way can
+    then be played mirrored on a phone tilted the other way (`level_check --tilt G --moves`
+    confirms it in the real physics)."""
     swap = lambda l: l if l >= layers - axis else l ^ 1
     def image(pl):
         r = (180 - pl.r) % (90 if pl.shape == "plus_3" else 180)
@@ -229,7 +230,9 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
     centre by the node's screw, its arms level and upright. `crosses`: pairs of window centres
     two apart across a bar, each joined by a three-cell bar on screws of its own there. `studs`:
     a three-cell bar whose middle is clear of every other plate, hole and key takes a third screw
-    there, so that it stays put on that screw alone (`studs` a number: that many of those bars)."""
+    there, so that it stays put on that screw alone (`studs` a number: that many of those bars).
+    `mirror`: the layers dealt again so that the frame maps onto itself under x -> -x (True, or
+    how many layers to keep for plates on the axis; see _mirror_layers)."""
     plates, dealt = [], []
     for k, (a, b) in enumerate(bars):
         span = round(math.hypot(b[0] - a[0], b[1] - a[1]))
@@ -483,9 +486,9 @@ CROSSES = {
 # Lattices whose bars take studs: composition name -> True (every clear bar) or how many.
 STUDDED = {"29.2": True, "26.2": 2, "27.1": True, "28.2": True, "30.1": True, "27.2": 2, "26.1": 2}
 
-# Lattices laid out the same under x -> -x, layers too (see _mirror_layers): their solution on a
-# phone tilted one way, mirrored, wins on a phone tilted the other way. Their studs and keys come
-# in mirror pairs.
+# Lattices laid out the same under x -> -x, layers too (see _mirror_layers), so that a solution
+# found tilted one way can be tried mirrored on the other; their studs and keys come in mirror
+# pairs.
 MIRRORED = {"26.1"}
 
 
