@@ -33,6 +33,13 @@ def walk(objs):
         yield from walk(o.get("children", []))
 
 
+def board_size(name):
+    """(plates, plate layers) of a stage's scene."""
+    objs = list(walk(json.load(open(os.path.join(SCENES, name + ".json")))["objects"]))
+    return (sum(1 for o in objs if o.get("template", "").startswith("Preb/ElementPlate")),
+            sum(1 for o in objs if any(c["type"] == "EditorLayer" for c in o.get("components", []))))
+
+
 def row(name, stuck):
     objs = json.load(open(os.path.join(SCENES, name + ".json")))["objects"]
     plates = layers = screws = keys = locked = 0
@@ -83,31 +90,40 @@ ORDERING = [
     "- the hard stages stay on every fifth level's second stage (15.2, 20.2, 25.2, 30.2), with a",
     "  countdown of 3-3.5 times the solution's time;",
     "- the other stages are played in blocks of five levels (11-15, 16-20, 21-25, 26-30) and sorted",
-    "  within their block by moves x (1 + stuck share), the difficulty without the clock (so plates",
-    "  rise by block, not stage by stage: in 21-25 the 28-plate frame with 22 moves comes early,",
-    "  at 21.2, and the 20-plate woven wall with 40 moves late, at 25.1);",
-    "- each countdown is set so that the difficulty meets a line rising from 14 at 11.1 to 34 at",
-    "  25.2 and on at that rate to 41 at 30.2: a hard stage a quarter above the line, the first",
-    "  stage after a hard level (16.1, 21.1, 26.1) a fifth below it, a small dip. Countdowns stay",
-    "  within 3-6 times the solution's time, so a stage that bound holds off the line shows it",
-    "  here (the easy end of levels 12-15 sits above the line at 6 times, the hard 30.2 above its",
-    "  mark at 3.5 times); the other stage of a hard level and both stages of the level before are",
-    "  kept at least a tenth looser than the hard stage. In 26-30 the lattices with studs or cross",
-    "  bars take 22-31 moves and sort after the three on their nodes alone (17 moves each), so",
-    "  26.1-27.1 carry 17 screws and 27.2-30.1 carry 20-22; their slack rises to 4.8-6, which",
-    "  keeps both stages of level 29 well over a tenth looser than the hard 30.2 without raising",
-    "  their countdowns past the line;",
+    "  within their block by moves x (1 + stuck share), the difficulty without the clock. A stage",
+    "  whose difficulty at the loosest countdown (6 times its solution's time) would not leave its",
+    "  block's hard stage a tenth above it even at that stage's tightest (3 times) moves on to the",
+    "  next block, which gives back as many of its stages with the lowest moves x (1 + stuck), on",
+    "  13 layers at most. So three woven walls with 36-41 moves (compositions 18.1, 19.2 and 17.2,",
+    "  now at 23.2, 24.2 and 25.1) play in 21-25, where they sit at 6 times, and three lighter",
+    "  boards of 21-25 (compositions 24.1, 21.2 and 23.1: two 28-plate frames and a seeded board",
+    "  with 25 moves, now at 16.2, 18.2 and 19.2) play in 16-20. Plates rise by block, not stage",
+    "  by stage: 16-20 has boards of 15-28 plates on 10-13 layers, 21-25 of 20-35 on 11-15, 26-30",
+    "  of 25-40 on all 15;",
+    "- each countdown is set so that the difficulty meets a line rising from 14 at 11.1 to 55 at",
+    "  30.1 and never falls below the stage before it (2 % above it at least, as far as the slack",
+    "  bound allows); the first stage after a hard level (16.1, 21.1, 26.1) sits at 0.78 times the",
+    "  stage before that hard level, a small dip; a hard stage a quarter above the line and a tenth",
+    "  above both its neighbours at least. Countdowns stay within 3-6 times the solution's time",
+    "  (counted from the first tap: the clock runs about a second before it), so a stage that bound",
+    "  holds off its mark shows it here: 12.1-15.1, 20.1 and 21.2-25.1 sit above the line at",
+    "  6 times (their boards take 16-41 moves), so 25.1 comes only 5 % under the hard 25.2, which",
+    "  is at its tightest; 16.1 (16 moves, 22 % stuck) and the two lattices on their 17 node",
+    "  screws (26.1, 26.2) meet their marks only at 3.1-3.2 times, as tight as a hard stage, and",
+    "  such a lattice cannot rise above 45 (17 moves x 2 x 4 / 3): 26.2 comes 4 % over 26.1, and",
+    "  both carry 17 screws against 18-30 in 21-25 and 19-25 in 27-30. The other stage of a hard",
+    "  level and both stages of the level before are kept at least a tenth looser than the hard",
+    "  stage;",
     "- the Stuck column comes from the board model that stops a swinging plate at the first screw",
     "  in its way and lets a falling plate land on the screws below it. Random playouts played in",
     "  the real game (`level_check STAGE --playouts 20 --physics`) agree with it within 0-9 points",
-    "  on 5.1, 12.1, 15.1, 22.2, 25.1, 27.2 and 30.2 (75-100 % real), where plates hanging",
-    "  straight down and falling clear gave 0-75 %, and the swing alone 12-57 points too few on",
-    "  5.1, 12.1, 15.1 and 30.2. The order and countdowns of 11-30 were fitted with the earlier",
-    "  models' figures: with these, levels 21-25 sit above the line and 26-29 below it, and",
-    "  `order_levels.py` proposes moves within 11-24 and new countdowns for every stage.",
+    "  on 5.1, 12.1, 15.1, 22.2, 25.1, 27.2 and 30.2 (75-100 % real; stage names as played then),",
+    "  where plates hanging straight down and falling clear gave 0-75 %, and the swing alone",
+    "  12-57 points too few on 5.1, 12.1, 15.1 and 30.2.",
     "",
     "`make_levels.SLOTS` names the composition each moved slot plays; the scene and solution",
-    "files carry the slot's name.", ""]
+    "files carry the slot's name. Composition 24.1 (at 16.2) has no generator left in",
+    "`make_levels.py`: its scene is kept as written, and its countdown is set in the scene.", ""]
 
 
 def main():
@@ -120,12 +136,12 @@ def main():
              "How the stages are made and checked:", "",
              "- `tools/levels/make_levels.py` writes every scene. Levels 1-3 are laid out by hand (1.1 is",
              "  the walk-through: its first screw and its third hole are the tutorial's targets); levels",
-             "  4-16 and several of 17-25 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
+             "  4-16.1 and several of 17-23 come from `layout.py` with a seed picked by `pick_seeds.py`: plates on a half-unit",
              "  grid, each new plate pinned where it crosses plates of other layers, free holes, holes",
              "  hidden under plates (they open when the plates above fall), locked holes, keys below a",
              "  plate in its fall path. From level 11 the boards grow (`make_levels.grown_plan`): 10",
              "  plates on 8 layers at 11.1, about 20 on 11-12 layers by level 20, 25-28 on all 15 layers",
-             "  at level 30, with the long bars, hexagons and plus plates. The other stages of 17-25 are",
+             "  at level 30, with the long bars, hexagons and plus plates. The other stages of 16-25 are",
              "  woven walls (`make_levels.woven`): rows or upright columns of three-cell bars, each",
              "  overlapping the next by one cell on another layer, so that every screw pins two bars; or",
              "  frames (`make_levels.frame`): diamond trellises and square lattices of three-cell bars",
@@ -141,8 +157,11 @@ def main():
              "  `make_levels.STUDDED` names the lattices and how many of their clear bars take one, and",
              "  some of them hang a chime or two fewer so that more bars are clear), and \"cross bars\",",
              "  three-cell bars across a lattice bar on screws in the centres of the two windows either",
-             "  side of it (`make_levels.CROSSES`). With them a lattice carries 20-25 screws, against",
-             "  17-18 on its nodes alone, and takes a longer game (22-39 moves against 17-20).",
+             "  side of it (`make_levels.CROSSES`). With them a lattice carries 19-25 screws, against",
+             "  17-18 on its nodes alone, and takes a longer game (22-39 moves against 17-20). The",
+             "  lattice at 28.1 (`make_levels.MIRRORED`) is laid out the same under x -> -x, its",
+             "  layers, studs and two keys too, so that its solution on a phone tilted one way, mirrored,",
+             "  wins on a phone tilted the other way.",
              "- `build/level_check STAGE --shell --out content/solutions/STAGE.json` searches a winning",
              "  sequence over a rule-level model of the board and confirms it in the real controller and",
              "  physics, reading the model again wherever the real board parts from it; levels 1-10 were",

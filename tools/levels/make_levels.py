@@ -135,9 +135,9 @@ for _level in range(11, 31):
         # Hard levels: every fifth level's second stage, with a tighter countdown.
         PLANS["%d.%d" % (_level, _index)] = (grown_plan(_level, _index), 0, _level % 5 == 0 and _index == 2)
 
-# Countdown of each level slot (s), from its solution's play time; those of 11-25 are worked out
+# Countdown of each level slot (s), from its solution's play time; those of 11-30 are worked out
 # by order_levels.py (3-6 times the play time, hard stages 3-3.5 times).
-TIMES = {"11.1": 120, "11.2": 135, "12.1": 210, "12.2": 135, "13.1": 240, "13.2": 210, "14.1": 150, "14.2": 175, "15.1": 240, "16.1": 115, "16.2": 125, "15.2": 115, "17.1": 210, "17.2": 205, "19.1": 300, "20.2": 120, "19.2": 460, "18.1": 230, "18.2": 355, "20.1": 305, "22.1": 180, "22.2": 225, "21.2": 140, "23.1": 220, "23.2": 325, "21.1": 190, "24.2": 245, "25.1": 370, "25.2": 155, "24.1": 295, "26.1": 165, "26.2": 140, "27.1": 130, "27.2": 235, "28.1": 220, "28.2": 270, "29.1": 310, "29.2": 325, "30.1": 340, "30.2": 230}
+TIMES = {"11.1": 160, "11.2": 160, "12.1": 135, "12.2": 210, "13.1": 190, "13.2": 240, "14.1": 175, "14.2": 210, "15.1": 240, "15.2": 115, "16.1": 95, "16.2": 170, "17.1": 150, "17.2": 215, "18.1": 220, "18.2": 275, "19.1": 280, "19.2": 280, "20.1": 330, "20.2": 110, "21.1": 290, "21.2": 300, "22.1": 430, "22.2": 305, "23.1": 370, "23.2": 360, "24.1": 460, "24.2": 295, "25.1": 450, "25.2": 140, "26.1": 125, "26.2": 110, "27.1": 180, "27.2": 165, "28.1": 160, "28.2": 200, "29.1": 230, "29.2": 240, "30.1": 255, "30.2": 230}
 SEEDS.update({"11.1": 1, "11.2": 1, "12.1": 1, "12.2": 2, "13.1": 10, "13.2": 3, "14.1": 1, "14.2": 1, "15.1": 2, "16.1": 1, "16.2": 1, "15.2": 2, "17.1": 4, "22.1": 1, "22.2": 2, "23.1": 13})
 
 
@@ -172,8 +172,55 @@ def _seg_gap(a, b, c, d):
 BAR_FOR_SPAN = {2: "bar_3", 3: "bar_4", 4: "bar_5"}
 
 
+def _segments(pl):
+    """Centre lines of a bar or plus plate, for telling which plates touch."""
+    if pl.shape == "plus_3":
+        return [(pl.cell(1), pl.cell(3)), (pl.cell(2), pl.cell(4))]
+    return [(pl.cell(0), pl.cell(len(CELLS[pl.shape]) - 1))]
+
+
+def _mirror_layers(name, plates, layers, band, axis=1):
+    """Deals the layers again so that the board maps onto itself under x -> -x with its layers:
+    a plate and its mirror image take layers l and swap(l) (1 <-> 2, 3 <-> 4, ...; the last
+    `axis` layers alone), so that plates of one layer on one side are plates of one layer on the
+    other. A plate that is its own mirror image (on the axis) takes one of the last `axis`
+    layers; touching plates never share a layer. A solution found on a phone tilted one way can
+    then be played mirrored on a phone tilted the other way (`level_check --tilt G --moves`
+    confirms it in the real physics)."""
+    swap = lambda l: l if l >= layers - axis else l ^ 1
+    def image(pl):
+        r = (180 - pl.r) % (90 if pl.shape == "plus_3" else 180)
+        return (pl.shape, round(-pl.x, 3) + 0.0, round(pl.y, 3), round(r, 3))
+    where = {}
+    for k, pl in enumerate(plates):
+        where[(pl.shape, round(pl.x, 3) + 0.0, round(pl.y, 3), round(pl.r % (90 if pl.shape == "plus_3" else 180), 3))] = k
+    segs = [_segments(pl) for pl in plates]
+    touch = lambda a, b: any(_seg_gap(p, q, c, d) < 1.05 for p, q in segs[a] for c, d in segs[b])
+    dealt = {}
+    for k, pl in enumerate(plates):
+        if k in dealt:
+            continue
+        m = where.get(image(pl))
+        if m is None:
+            raise SystemExit("%s: %s at (%s, %s) has no mirror image" % (name, pl.shape, pl.x, pl.y))
+        want = (len(dealt) // 2 * band) % layers  # one step of the band per pair
+        for i in range(layers):
+            l = (want + i) % layers
+            if (m == k) != (swap(l) == l) or (m != k and touch(k, m) and swap(l) == l):
+                continue
+            if any(touch(k, j) and dealt[j] == l for j in dealt) or any(
+                    touch(m, j) and dealt[j] == swap(l) for j in dealt):
+                continue
+            dealt[k], dealt[m] = l, swap(l)
+            break
+        else:
+            raise SystemExit("%s: no layer left for %s at (%s, %s)" % (name, pl.shape, pl.x, pl.y))
+    for k, pl in enumerate(plates):
+        pl.layer = dealt[k] + 1
+
+
 def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, band=1, hangs=(), flowers=(),
-          crosses=(), studs=False, scenes=None):
+          crosses=(), studs=False, scenes=None, mirror=False):
     """A frame of bars between screw nodes: each bar runs from node to node with a screw at
     either end (a long bar also takes the screws of the nodes it crosses), so every screw pins
     the bars that meet there and the tint of each bar shows between the heads. Layers are dealt
@@ -183,7 +230,9 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
     centre by the node's screw, its arms level and upright. `crosses`: pairs of window centres
     two apart across a bar, each joined by a three-cell bar on screws of its own there. `studs`:
     a three-cell bar whose middle is clear of every other plate, hole and key takes a third screw
-    there, so that it stays put on that screw alone (`studs` a number: that many of those bars)."""
+    there, so that it stays put on that screw alone (`studs` a number: that many of those bars).
+    `mirror`: the layers dealt again so that the frame maps onto itself under x -> -x (True, or
+    how many layers to keep for plates on the axis; see _mirror_layers)."""
     plates, dealt = [], []
     for k, (a, b) in enumerate(bars):
         span = round(math.hypot(b[0] - a[0], b[1] - a[1]))
@@ -229,12 +278,20 @@ def frame(name, time, bars, layers, holes=(), locked=(), keys=(), hard=False, ba
         plates.append(P(layer + 1, "bar_3", mid[0], mid[1], r=deg, pins=[0, 2]))
         dealt.append(layer)
     nodes |= set(flowers) | {p for ab in crosses for p in ab}
+    if mirror:  # True, or how many layers are kept for plates on the axis
+        _mirror_layers(name, plates, layers, band, 1 if mirror is True else mirror)
     if studs:
         marks = list(holes) + list(locked) + [k for k, _ in keys]
         clear = [pl for pl in plates[:len(bars)] if pl.shape == "bar_3" and all(
             math.hypot(pl.cell(1)[0] - h[0], pl.cell(1)[1] - h[1]) >= 1.0 for h in marks) and all(
             q is pl or abs(signed_distance(pl.cell(1), outline(q))) >= 0.47 for q in plates)]
-        if studs is not True and studs < len(clear):  # that many, spread over the clear bars in reading order
+        if studs is not True and studs < len(clear) and mirror:  # that many, in mirror pairs, from the top
+            left = [pl for pl in clear if pl.x < 0]
+            pairs = [(pl, next(q for q in clear if q.shape == pl.shape and abs(q.x + pl.x) < 1e-6 and
+                                abs(q.y - pl.y) < 1e-6)) for pl in left]
+            pairs = [pairs[len(pairs) * k // (studs // 2)] for k in range(studs // 2)]
+            clear = [pl for pair in pairs for pl in pair]
+        elif studs is not True and studs < len(clear):  # that many, spread over the clear bars in reading order
             clear = [clear[len(clear) * k // studs] for k in range(studs)]
         for pl in clear:
             pl.pins.append(1)
@@ -340,7 +397,7 @@ for _name in ("17.2", "18.1", "18.2", "19.1", "19.2", "20.1", "20.2", "21.1", "2
 # Play order of levels 11-30: the slot each composition is played in, where that is not its
 # own name (the rule is in content/scenes/LEVELS.md, "Order of levels 11-30"). Scene and
 # solution files carry the slot's name; TIMES holds each slot's countdown.
-SLOTS = {"12.1": "14.1", "13.1": "13.2", "13.2": "13.1", "14.1": "15.1", "14.2": "12.1", "15.1": "14.2", "16.1": "16.2", "16.2": "17.1", "17.1": "20.1", "17.2": "18.2", "18.1": "19.1", "18.2": "18.1", "19.1": "19.2", "19.2": "17.2", "20.1": "16.1", "21.1": "21.2", "21.2": "24.1", "22.1": "23.2", "22.2": "21.1", "23.2": "25.1", "24.1": "22.1", "24.2": "22.2", "25.1": "24.2", "26.1": "30.2", "26.2": "26.1", "27.1": "28.1", "27.2": "28.2", "28.1": "29.1", "28.2": "26.2", "29.1": "30.1", "29.2": "27.2", "30.1": "27.1", "30.2": "29.2"}
+SLOTS = {"11.1": "11.2", "11.2": "11.1", "12.1": "12.2", "12.2": "14.1", "13.1": "15.1", "14.1": "12.1", "14.2": "13.1", "15.1": "14.2", "16.1": "16.2", "16.2": "24.1", "17.2": "18.2", "18.1": "19.1", "18.2": "21.2", "19.1": "20.1", "19.2": "23.1", "20.1": "16.1", "21.1": "23.2", "21.2": "22.2", "22.1": "25.1", "22.2": "21.1", "23.1": "22.1", "23.2": "18.1", "24.1": "24.2", "24.2": "19.2", "25.1": "17.2", "26.1": "30.2", "26.2": "28.1", "27.1": "28.2", "27.2": "29.1", "28.1": "26.1", "28.2": "26.2", "29.1": "30.1", "29.2": "27.2", "30.1": "27.1", "30.2": "29.2"}
 _SLOT_OF = {c: s for s, c in SLOTS.items()}
 
 
@@ -381,7 +438,7 @@ KEY_LOW = (0, -5.2)  # a key under the lattice, in the fall path of the plates o
 DIAMONDS = {
     # name: bars, layers, hangs, flowers, holes (free ones, then hidden ones), locked, keys, hard
     "26.1": (lambda: trellis_bars(skip=[(N(0, 2), N(-1, 3)), (N(0, 2), N(1, 3))]), [N(-1, 3), N(1, 3), N(0, 0)],
-             [], EVEN_BOTTOM + [N(0, -1)], [N(0, 3)], [(N(-2, 1), N(-1, -3))], False),
+             [], EVEN_BOTTOM + [N(0, -1)], [N(0, 3)], [(N(-2, 1), N(-1, -3)), (N(2, 1), N(1, -3))], False),
     "26.2": (lambda: trellis_bars(odd=True), [N(-2, 3), N(2, 3), N(0, 1), N(-1, 0), N(1, 0)], [],
              ODD_BOTTOM + [N(0, 2), N(-1, -1)], [N(2, 0)], [(N(0, -2), N(2, -3))], False),
     "27.1": (lambda: long_bars(trellis_bars(), [(N(-2, -2), N(0, 0)), (N(2, -2), N(0, 0))]),
@@ -427,13 +484,19 @@ CROSSES = {
 }
 
 # Lattices whose bars take studs: composition name -> True (every clear bar) or how many.
-STUDDED = {"29.2": True, "26.2": 2, "27.1": True, "28.2": True, "30.1": True, "27.2": 2}
+STUDDED = {"29.2": True, "26.2": 2, "27.1": True, "28.2": True, "30.1": True, "27.2": 2, "26.1": 2}
+
+# Lattices laid out the same under x -> -x, layers too (see _mirror_layers), so that a solution
+# found tilted one way can be tried mirrored on the other; their studs and keys come in mirror
+# pairs.
+MIRRORED = {"26.1"}
 
 
 def diamond_stage(name):
     bars, hangs, flowers, holes, locked, keys, hard = DIAMONDS[name]
     return frame(name, TIMES.get(name, 300), bars(), 15, holes=holes, locked=locked, keys=keys, hard=hard, band=4,
-                 hangs=hangs, flowers=flowers, crosses=CROSSES.get(name, ()), studs=STUDDED.get(name, False))
+                 hangs=hangs, flowers=flowers, crosses=CROSSES.get(name, ()), studs=STUDDED.get(name, False),
+                 mirror=name in MIRRORED)
 
 
 for _name in DIAMONDS:
