@@ -141,6 +141,13 @@ void ReportFrames(benchmark::State& state, const std::string& label, const std::
 
 const char* kFrameScenes[] = {"Home", "1.2", "10.2", "25.1"};
 
+// The system's load average over the last minute (0 when it cannot be read).
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 }  // namespace
 
 // Cold start to the first drawn frame: from the process start until the game has drawn its
@@ -220,7 +227,10 @@ BENCHMARK(BM_FrameTime1080)
     ->Unit(benchmark::kMillisecond);
 
 // Frame time at 1080x1920 in a window (run by scripts/bench under Xvfb, where SDL draws with
-// OpenGL on Mesa's software driver). Without a display it is skipped.
+// OpenGL on Mesa's software driver). Without a display it is skipped. Mesa draws on the
+// processor in as many threads as there are cores, so the machine's load moves this figure
+// more than any other: the load average over the last minute before each run is reported
+// beside it (compare builds in alternating runs at a similar load).
 static void BM_FrameTimeWindow(benchmark::State& state) {
   const std::string scene = kFrameScenes[state.range(0)];
   if (!std::getenv("DISPLAY")) {
@@ -229,9 +239,10 @@ static void BM_FrameTimeWindow(benchmark::State& state) {
     }
     return;
   }
-  std::vector<double> p95s, medians;
+  std::vector<double> p95s, medians, loads;
   for (auto _ : state) {
     FrameStats f;
+    loads.push_back(LoadAverage());
     if (!RunFrames(scene, false, true, f)) {
       state.SkipWithError("the game did not run or timed no frames");
       break;
@@ -241,5 +252,6 @@ static void BM_FrameTimeWindow(benchmark::State& state) {
     state.SetIterationTime(f.median / 1000);
   }
   ReportFrames(state, scene + " in a window", p95s, medians);
+  state.counters["load_1min"] = Median(loads);
 }
 BENCHMARK(BM_FrameTimeWindow)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
