@@ -675,9 +675,6 @@ bool Step(Loop& l) {
       SDL_RenderClear(g_renderer);
   }
   Time::lastFrameWork = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - wall0) / freq);
-  // The drawing is with the driver now (a GL driver on the processor draws in threads of its
-  // own until the present): work that shows nothing this frame runs meanwhile.
-  Runtime::afterDraw();
   if (cfg.frameBudgetMs > 0) {
     // A frame that activates a scene, and the one after it (where the new scene is set up),
     // run behind the loading overlay: they have a load budget of ten frames' budgets. So does

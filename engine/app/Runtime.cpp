@@ -16,12 +16,10 @@ namespace engine {
 Action<> Runtime::earlyUpdate;
 Action<> Runtime::beforeUpdate;
 Action<> Runtime::afterLateUpdate;
-Action<> Runtime::afterDraw;
 Action<> Runtime::onReset;
 
 void Runtime::Frame(float dt) {
   Update(dt);
-  afterDraw();
   EndFrame();
 }
 

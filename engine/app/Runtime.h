@@ -10,9 +10,6 @@
 //   SceneManager::Tick           one step of each scene load; activation happens here
 //   deferred destruction         OnDisable, OnDestroy, then the objects are gone
 //   drawing                      (the app runner, between Update and EndFrame)
-//   Runtime::afterDraw           work that shows nothing this frame (music synthesis), after the
-//                                frame was handed to the driver and before it is shown: a GL
-//                                driver that draws in threads of its own draws meanwhile
 //   EndFrame                     the frame's saves: each changed file written once (WriteQueue)
 //
 // Physics never steps by itself: game code calls the physics world.
@@ -27,12 +24,10 @@ class Runtime {
   static Action<> earlyUpdate;
   static Action<> beforeUpdate;
   static Action<> afterLateUpdate;
-  // Run by the app runner after drawing (see above); Frame runs it after Update.
-  static Action<> afterDraw;
   // Hooks that engine modules register to reset their own state (tests, restarts).
   static Action<> onReset;
 
-  // One frame: Update, afterDraw, then EndFrame (tests and tools, which draw nothing).
+  // One frame: Update, then EndFrame (tests and tools, which draw nothing).
   static void Frame(float dt);
   // The frame up to drawing.
   static void Update(float dt);

@@ -13,10 +13,9 @@ class Time {
   static int64_t frameCount;   // frames begun since start (the first frame is 1)
   static float maxDeltaTime;   // longest frame a window run reports (0.25 s)
   static int targetFrameRate;  // what the game asks for; the window loop paces itself by it
-  // Wall seconds the frame spent on its logic and drawing (not the present or the pacing wait),
-  // set once it is drawn: Runtime::afterDraw sees the current frame's, Update the previous
-  // one's (0 before the first frame is drawn). Work spread over frames (music rendering) takes
-  // less on frames that are expensive already.
+  // Wall seconds the previous frame spent on its logic and drawing (not the present or the
+  // pacing wait; 0 before the first frame ends): work spread over frames (music rendering)
+  // takes less on frames that are expensive already.
   static float lastFrameWork;
 
   static void Reset();

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,11 +32,6 @@ SDL_Renderer* g_r = nullptr;
 int g_w = 0, g_h = 0;
 bool g_grey = false;
 bool g_software = false;
-// glFlush of an OpenGL renderer (null on other back ends): the frame's commands handed to the
-// driver as soon as they are issued, so a driver that draws on the processor in threads of its
-// own (Mesa's llvmpipe) draws while the frame's remaining work runs, not all in the present.
-using GlFlushFn = void(APIENTRY*)(void);
-GlFlushFn g_glFlush = nullptr;
 int g_rasters = 0;
 std::map<std::string, Texture2D> g_textures;
 // The draw frame each texture was last asked for: rasters unused for a while are let go (a
@@ -1113,9 +1107,6 @@ void Renderer2D::Attach(SDL_Renderer* r) {
   g_r = r;
   SDL_RendererInfo info{};
   g_software = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0;
-  g_glFlush = nullptr;
-  if (r && info.name && (SDL_strcmp(info.name, "opengl") == 0 || SDL_strcmp(info.name, "opengles2") == 0))
-    g_glFlush = reinterpret_cast<GlFlushFn>(SDL_GL_GetProcAddress("glFlush"));
   App::drawHook = [](SDL_Renderer* rr, int w, int h) {
     if (rr != g_r) Attach(rr);
     DrawFrame(w, h);
@@ -1252,7 +1243,6 @@ void Renderer2D::Detach() {
   g_fadedUse.clear();
   g_frame.clear();
   g_r = nullptr;
-  g_glFlush = nullptr;
 }
 
 SDL_Renderer* Renderer2D::renderer() { return g_r; }
@@ -1767,8 +1757,6 @@ void Renderer2D::DrawFrame(int w, int h) {
   std::swap(g_prev, g_frame);
   for (SDL_Texture* t : g_doomed) ReleaseTexture(t);
   g_doomed.clear();
-  SDL_RenderFlush(g_r);
-  if (g_glFlush) g_glFlush();
   StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();

@@ -1,10 +1,10 @@
 #include "game/ui/SoundManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <utility>
 
-#include "engine/app/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/FieldIO.h"
@@ -26,6 +26,7 @@ struct BankCache {
   std::map<std::string, SoundManager::Clip> effects;
   std::vector<SoundManager::Clip> music;
   std::unique_ptr<MusicJob> job;
+  double lastPieceSeconds = 0;  // the music piece rendered in the previous frame
 };
 BankCache& Bank() {
   static BankCache c;
@@ -140,19 +141,18 @@ void SoundManager::Start() {
   EnsureClips();
   SetupVolume();
   SetVolumeSound(0.7f);
-  afterDraw_ = engine::Runtime::afterDraw.Subscribe([this] {
-    if (isActiveAndEnabled()) RenderMusicPiece();
-  });
 }
 
 void SoundManager::Update() {
   if (fade_ && !fade_()) fade_ = nullptr;
+  RenderMusicPiece();
 }
 
 void SoundManager::RenderMusicPiece() {
   // The first frame is drawn before any sound is made; then one effect per frame, then music.
   if (engine::Time::frameCount <= 1) return;
   BankCache& c = Bank();
+  const double lastPiece = std::exchange(c.lastPieceSeconds, 0.0);
   if (MakeEffectsPiece()) return;
   engine::AudioSource* m = backgroundMusic.Get();
   if (!m || !m->clip || m->clip->ready() || !(m->isPlaying() || m->isPaused())) return;
@@ -160,10 +160,13 @@ void SoundManager::RenderMusicPiece() {
   if (at == c.music.end()) return;  // a clip the scene assigned
   int index = static_cast<int>(at - c.music.begin());
   if (!c.job || c.job->index() != index) c.job = std::make_unique<MusicJob>(index, m->clip);
-  // This frame's logic and drawing, done by now.
-  const double others = static_cast<double>(engine::Time::lastFrameWork);
+  // The previous frame's work without its own music piece predicts this frame's.
+  const double others = std::max(0.0, static_cast<double>(engine::Time::lastFrameWork) - lastPiece);
   const double budget = std::clamp(kFrameWorkAim - others, kMusicMinBudgetSeconds, kMusicBudgetSeconds);
-  if (c.job->Advance(budget)) return;
+  const auto start = std::chrono::steady_clock::now();
+  const bool more = c.job->Advance(budget);
+  c.lastPieceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (more) return;
   c.job.reset();
   for (auto& other : c.music)
     if (other && other != m->clip && other->ready()) other->Unload();

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Action.h"
 #include "engine/scene/Object.h"
 #include "game/core/Singleton.h"
 
@@ -107,10 +106,9 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
  private:
   void EnsureChannels();
   void EnsureClips();
-  // After the first frame, once per frame once it is drawn (Runtime::afterDraw, while a GL
-  // driver draws it): the next effect not yet made, or else a few milliseconds of rendering the
-  // playing track while it is still a pending clip; when the track is done, the other tracks'
-  // samples are let go.
+  // After the first frame, once per frame: the next effect not yet made, or else a few
+  // milliseconds of rendering the playing track while it is still a pending clip; when the
+  // track is done, the other tracks' samples are let go.
   void RenderMusicPiece();
   // Makes one effect left unassigned; false when none is left.
   bool MakeEffectsPiece();
@@ -124,7 +122,6 @@ class SoundManager : public SingletonBindAlive<SoundManager> {
   std::unique_ptr<engine::AudioPool> pool_;
   std::function<bool()> fade_;  // running music fade-in step; false when done
   bool started_ = false;
-  engine::Subscription afterDraw_;  // RenderMusicPiece, while the manager is active
 };
 
 }  // namespace game

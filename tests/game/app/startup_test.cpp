@@ -269,35 +269,6 @@ TEST_F(Startup, MusicTrackChangesOnlyWhenTheChoiceChanges) {
   EXPECT_TRUE(s->currBg == 2 || s->currBg == 3);
 }
 
-// The playing track is rendered once each frame is drawn (Runtime::afterDraw, while a GL
-// driver draws on its own threads), not in the frame's logic, and not by a disabled manager.
-TEST_F(Startup, MusicIsRenderedAfterEachFrameIsDrawn) {
-  Consent();
-  Boot();
-  SoundManager* s = SoundManager::Instance();
-  ASSERT_NE(s, nullptr);
-  s->PlayMusicMainMenu(s->currBg == 2 ? 3 : 2);  // a track not rendered yet
-  const auto clip = s->backgroundMusic->clip;
-  ASSERT_NE(clip, nullptr);
-  ASSERT_FALSE(clip->ready());
-  for (int f = 0; f < 300; ++f) {
-    engine::Input::BeginFrame();
-    engine::Runtime::Update(1.0f / 60.0f);
-    engine::Runtime::EndFrame();
-  }
-  EXPECT_FALSE(clip->ready()) << "rendered in the frame's logic";
-  s->SetEnabled(false);
-  for (int f = 0; f < 300; ++f) engine::Runtime::afterDraw();
-  EXPECT_FALSE(clip->ready()) << "rendered by a disabled manager";
-  s->SetEnabled(true);
-  int frames = 0;
-  while (!clip->ready() && frames < 3000) {
-    Frames(1);
-    ++frames;
-  }
-  EXPECT_TRUE(clip->ready()) << "not ready after " << frames << " frames";
-}
-
 TEST_F(Startup, SkinChangeReappliesTheBackground) {
   Consent();
   Boot();
