@@ -103,10 +103,12 @@ double Median(std::vector<double> v) {
 
 // One 300-frame run at 1080x1920 with every frame timed by the game itself (--frame-times):
 // the processor time of each frame's logic and drawing (`window` false, headless) or its wall
-// time including the present (`window`, where the GL driver draws). The first 30 frames
-// (loading, first rasters) are left out. False when the game did not run or timed no frames.
+// time including the present (`window`, where the GL driver draws), with the median of the
+// present's own share. The first 30 frames (loading, first rasters) are left out. False when
+// the game did not run or timed no frames.
 struct FrameStats {
   double p95 = 0, median = 0;
+  double presentMedian = 0;
 };
 
 bool RunFrames(const std::string& scene, bool monkey, bool window, FrameStats& out) {
@@ -117,17 +119,22 @@ bool RunFrames(const std::string& scene, bool monkey, bool window, FrameStats& o
   if (!home) args.insert(args.end(), {"--scene", scene});
   if (monkey) args.insert(args.end(), {"--monkey", "3"});
   const bool ran = RunGame(args, home ? 6 : 0, window).ok;
-  std::vector<double> ms;
+  std::vector<double> ms, present;
   std::ifstream in(times);
-  double cpu = 0, wall = 0;
-  while (in >> cpu >> wall) ms.push_back(window ? wall : cpu);
+  double cpu = 0, wall = 0, shown = 0;
+  while (in >> cpu >> wall >> shown) {
+    ms.push_back(window ? wall : cpu);
+    present.push_back(shown);
+  }
   in.close();
   fs::remove(times);
   if (!ran || ms.size() <= 30) return false;
   ms.erase(ms.begin(), ms.begin() + 30);
+  present.erase(present.begin(), present.begin() + 30);
   std::sort(ms.begin(), ms.end());
   out.p95 = ms[ms.size() * 95 / 100];
   out.median = ms[ms.size() / 2];
+  out.presentMedian = Median(present);
   return true;
 }
 
@@ -140,6 +147,13 @@ void ReportFrames(benchmark::State& state, const std::string& label, const std::
 }
 
 const char* kFrameScenes[] = {"Home", "1.2", "10.2", "25.1"};
+
+// The system's load average over the last minute (0 when it cannot be read).
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
 
 }  // namespace
 
@@ -220,7 +234,10 @@ BENCHMARK(BM_FrameTime1080)
     ->Unit(benchmark::kMillisecond);
 
 // Frame time at 1080x1920 in a window (run by scripts/bench under Xvfb, where SDL draws with
-// OpenGL on Mesa's software driver). Without a display it is skipped.
+// OpenGL on Mesa's software driver). Without a display it is skipped. Mesa draws on the
+// processor in as many threads as there are cores, so the machine's load moves this figure
+// more than any other: the load average over the last minute before each run is reported
+// beside it (compare builds in alternating runs at a similar load).
 static void BM_FrameTimeWindow(benchmark::State& state) {
   const std::string scene = kFrameScenes[state.range(0)];
   if (!std::getenv("DISPLAY")) {
@@ -229,17 +246,21 @@ static void BM_FrameTimeWindow(benchmark::State& state) {
     }
     return;
   }
-  std::vector<double> p95s, medians;
+  std::vector<double> p95s, medians, loads, presents;
   for (auto _ : state) {
     FrameStats f;
+    loads.push_back(LoadAverage());
     if (!RunFrames(scene, false, true, f)) {
       state.SkipWithError("the game did not run or timed no frames");
       break;
     }
     p95s.push_back(f.p95);
     medians.push_back(f.median);
+    presents.push_back(f.presentMedian);
     state.SetIterationTime(f.median / 1000);
   }
   ReportFrames(state, scene + " in a window", p95s, medians);
+  state.counters["load_1min"] = Median(loads);
+  state.counters["present_median_ms"] = Median(presents);
 }
 BENCHMARK(BM_FrameTimeWindow)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -701,13 +701,15 @@ bool Step(Loop& l) {
       return false;
     }
   }
+  const uint64_t present0 = SDL_GetPerformanceCounter();
   if (!cfg.headless) SDL_RenderPresent(g_renderer);
-  // In a window the wall time includes the present (where a GL driver does its drawing).
-  // Each line is flushed as its frame ends: a tool watching the file sees when the first
-  // frame was drawn (the start-up benchmark times the cold start so).
+  // In a window the wall time includes the present (where a GL driver does its drawing),
+  // also written on its own. Each line is flushed as its frame ends: a tool watching the file
+  // sees when the first frame was drawn (the start-up benchmark times the cold start so).
   if (l.frameTimes) {
-    std::fprintf(l.frameTimes.get(), "%.3f %.3f\n", ThreadCpuMs() - cpu0,
-                 static_cast<double>(SDL_GetPerformanceCounter() - wall0) * 1000.0 / freq);
+    const uint64_t end = SDL_GetPerformanceCounter();
+    std::fprintf(l.frameTimes.get(), "%.3f %.3f %.3f\n", ThreadCpuMs() - cpu0,
+                 static_cast<double>(end - wall0) * 1000.0 / freq, static_cast<double>(end - present0) * 1000.0 / freq);
     std::fflush(l.frameTimes.get());
   }
   // The frame's saves, once it is shown (in a window, in the frame's spare time before pacing).
