@@ -47,13 +47,32 @@ uint64_t Residuals(const int16_t* s, size_t n, int channels, int order, uint32_t
   return sum;
 }
 
-uint64_t RiceBits(const uint32_t* u, size_t n, int k) {
-  uint64_t bits = 0;
+// The summed magnitudes of the residuals of every predictor order, in one pass.
+void OrderSums(const int16_t* s, size_t n, int channels, uint64_t (&sums)[kMaxOrder + 1]) {
+  const size_t ch = static_cast<size_t>(channels);
+  for (auto& v : sums) v = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t q = u[i] >> k;
-    bits += q < kEscape ? q + 1 + static_cast<uint64_t>(k) : kEscape + kWholeBits;
+    const int32_t x = s[i];
+    const int32_t a = i >= ch ? s[i - ch] : 0;
+    const int32_t b = i >= 2 * ch ? s[i - 2 * ch] : 0;
+    const int32_t c = i >= 3 * ch ? s[i - 3 * ch] : 0;
+    sums[0] += static_cast<uint64_t>(std::abs(x));
+    sums[1] += static_cast<uint64_t>(std::abs(x - a));
+    sums[2] += static_cast<uint64_t>(std::abs(x - 2 * a + b));
+    sums[3] += static_cast<uint64_t>(std::abs(x - 3 * a + 3 * b - c));
   }
-  return bits;
+}
+
+// The bits of the residuals under Rice parameters k0 - 1, k0 and k0 + 1, in one pass.
+void RiceBits(const uint32_t* u, size_t n, int k0, uint64_t (&bits)[3]) {
+  bits[0] = bits[1] = bits[2] = 0;
+  for (size_t i = 0; i < n; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int k = k0 - 1 + j;
+      if (k < 0 || k > kMaxK) continue;
+      const uint32_t q = u[i] >> k;
+      bits[j] += q < kEscape ? q + 1 + static_cast<uint64_t>(k) : kEscape + kWholeBits;
+    }
 }
 
 // Bits most significant first, through a 64-bit accumulator.
@@ -154,27 +173,23 @@ void PcmPack::PackBlock(const int16_t* s, size_t n) {
   scratch_.resize(n);
   // The predictor with the smallest residuals, then the Rice parameter nearest their mean and
   // its neighbours, counted exactly.
+  uint64_t sums[kMaxOrder + 1];
+  OrderSums(s, n, channels_, sums);
   int order = 0;
-  uint64_t best = UINT64_MAX;
-  for (int o = 0; o <= kMaxOrder; ++o) {
-    const uint64_t sum = Residuals(s, n, channels_, o, scratch_.data());
-    if (sum < best) {
-      best = sum;
-      order = o;
-    }
-  }
-  Residuals(s, n, channels_, order, scratch_.data());
-  const uint64_t mean = best / std::max<size_t>(n, 1);
+  for (int o = 1; o <= kMaxOrder; ++o)
+    if (sums[o] < sums[order]) order = o;
+  const uint64_t mean = Residuals(s, n, channels_, order, scratch_.data()) / std::max<size_t>(n, 1);
   int k0 = 0;
   while (k0 < kMaxK && (uint64_t{1} << (k0 + 1)) <= mean) ++k0;
+  uint64_t cand[3];
+  RiceBits(scratch_.data(), n, k0, cand);
   int k = k0;
   uint64_t bits = UINT64_MAX;
-  for (int c = std::max(0, k0 - 1); c <= std::min(kMaxK, k0 + 1); ++c) {
-    const uint64_t b = RiceBits(scratch_.data(), n, c);
-    if (b < bits) {
-      bits = b;
-      k = c;
-    }
+  for (int j = 0; j < 3; ++j) {
+    const int c = k0 - 1 + j;
+    if (c < 0 || c > kMaxK || cand[j] >= bits) continue;
+    bits = cand[j];
+    k = c;
   }
   if (bits_.capacity() < bits_.size() + bits / 8 + 2) bits_.reserve((bits_.size() + bits / 8 + 2) * 5 / 4);
   offsets_.push_back(static_cast<uint32_t>(bits_.size()));
