@@ -198,7 +198,10 @@ void PcmPack::PackBlock(const int16_t* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const uint32_t u = scratch_[i];
     const uint32_t q = u >> k;
-    if (q < kEscape) {
+    if (q + 1 + static_cast<uint32_t>(k) <= 32) {  // the common case in one go: q ones, a zero, k bits
+      const uint32_t ones = q == 0 ? 0 : ((1u << q) - 1) << (k + 1);
+      w.Put(ones | (u & ((uint32_t{1} << k) - 1)), static_cast<int>(q) + 1 + k);
+    } else if (q < kEscape) {
       w.Ones(q);
       w.Put(0, 1);
       w.Put(u, k);
