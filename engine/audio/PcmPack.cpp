@@ -47,32 +47,18 @@ uint64_t Residuals(const int16_t* s, size_t n, int channels, int order, uint32_t
   return sum;
 }
 
-// The summed magnitudes of the residuals of every predictor order, in one pass.
+// The summed magnitudes of the residuals of every predictor order over every fourth sample
+// past the first three of each channel: enough to pick the order, at a quarter of the cost.
 void OrderSums(const int16_t* s, size_t n, int channels, uint64_t (&sums)[kMaxOrder + 1]) {
   const size_t ch = static_cast<size_t>(channels);
   for (auto& v : sums) v = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t x = s[i];
-    const int32_t a = i >= ch ? s[i - ch] : 0;
-    const int32_t b = i >= 2 * ch ? s[i - 2 * ch] : 0;
-    const int32_t c = i >= 3 * ch ? s[i - 3 * ch] : 0;
+  for (size_t i = 3 * ch; i < n; i += 4) {
+    const int32_t x = s[i], a = s[i - ch], b = s[i - 2 * ch], c = s[i - 3 * ch];
     sums[0] += static_cast<uint64_t>(std::abs(x));
     sums[1] += static_cast<uint64_t>(std::abs(x - a));
     sums[2] += static_cast<uint64_t>(std::abs(x - 2 * a + b));
     sums[3] += static_cast<uint64_t>(std::abs(x - 3 * a + 3 * b - c));
   }
-}
-
-// The bits of the residuals under Rice parameters k0 - 1, k0 and k0 + 1, in one pass.
-void RiceBits(const uint32_t* u, size_t n, int k0, uint64_t (&bits)[3]) {
-  bits[0] = bits[1] = bits[2] = 0;
-  for (size_t i = 0; i < n; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int k = k0 - 1 + j;
-      if (k < 0 || k > kMaxK) continue;
-      const uint32_t q = u[i] >> k;
-      bits[j] += q < kEscape ? q + 1 + static_cast<uint64_t>(k) : kEscape + kWholeBits;
-    }
 }
 
 // Bits most significant first, through a 64-bit accumulator.
@@ -171,26 +157,17 @@ void PcmPack::Finish() {
 
 void PcmPack::PackBlock(const int16_t* s, size_t n) {
   scratch_.resize(n);
-  // The predictor with the smallest residuals, then the Rice parameter nearest their mean and
-  // its neighbours, counted exactly.
+  // The predictor with the smallest residuals, then the Rice parameter of their mean (the
+  // power of two at or below it, near the best for residuals spread as sound's are).
   uint64_t sums[kMaxOrder + 1];
   OrderSums(s, n, channels_, sums);
   int order = 0;
   for (int o = 1; o <= kMaxOrder; ++o)
     if (sums[o] < sums[order]) order = o;
   const uint64_t mean = Residuals(s, n, channels_, order, scratch_.data()) / std::max<size_t>(n, 1);
-  int k0 = 0;
-  while (k0 < kMaxK && (uint64_t{1} << (k0 + 1)) <= mean) ++k0;
-  uint64_t cand[3];
-  RiceBits(scratch_.data(), n, k0, cand);
-  int k = k0;
-  uint64_t bits = UINT64_MAX;
-  for (int j = 0; j < 3; ++j) {
-    const int c = k0 - 1 + j;
-    if (c < 0 || c > kMaxK || cand[j] >= bits) continue;
-    bits = cand[j];
-    k = c;
-  }
+  int k = 0;
+  while (k < kMaxK && (uint64_t{1} << (k + 1)) <= mean) ++k;
+  const uint64_t bits = static_cast<uint64_t>(n) * static_cast<uint64_t>(k + 2) + 64;
   if (bits_.capacity() < bits_.size() + bits / 8 + 2) bits_.reserve((bits_.size() + bits / 8 + 2) * 5 / 4);
   offsets_.push_back(static_cast<uint32_t>(bits_.size()));
   bits_.push_back(static_cast<uint8_t>(order | (k << 2)));
