@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/app/Runtime.h"
+#include "engine/audio/PcmPack.h"
 #include "engine/core/Log.h"
 #include "engine/core/Memory.h"
 #include "engine/core/Time.h"
@@ -132,6 +133,61 @@ float ChunkSeconds(const Mix_Chunk* c) {
 }
 
 int ToMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+// A packed clip plays as a silent chunk of kSilentFrames looping under a channel effect that
+// writes the clip's samples over it, in order: the mixer applies the channel's volume after its
+// effects, so what it mixes is what the unpacked chunk would give.
+constexpr size_t kSilentFrames = 4096;
+
+struct PackedPlay {
+  std::shared_ptr<const PcmPack> pack;
+  bool loop = false;
+  size_t pos = 0;            // the next sample to write
+  size_t block = SIZE_MAX;   // the block unpacked in `buf`
+  std::vector<int16_t> buf;  // sized once here: the audio thread allocates nothing
+};
+
+// Runs on the audio thread for each piece of the channel's mix, in playing order.
+void SDLCALL PackedEffect(int, void* stream, int len, void* udata) {
+  auto& p = *static_cast<PackedPlay*>(udata);
+  auto* out = static_cast<int16_t*>(stream);
+  const size_t n = static_cast<size_t>(len) / sizeof(int16_t);
+  const size_t total = p.pack->size();
+  for (size_t i = 0; i < n;) {
+    if (p.pos >= total) {
+      if (!p.loop || total == 0) {
+        std::fill(out + i, out + n, int16_t{0});
+        return;
+      }
+      p.pos = 0;
+    }
+    const size_t b = p.pos / PcmPack::kBlock;
+    if (b != p.block) {
+      p.pack->UnpackBlock(b, p.buf.data());
+      p.block = b;
+    }
+    const size_t at = p.pos - b * PcmPack::kBlock;
+    const size_t k = std::min({n - i, PcmPack::kBlock - at, total - p.pos});
+    std::copy_n(p.buf.data() + at, k, out + i);
+    i += k;
+    p.pos += k;
+  }
+}
+void SDLCALL PackedDone(int, void* udata) { delete static_cast<PackedPlay*>(udata); }
+
+// The silent chunk a packed clip plays as (its bytes freed with it).
+Mix_Chunk* SilentChunk() {
+  const size_t bytes = kSilentFrames * (SDL_AUDIO_BITSIZE(g_format) / 8) * static_cast<size_t>(g_channels);
+  auto* buf = static_cast<Uint8*>(SDL_calloc(1, bytes));
+  if (!buf) return nullptr;
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(buf, static_cast<Uint32>(bytes));
+  if (!chunk) {
+    SDL_free(buf);
+    return nullptr;
+  }
+  chunk->allocated = 1;
+  return chunk;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- backend
@@ -143,6 +199,17 @@ class AudioBackend {
     if (c.impl) return static_cast<Mix_Chunk*>(c.impl);
     if (c.loadFailed_ || c.pending_) return nullptr;
     Mix_Chunk* chunk = nullptr;
+    if (c.packed_) {
+      // Kept packed over a close: played as it is by a mixer of the same format, otherwise
+      // handed to the mixer as a WAV to convert.
+      if (g_format == AUDIO_S16SYS && g_channels == c.packed_->channels() && g_freq == c.packedRate_) {
+        chunk = SilentChunk();
+        if (chunk) c.impl = chunk;
+        return chunk;
+      }
+      c.wav_ = PackedWav(c);
+      c.packed_.reset();
+    }
     bool fromWav = !c.wav_.empty();
     if (fromWav) {
       chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(c.wav_.data(), static_cast<int>(c.wav_.size())), 1);
@@ -162,14 +229,53 @@ class AudioBackend {
     if (fromWav && g_format == AUDIO_S16LSB) std::vector<uint8_t>().swap(c.wav_);
     return chunk;
   }
-  static void FreeChunk(AudioClip& c) {
-    if (c.impl) Mix_FreeChunk(static_cast<Mix_Chunk*>(c.impl));
+  // A packed clip's samples as a WAV of the format they were packed in.
+  static std::vector<uint8_t> PackedWav(const AudioClip& c) {
+    const PcmPack& pack = *c.packed_;
+    std::vector<uint8_t> out =
+        WavHeader(static_cast<uint32_t>(pack.size() * sizeof(int16_t)), c.packedRate_, pack.channels());
+    const size_t header = out.size();
+    out.resize(header + pack.size() * sizeof(int16_t));
+    std::vector<int16_t> block(PcmPack::kBlock);
+    size_t at = header;
+    for (size_t b = 0; b < pack.blocks(); ++b) {
+      const size_t n = pack.UnpackBlock(b, block.data());
+      std::memcpy(out.data() + at, block.data(), n * sizeof(int16_t));
+      at += n * sizeof(int16_t);
+    }
+    return out;
+  }
+  // `keepPacked`: the mixer closes, and a packed clip keeps its samples packed.
+  static void FreeChunk(AudioClip& c, bool keepPacked = false) {
+    if (c.impl) {
+      auto* chunk = static_cast<Mix_Chunk*>(c.impl);
+      // The mixer stops a freed chunk's channels without ending their effects: a packed clip's
+      // channels are halted first, so its unpacking effect goes with them.
+      if (c.packed_)
+        for (int ch = 0; ch < g_allocated; ++ch)
+          if (Mix_GetChunk(ch) == chunk) {
+            Mix_HaltChannel(ch);
+            Mix_UnregisterAllEffects(ch);
+          }
+      Mix_FreeChunk(chunk);
+    }
     c.impl = nullptr;
+    if (!keepPacked) c.packed_.reset();
+  }
+  // The clip's samples in the mixer's format (unpacked when packed); empty without a chunk.
+  static std::vector<uint8_t> Bytes(const AudioClip& c) {
+    auto* chunk = static_cast<const Mix_Chunk*>(c.impl);
+    if (!chunk) return {};
+    if (!c.packed_) return std::vector<uint8_t>(chunk->abuf, chunk->abuf + chunk->alen);
+    const std::vector<int16_t> pcm = c.packed_->Unpack();
+    std::vector<uint8_t> out(pcm.size() * sizeof(int16_t));
+    std::memcpy(out.data(), pcm.data(), out.size());
+    return out;
   }
   // Before the mixer closes: a clip made from samples keeps them as a WAV of the mixer's format.
   static void KeepChunk(AudioClip& c) {
     auto* chunk = static_cast<Mix_Chunk*>(c.impl);
-    if (!chunk || !c.file_.empty() || !c.wav_.empty()) return;
+    if (!chunk || !c.file_.empty() || !c.wav_.empty() || c.packed_) return;
     c.wav_ = EncodeWavBytes(chunk->abuf, chunk->alen, g_freq, g_channels);
   }
   // Silences the channels playing the clip as their own (their playing state goes on by time).
@@ -231,7 +337,22 @@ class AudioBackend {
     Mix_Chunk* chunk = ChunkOf(*v.clip);
     if (!chunk) return;
     Mix_Volume(v.channel, ToMixVolume(VolumeOf(s, v)));
-    if (Mix_PlayChannel(v.channel, chunk, v.loop ? -1 : 0) < 0)
+    // Whatever the channel played goes with its effects (a packed clip's unpacking) before the
+    // new clip starts; the channel is silent in between, so no effect runs on another clip.
+    Mix_HaltChannel(v.channel);
+    Mix_UnregisterAllEffects(v.channel);
+    int loops = v.loop ? -1 : 0;
+    if (const auto& pack = v.clip->packed_) {
+      const size_t frames = pack->size() / static_cast<size_t>(std::max(1, g_channels));
+      if (!v.loop) loops = static_cast<int>(std::max<size_t>(1, (frames + kSilentFrames - 1) / kSilentFrames)) - 1;
+      auto* play = new PackedPlay{pack, v.loop, 0, SIZE_MAX, std::vector<int16_t>(PcmPack::kBlock)};
+      if (!Mix_RegisterEffect(v.channel, PackedEffect, PackedDone, play)) {
+        delete play;
+        Log::Warning(std::string("audio: cannot play '") + v.clip->name() + "': " + Mix_GetError());
+        return;
+      }
+    }
+    if (Mix_PlayChannel(v.channel, chunk, loops) < 0)
       Log::Warning(std::string("audio: cannot play '") + v.clip->name() + "': " + Mix_GetError());
   }
   static void StopVoice(AudioVoice& v) {
@@ -327,7 +448,7 @@ void Audio::Close() {
     Mix_HaltChannel(-1);
     for (AudioClip* c : Clips()) {
       AudioBackend::KeepChunk(*c);
-      AudioBackend::FreeChunk(*c);
+      AudioBackend::FreeChunk(*c, true);
     }
     Mix_CloseAudio();
     Mix_Quit();
@@ -393,6 +514,7 @@ void AudioClip::SetSamples(std::vector<float> samples, int rate) {
     return;
   }
   if (g_state == MixerState::Open) AudioBackend::FreeChunk(*this);
+  packed_.reset();
   length_ = static_cast<float>(samples.size()) / static_cast<float>(rate);
   wav_ = EncodeWav(samples, rate);
   std::vector<float>().swap(samples);
@@ -417,14 +539,31 @@ struct ClipFill::Work {
   Uint16 format = 0;
   Uint8* out = nullptr;  // the mixer's bytes, SDL_malloc'd (the chunk frees them)
   size_t outLen = 0, outCap = 0;
+  // In a 16-bit format the converted samples are packed as they come instead (`out` unused),
+  // up to the clip's length at the mixer's rate (`wantSamples`); `got` is a converted piece.
+  std::unique_ptr<PcmPack> pack;
+  size_t wantSamples = 0;
+  std::vector<int16_t> got;
   bool done = false;
 
   ~Work() {
     if (stream) SDL_FreeAudioStream(stream);
     SDL_free(out);
   }
-  // Moves what the converter has ready into `out`.
+  // Moves what the converter has ready into `out` (or the packer).
   bool Drain() {
+    if (pack) {
+      for (;;) {
+        int avail = SDL_AudioStreamAvailable(stream);
+        if (avail <= 0) return true;
+        got.resize(static_cast<size_t>(avail) / sizeof(int16_t) + 1);
+        int n = SDL_AudioStreamGet(stream, got.data(), avail);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        const size_t k = std::min(static_cast<size_t>(n) / sizeof(int16_t), wantSamples - pack->size());
+        pack->Append(got.data(), k);
+      }
+    }
     for (;;) {
       int avail = SDL_AudioStreamAvailable(stream);
       if (avail <= 0) return true;
@@ -459,6 +598,7 @@ struct ClipFill::Work {
     stream = nullptr;
     SDL_free(out);
     out = nullptr;
+    pack.reset();
     done = true;
     if (freed) {
       lost = true;
@@ -496,6 +636,9 @@ struct ClipFill::Work {
     ++block;
     inBlock = 0;
   }
+  // Every sample is packed: exactly as many as the clip lasts at the mixer's rate (the
+  // converter's own tail cut, a shortfall filled with silence); the clip plays them.
+  bool FinishPacked();
 };
 
 ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate)
@@ -528,12 +671,46 @@ ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<std::vector<floa
   w.stream = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, w.format, static_cast<Uint8>(w.channels), w.freq);
   if (!w.stream) return;
   const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
+  if (w.format == AUDIO_S16SYS) {
+    w.pack = std::make_unique<PcmPack>(w.channels);
+    w.wantSamples = static_cast<size_t>(std::llround(static_cast<double>(w.total) * w.freq / rate)) *
+                    static_cast<size_t>(w.channels);
+    return;
+  }
   w.outCap = (static_cast<size_t>(static_cast<double>(w.total) * w.freq / rate) + 4096) * frameBytes;
   w.out = static_cast<Uint8*>(SDL_malloc(w.outCap));
   if (!w.out) w.outCap = 0;
 }
 
+bool ClipFill::Work::FinishPacked() {
+  const std::vector<int16_t> silence(4096, 0);
+  while (pack->size() < wantSamples) pack->Append(silence.data(), std::min(silence.size(), wantSamples - pack->size()));
+  pack->Finish();
+  std::vector<int16_t>().swap(got);
+  Mix_Chunk* chunk = pack->size() > 0 ? SilentChunk() : nullptr;
+  if (!chunk) {
+    HandOver();
+    return false;
+  }
+  AudioClip& c = *clip;
+  AudioBackend::FreeChunk(c);
+  std::vector<uint8_t>().swap(c.wav_);
+  c.impl = chunk;
+  c.packed_ = std::move(pack);
+  c.packedRate_ = freq;
+  c.length_ = static_cast<float>(total) / static_cast<float>(rate);
+  std::vector<std::vector<float>>().swap(blocks);
+  ReturnFreedMemory();  // what the converter and the samples' owner freed on the way
+  c.loadFailed_ = false;
+  c.pending_ = false;
+  AudioBackend::ClipReady(c);
+  done = true;
+  return false;
+}
+
 ClipFill::~ClipFill() = default;
+
+std::vector<uint8_t> AudioClip::MixerBytes() const { return AudioBackend::Bytes(*this); }
 
 bool ClipFill::lost() const { return work_->lost; }
 
@@ -562,6 +739,7 @@ bool ClipFill::Step(size_t samples) {
     return false;
   }
   if (w.put < w.total) return true;
+  if (w.pack) return w.FinishPacked();
   // Every sample is in the mixer's format: exactly as many frames as the clip lasts at the
   // mixer's rate (the converter's own tail cut, a shortfall filled with silence).
   const size_t frameBytes = (SDL_AUDIO_BITSIZE(w.format) / 8) * static_cast<size_t>(w.channels);
@@ -605,6 +783,7 @@ void AudioClip::Unload() {
     AudioBackend::FreeChunk(*this);
   }
   std::vector<uint8_t>().swap(wav_);
+  packed_.reset();
   pending_ = true;
 }
 

@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class PcmPack;
+
 class AudioClip {
  public:
   AudioClip();
@@ -43,11 +45,15 @@ class AudioClip {
   // False while the samples of a pending clip have not arrived.
   bool ready() const { return !pending_; }
   static void ClearCache();
+  // The clip's samples in the mixer's format as the mixer plays them (unpacked when the mixer
+  // holds them packed); empty while the mixer holds none.
+  std::vector<uint8_t> MixerBytes() const;
 
   const std::string& assetPath() const { return path_; }
   const std::string& name() const { return name_; }
   float length() const;  // seconds
-  // The mixer's chunk (Mix_Chunk*), made on first play while the mixer is open.
+  // The mixer's chunk (Mix_Chunk*), made on first play while the mixer is open. For a clip
+  // held packed it is a short silent loop that the clip's samples are written over as it plays.
   void* impl = nullptr;
 
  private:
@@ -57,6 +63,10 @@ class AudioClip {
   // Samples encoded as a WAV in memory, loaded on demand. Once the mixer holds them they are
   // dropped (the mixer's copy is the one kept) and written back only if the mixer closes.
   std::vector<uint8_t> wav_;
+  // A track filled in pieces, held packed (16-bit mixer formats): unpacked into the channel
+  // that plays it, a block at a time. Shared with the channels playing it.
+  std::shared_ptr<const PcmPack> packed_;
+  int packedRate_ = 0;
   bool pending_ = false;
   bool loadFailed_ = false;
   friend class AudioBackend;
@@ -66,8 +76,9 @@ class AudioClip {
 // Gives a pending clip its samples in pieces (a long track without a stalled frame): while the
 // mixer is open each Step converts at most `samples` of them straight into the mixer's own
 // format, so the track is held once as the mixer plays it (no WAV copy, no converter buffer
-// of several times its size). When done, the clip is ready as after SetSamples. With the mixer
-// closed the samples are handed over as SetSamples takes them.
+// of several times its size); in a 16-bit format it is packed without loss as it is converted
+// (PcmPack) and the mixer plays it unpacked block by block. When done, the clip is ready as
+// after SetSamples. With the mixer closed the samples are handed over as SetSamples takes them.
 class ClipFill {
  public:
   ClipFill(std::shared_ptr<AudioClip> clip, std::vector<float> samples, int rate);

@@ -28,6 +28,7 @@
 #include "game/data/DataTutorial.h"
 #include "game/ui/GameText.h"
 #include "game/ui/SoundManager.h"
+#include "game/ui/UIUtilities.h"
 
 namespace game {
 
@@ -122,12 +123,20 @@ void GameController::Intialize(int lv, int idx, float timeMax) {
   Shell().LogStartGame(LevelText(level, index));
 }
 
+void GameController::Awake() {
+  // The backgrounds that cover the view follow the fitted camera in the same frame (they fit
+  // again as the level starts), so the first frame draws them at the screen's size.
+  if (FitCamera(false))
+    for (FullScreenSprite* s : engine::FindObjectsOfType<FullScreenSprite>()) s->Init();
+}
+
 void GameController::InitCam() {
+  if (!FitCamera(true)) Log::Error("[GameController] no main camera to fit");
+}
+
+bool GameController::FitCamera(bool log) {
   engine::Camera* cam = engine::Camera::main();
-  if (!cam) {
-    Log::Error("[GameController] no main camera to fit");
-    return;
-  }
+  if (!cam) return false;
   float insets =
       (Shell().GetUpSafeArea() + Shell().GetBottomSafeArea() + static_cast<float>(Shell().GetHeightBanner())) / 100.0f;
   float w = static_cast<float>(engine::Device::screenWidth());
@@ -135,13 +144,14 @@ void GameController::InitCam() {
   Vec3 corner = cam->ScreenToWorldPoint({w, h, 0});
   Vec3 centre = cam->transform()->position();
   Vec3 real{(corner.x - centre.x) * 2, (corner.y - centre.y) * 2, 0};
-  Log::Info("Size Real : " + VecText(real));
+  if (log) Log::Info("Size Real : " + VecText(real));
   float widthFit = (real.x <= 10.8f && w > 0 && h > 0) ? 5.4f / (w / h) : 0.0f;
   float heightFit = real.y > 20.0f ? 0.0f : 10.0f + insets;
   float size = std::max(widthFit, heightFit);
   // A view both wider than 10.8 and taller than 20 gives no fit: keep the authored size.
   if (size > 0) cam->orthographicSize = size;
-  Log::Info("Size Cam : " + VecText(cam->ScreenToWorldPoint({100, 100, 100})));
+  if (log) Log::Info("Size Cam : " + VecText(cam->ScreenToWorldPoint({100, 100, 100})));
+  return true;
 }
 
 void GameController::InitEvt(float /*timeMax*/) {

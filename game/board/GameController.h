@@ -44,6 +44,9 @@ class GameController : public engine::Component {
   GameController();
   ~GameController() override;
   void Fields(engine::FieldIO& f) override;
+  // Fits the scene's camera as the scene goes live, so its first frame (drawn under the
+  // loading overlay, before the level is set up) already draws the board at the size it keeps.
+  void Awake() override;
   // The per-frame callback: the routine, then the developer key O.
   void Update() override;
 
@@ -59,6 +62,8 @@ class GameController : public engine::Component {
   // ---- level set-up
   void Intialize(int level, int index, float timeMax);
   void InitCam();
+  // The camera's size for the screen, the safe area and the banner; false without a camera.
+  bool FitCamera(bool log);
   void InitEvt(float timeMax);
   void InitUI();
   void InitLevel();

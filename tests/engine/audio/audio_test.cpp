@@ -1,13 +1,17 @@
 #include "engine/audio/Audio.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Runtime.h"
@@ -306,12 +310,12 @@ TEST_F(AudioTest, AClipFilledInPiecesHoldsItsSamplesInTheMixersFormatAndFallsBac
   Uint16 format = 0;
   ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
   ASSERT_EQ(format, AUDIO_S16SYS);
-  auto* chunk = static_cast<Mix_Chunk*>(clip->impl);
-  ASSERT_NE(chunk, nullptr);
-  const size_t frames = chunk->alen / (2u * static_cast<unsigned>(channels));
+  ASSERT_NE(clip->impl, nullptr);
+  const std::vector<uint8_t> bytes = clip->MixerBytes();
+  const size_t frames = bytes.size() / (2u * static_cast<unsigned>(channels));
   EXPECT_EQ(frames, static_cast<size_t>(2 * freq)) << "exactly two seconds at the mixer's rate";
   // The same tone at the mixer's rate, on every channel, through to the last frame.
-  const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
+  const auto* pcm = reinterpret_cast<const int16_t*>(bytes.data());
   double worst = 0;
   for (size_t j = 0; j < frames; j += 7)
     for (int ch = 0; ch < channels; ++ch) {
@@ -353,10 +357,7 @@ TEST_F(AudioTest, AClipFilledFromBlocksMatchesOneFilledWholeAndIsLostWhenTheMixe
                           samples.begin() + static_cast<long>(std::min(samples.size(), b + size)));
     return blocks;
   };
-  auto bytes = [](const std::shared_ptr<AudioClip>& clip) {
-    auto* chunk = static_cast<Mix_Chunk*>(clip->impl);
-    return chunk ? std::vector<Uint8>(chunk->abuf, chunk->abuf + chunk->alen) : std::vector<Uint8>();
-  };
+  auto bytes = [](const std::shared_ptr<AudioClip>& clip) { return clip->MixerBytes(); };
   auto whole = AudioClip::Pending("Whole", 1.0f);
   {
     ClipFill fill(whole, samples, rate);
@@ -387,6 +388,101 @@ TEST_F(AudioTest, AClipFilledFromBlocksMatchesOneFilledWholeAndIsLostWhenTheMixe
   EXPECT_FALSE(clip->ready());
   EXPECT_TRUE(log.ContainsPrefix("Audio: the mixer changed while 'Blocks' was converted"));
   ASSERT_TRUE(Audio::Open());
+}
+
+namespace {
+// The mixer's whole output, as the device is given it.
+struct MixCapture {
+  std::mutex m;
+  std::vector<int16_t> got;
+  static void SDLCALL Take(void* self, Uint8* stream, int len) {
+    auto& c = *static_cast<MixCapture*>(self);
+    std::lock_guard<std::mutex> lock(c.m);
+    const auto* s = reinterpret_cast<const int16_t*>(stream);
+    c.got.insert(c.got.end(), s, s + len / 2);
+  }
+  // Waits (up to five seconds) until `n` samples follow the first one that is not silent, and
+  // gives them; fewer when the time ran out.
+  std::vector<int16_t> After(size_t n) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        auto first = std::find_if(got.begin(), got.end(), [](int16_t v) { return v != 0; });
+        if (got.end() - first >= static_cast<long>(n)) return std::vector<int16_t>(first, first + static_cast<long>(n));
+      }
+      SDL_Delay(10);
+    }
+    return {};
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(m);
+    got.clear();
+  }
+};
+}  // namespace
+
+// A track filled in pieces is held packed and written into its channel as it plays: the mix
+// is its samples in order, over the loop's end without a seam, and silence after a single play.
+TEST_F(AudioTest, APackedTrackSoundsItsSamplesInOrderLoopedAndPlayedOnce) {
+  ASSERT_TRUE(Audio::Open());
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
+  if (format != AUDIO_S16SYS || channels != 1) GTEST_SKIP() << "the mixer opened in another format";
+  // Never silent, not a multiple of the mixer's pieces or of the packer's blocks.
+  std::vector<float> samples(10007);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = 0.05f + 0.9f * static_cast<float>((i * 7919) % 10000) / 10000;
+  auto clip = AudioClip::Pending("Track", 1.0f);
+  {
+    ClipFill fill(clip, samples, freq);
+    while (fill.Step(4000)) {
+    }
+  }
+  ASSERT_TRUE(clip->ready());
+  const std::vector<uint8_t> bytes = clip->MixerBytes();
+  ASSERT_EQ(bytes.size(), samples.size() * 2);
+  std::vector<int16_t> want(samples.size());
+  std::memcpy(want.data(), bytes.data(), bytes.size());
+  ASSERT_NE(want[0], 0);
+
+  MixCapture cap;
+  Mix_SetPostMix(MixCapture::Take, &cap);
+  AudioSource* music = Source("BackgroundMusic", clip);
+  music->isMusic = true;
+  music->loop = true;
+  music->Play();
+  std::vector<int16_t> heard = cap.After(want.size() * 5 / 2);
+  ASSERT_EQ(heard.size(), want.size() * 5 / 2) << "the dummy device mixed too little in five seconds";
+  size_t wrong = 0;
+  for (size_t i = 0; i < heard.size(); ++i) wrong += heard[i] != want[i % want.size()];
+  EXPECT_EQ(wrong, 0u) << "looped";
+
+  music->Stop();
+  cap.Clear();
+  music->loop = false;
+  music->Play();
+  heard = cap.After(want.size() + 8192);
+  ASSERT_EQ(heard.size(), want.size() + 8192);
+  wrong = 0;
+  for (size_t i = 0; i < heard.size(); ++i) wrong += heard[i] != (i < want.size() ? want[i] : 0);
+  EXPECT_EQ(wrong, 0u) << "played once";
+  music->Stop();
+
+  // Over a close and a reopening of the mixer the track stays packed and sounds the same.
+  Mix_SetPostMix(nullptr, nullptr);
+  Audio::Close();
+  EXPECT_TRUE(clip->ready());
+  ASSERT_TRUE(Audio::Open());
+  cap.Clear();
+  Mix_SetPostMix(MixCapture::Take, &cap);
+  music->Play();
+  heard = cap.After(want.size());
+  ASSERT_EQ(heard.size(), want.size());
+  EXPECT_TRUE(heard == want) << "after the mixer reopened";
+  EXPECT_TRUE(clip->MixerBytes() == bytes);
+  Mix_SetPostMix(nullptr, nullptr);
+  music->Stop();
 }
 
 TEST_F(AudioTest, PoolReusesAnIdleCopyAfterTheClipLength) {
