@@ -122,13 +122,14 @@ TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
   EXPECT_EQ(whilePulsing, Renderer2D::frameCachedCommands() - 2) << "all but the pulse and its label are cached";
 }
 
-// A pop-up that opens (grows for ten frames) under a bar that was still from the start, with a
-// pointer moving over it: once the pop-up is still, the cache is drawn again with it, leaving
-// out only the pointer (a window would otherwise draw the pop-up again every frame). One of
-// over half the screen is taken in a few frames, a smaller one after a longer wait.
+// A pop-up that opens (its panel grows for ten frames, its glow two frames longer) under a bar
+// that was still from the start, with a pointer moving over it: once the pop-up is still, the
+// cache is drawn again once with both its parts, leaving out only the pointer (a window would
+// otherwise draw the pop-up again every frame). One of over half the screen is taken in a few
+// frames, a smaller one after a longer wait.
 TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
   struct Case {
-    float openScale;  // the pop-up's side when open, in half screens
+    float openScale;  // the panel's side when open, in half screens
     int frames;       // frames drawn before the check
   };
   for (const Case& c : {Case{1.2f, 60}, Case{1.6f, 22}}) {
@@ -140,16 +141,24 @@ TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
     Make("back", board, {0, 0}, 2.0f, -1);  // the whole screen, twice
     Make("back2", board, {0, 0}, 2.0f, 0);
     auto* panel = Make("panel", disc, {-0.15f, -0.15f}, 0.2f, 1);
-    auto* pointer = Make("pointer", disc, {-0.15f, -0.15f}, 0.2f, 2);
-    Make("bar", disc, {0.85f, 0.85f}, 0.2f, 3);  // upper right, apart from the pop-up
+    auto* glow = Make("glow", disc, {-0.15f, -0.15f}, 0.2f, 2);
+    auto* pointer = Make("pointer", disc, {-0.15f, -0.15f}, 0.2f, 3);
+    Make("bar", disc, {0.85f, 0.85f}, 0.2f, 4);  // upper right, apart from the pop-up
     auto apply = [&](int f) {
       const float open = f < 10 ? 0.2f + (c.openScale - 0.2f) * static_cast<float>(f) / 10 : c.openScale;
       panel->transform()->SetLocalScale({open, open, 1});
+      const float glowing =
+          f < 12 ? 0.2f + (0.8f * c.openScale - 0.2f) * static_cast<float>(f) / 12 : 0.8f * c.openScale;
+      glow->transform()->SetLocalScale({glowing, glowing, 1});
       pointer->transform()->SetPosition({-0.15f + 0.01f * static_cast<float>(f % 9), -0.15f, 0});
     };
-    ExpectCachedFramesMatchFullOnes(c.frames, apply);
-    // The camera's clear, the backs, the pop-up and the bar.
-    EXPECT_EQ(Renderer2D::frameCachedCommands(), 5) << "all but the pointer are cached";
+    int buildsOpen = 0;
+    ExpectCachedFramesMatchFullOnes(c.frames, apply, [&](int f) {
+      if (f == 10) buildsOpen = Renderer2D::frameCacheBuilds();
+    });
+    EXPECT_EQ(Renderer2D::frameCacheBuilds() - buildsOpen, 1) << "drawn again once for the still pop-up";
+    // The camera's clear, the backs, the pop-up's panel and glow, and the bar.
+    EXPECT_EQ(Renderer2D::frameCachedCommands(), 6) << "all but the pointer are cached";
   }
 }
 
