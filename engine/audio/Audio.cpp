@@ -261,14 +261,17 @@ class SdlUpsampler {
     while (!runs_.empty()) {
       const ConvRun r = runs_.front();
       if ((done_ + r.samples - 1) / channels_ - base_ >= ys_.size()) break;
+      const size_t at = out.size();
+      out.resize(at + r.samples);
+      int16_t* o = out.data() + at;
       for (size_t k = 0; k < r.samples; ++k, ++done_) {
         const float v = ys_[done_ / channels_ - base_];
         if (k < r.rounded) {
           const float lo = -1.0f > v ? -1.0f : v;  // in the order SSE's max and min take operands
           const float c = lo < 1.0f ? lo : 1.0f;
-          out.push_back(static_cast<int16_t>(std::lrint(c * 32767.0f)));
+          o[k] = static_cast<int16_t>(std::lrint(c * 32767.0f));
         } else {
-          out.push_back(v >= 1.0f ? 32767 : v <= -1.0f ? -32768 : static_cast<int16_t>(v * 32767.0f));
+          o[k] = v >= 1.0f ? 32767 : v <= -1.0f ? -32768 : static_cast<int16_t>(v * 32767.0f);
         }
       }
       runs_.pop_front();
