@@ -264,12 +264,16 @@ class SdlUpsampler {
       const size_t at = out.size();
       out.resize(at + r.samples);
       int16_t* o = out.data() + at;
-      for (size_t k = 0; k < r.samples; ++k, ++done_) {
-        const float v = ys_[done_ / channels_ - base_];
+      const float* y = ys_.data() + (done_ / channels_ - base_);
+      size_t c = done_ % channels_;  // the channel of the sample after k
+      done_ += r.samples;
+      for (size_t k = 0; k < r.samples; ++k) {
+        const float v = *y;
+        if (++c == channels_) c = 0, ++y;
         if (k < r.rounded) {
           const float lo = -1.0f > v ? -1.0f : v;  // in the order SSE's max and min take operands
-          const float c = lo < 1.0f ? lo : 1.0f;
-          o[k] = static_cast<int16_t>(std::lrint(c * 32767.0f));
+          const float clamped = lo < 1.0f ? lo : 1.0f;
+          o[k] = static_cast<int16_t>(std::lrint(clamped * 32767.0f));
         } else {
           o[k] = v >= 1.0f ? 32767 : v <= -1.0f ? -32768 : static_cast<int16_t>(v * 32767.0f);
         }
