@@ -13,17 +13,22 @@ SineTable::SineTable() {
 }
 const SineTable kSineTable;
 
+float Adsr::Held(float u) const {
+  if (u < attack) return attack > 0 ? u / attack : 1.0f;
+  return sustain + (1.0f - sustain) * std::exp(-(u - attack) / std::max(decay, 1e-4f));
+}
+
 float Adsr::At(float t, float gate) const {
-  auto held = [&](float u) {
-    if (u < attack) return attack > 0 ? u / attack : 1.0f;
-    return sustain + (1.0f - sustain) * std::exp(-(u - attack) / std::max(decay, 1e-4f));
-  };
   if (t < 0) return 0.0f;
-  if (t < gate) return held(t);
+  if (t < gate) return Held(t);
   float u = t - gate;
   if (u >= release) return 0.0f;
   float k = 1.0f - u / release;
-  return held(gate) * k * k;
+  if (!(gate == heldGate)) {
+    heldGate = gate;
+    heldLevel = Held(gate);
+  }
+  return heldLevel * k * k;
 }
 
 float Perc(float t, float attack, float decay) {

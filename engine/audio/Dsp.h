@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace engine::synth {
@@ -125,6 +126,13 @@ struct Adsr {
   float attack = 0.005f, decay = 0.1f, sustain = 0.7f, release = 0.1f;
   float At(float t, float gate) const;
   float Length(float gate) const { return gate + release; }
+
+  // The level reached at the gate, which every sample of the release scales: kept for the last
+  // gate asked, so a note's release does not work it out again per sample (not settings).
+  mutable float heldGate = std::numeric_limits<float>::quiet_NaN(), heldLevel = 0.0f;
+
+ private:
+  float Held(float u) const;
 };
 
 // Percussive envelope: linear rise over `attack`, then exponential fall with time constant `decay`.
