@@ -126,6 +126,7 @@ std::vector<char> g_inCache;  // by command index
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
+int g_cacheRepairs = 0;
 // How many frames in a row each command (by index) stayed the same: the cache takes only
 // commands that stayed the same for several frames, so an element that changes every other
 // frame does not force a rebuild.
@@ -1105,6 +1106,62 @@ std::vector<size_t> g_redrawn;  // the commands not in the cached picture
 // Past this many separate changed regions the frame is drawn in full.
 constexpr size_t kMaxDirtyRegions = 256;
 
+// Adds `r` to the separate changed regions `dirty`, merged with every region it overlaps;
+// false (and nothing added) once there are kMaxDirtyRegions of them.
+bool AddDirty(std::vector<SDL_Rect>& dirty, SDL_Rect r) {
+  if (SDL_RectEmpty(&r)) return true;
+  if (dirty.size() >= kMaxDirtyRegions) return false;
+  for (size_t k = 0; k < dirty.size();) {
+    if (Overlap(dirty[k], r)) {
+      SDL_UnionRect(&dirty[k], &r, &r);
+      dirty.erase(dirty.begin() + static_cast<long>(k));
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+  dirty.push_back(r);
+  return true;
+}
+
+std::vector<char> g_wasInCache;       // the cached commands before this frame (see RepairCache)
+std::vector<SDL_Rect> g_repairDirty;  // RepairCache's working list
+
+// Makes the cached picture show the commands marked in `want` in place of those in
+// g_wasInCache (both by index into a frame of as many commands as the last one, and `same`
+// marking those unchanged since it) by drawing it again only where the two differ: the boxes,
+// now and before, of the commands that joined, left or changed. There each region is filled with
+// the clear colour and the wanted commands touching it are drawn again clipped to it, which
+// gives the pixels of the picture drawn whole. A tap that changes one cached command (a screw
+// lifted, a button pressed) then costs its own box instead of the whole picture. False, with
+// nothing drawn, when the lists do not line up or the changes cover over half the screen.
+bool RepairCache(const std::vector<char>& want, const std::vector<char>& same, SDL_Color clear) {
+  const size_t n = g_frame.cmds.size();
+  if (!g_cache || g_cacheW != g_w || g_cacheH != g_h || g_wasInCache.size() != n || g_prev.cmds.size() != n)
+    return false;
+  std::vector<SDL_Rect>& dirty = g_repairDirty;
+  dirty.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const bool was = g_wasInCache[i] != 0, is = want[i] != 0;
+    if (was == is && (!was || same[i])) continue;
+    if ((was && !AddDirty(dirty, g_prev.cmds[i].box)) || (is && !AddDirty(dirty, g_frame.cmds[i].box))) return false;
+  }
+  double area = 0;
+  for (const SDL_Rect& d : dirty) area += static_cast<double>(d.w) * d.h;
+  if (area > 0.5 * g_w * g_h || SDL_SetRenderTarget(g_r, g_cache) != 0) return false;
+  for (const SDL_Rect& d : dirty) {
+    SDL_RenderSetClipRect(g_r, nullptr);
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(g_r, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(g_r, &d);
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    for (size_t i = 0; i < n; ++i)
+      if (want[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
+  }
+  ++g_cacheRepairs;
+  return true;
+}
+
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
   if (g_groupChanged || !g_groupValid) {
@@ -1191,6 +1248,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       g_cachedCount = static_cast<size_t>(std::count(g_inCache.begin(), g_inCache.end(), 1));
     }
   } else {
+    g_wasInCache.swap(g_inCache);
+    if (g_cachedCount == 0) g_wasInCache.clear();
     g_cachedCount = 0;
     g_inCache.assign(n, 0);
     // Worth it when the commands cover more than the copy of the picture costs.
@@ -1201,7 +1260,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
         area += g_frame.cmds[i].area;
         ++count;
       }
-    if (count > 0 && area >= 1.5 * g_w * g_h) {
+    if (count > 0 && area >= 1.5 * g_w * g_h && RepairCache(want, same, {clearR, clearG, clearB, clearA})) {
+      g_inCache = want;
+      g_cachedCount = count;
+    } else if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
         g_cache = OutputTexture();
@@ -1234,21 +1296,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   std::vector<SDL_Rect>& dirty = g_dirty;
   dirty.clear();
   auto add = [&dirty, &full](SDL_Rect r) {
-    if (SDL_RectEmpty(&r)) return;
-    if (dirty.size() >= kMaxDirtyRegions) {
-      full = true;
-      return;
-    }
-    for (size_t k = 0; k < dirty.size();) {
-      if (Overlap(dirty[k], r)) {
-        SDL_UnionRect(&dirty[k], &r, &r);
-        dirty.erase(dirty.begin() + static_cast<long>(k));
-        k = 0;
-      } else {
-        ++k;
-      }
-    }
-    dirty.push_back(r);
+    if (!AddDirty(dirty, r)) full = true;
   };
   for (size_t i = 0; !full && i < n; ++i)
     if (!g_inCache[i] && !same[i]) {
@@ -1405,6 +1453,8 @@ void Renderer2D::SetScratchDrawing(bool on) {
 }
 
 int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
+
+int Renderer2D::frameCacheRepairs() { return g_cacheRepairs; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 
