@@ -166,6 +166,7 @@ constexpr long kScratchIdleFrames = 30;
 constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
 constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 constexpr int kQuadMaxW = 1100, kQuadMaxH = 768;   // the largest quad stretched on its own
+constexpr int kScratchStep = 64;                   // the scratch picture grows in these steps
 // The shade tile (see DrawShade): one colour without alpha, freed with the scratch picture.
 SDL_Texture* g_shadeTile = nullptr;
 SDL_Color g_shadeColour{};
@@ -665,12 +666,15 @@ void FreeScratch() {
 }
 
 // The scratch picture, at least w x h in size (grown as needed, kept at the largest size
-// asked for until it is freed); false when it cannot be made.
+// asked for until it is freed); false when it cannot be made. It grows in steps of
+// kScratchStep pixels: a panel growing a few pixels a frame as it opens would otherwise make a
+// new picture every frame (1.5 ms each for a 640x600 one).
 bool Scratch(int w, int h) {
   g_scratchLastFrame = g_drawFrame;
   if (g_scratch && g_scratchW >= w && g_scratchH >= h) return true;
-  w = std::max({w, g_scratchW, 1});
-  h = std::max({h, g_scratchH, 1});
+  auto step = [](int v) { return (v + kScratchStep - 1) / kScratchStep * kScratchStep; };
+  w = std::max({step(w), g_scratchW, 1});
+  h = std::max({step(h), g_scratchH, 1});
   FreeScratch();
   g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
   g_scratchW = g_scratch ? w : 0;
