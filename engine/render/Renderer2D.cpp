@@ -1128,27 +1128,54 @@ bool AddDirty(std::vector<SDL_Rect>& dirty, SDL_Rect r) {
   return true;
 }
 
+// The previous frame's command each of this frame's continues (by index; -1: none), and the
+// previous frame's commands that none continues. With as many commands as before, command i
+// continues command i. Otherwise the commands the same at the start and at the end of both
+// frames continue each other, and those between are new or gone: a pop-up that opens adds its
+// commands, a plate that falls off the board takes its own away, and the commands around them
+// keep their history (how long they stayed the same, whether they are cached).
+std::vector<long> g_from;
+std::vector<size_t> g_gone;
+void MatchPreviousFrame() {
+  const size_t n = g_frame.cmds.size(), m = g_prev.cmds.size();
+  g_from.assign(n, -1);
+  g_gone.clear();
+  if (n == m) {
+    for (size_t i = 0; i < n; ++i) g_from[i] = static_cast<long>(i);
+    return;
+  }
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && SameCmd(g_frame, head, g_prev, head)) ++head;
+  while (tail < n - head && tail < m - head && SameCmd(g_frame, n - 1 - tail, g_prev, m - 1 - tail)) ++tail;
+  for (size_t i = 0; i < head; ++i) g_from[i] = static_cast<long>(i);
+  for (size_t k = 0; k < tail; ++k) g_from[n - 1 - k] = static_cast<long>(m - 1 - k);
+  for (size_t j = head; j < m - tail; ++j) g_gone.push_back(j);
+}
+
 std::vector<char> g_wasInCache;       // the cached commands before this frame (see RepairCache)
 std::vector<SDL_Rect> g_repairDirty;  // RepairCache's working list
 
 // Makes the cached picture show the commands marked in `want` in place of those in
-// g_wasInCache (both by index into a frame of as many commands as the last one, and `same`
-// marking those unchanged since it) by drawing it again only where the two differ: the boxes,
-// now and before, of the commands that joined, left or changed. There each region is filled with
+// g_wasInCache (both by index into this frame, `same` marking the commands unchanged since the
+// last one; see MatchPreviousFrame) by drawing it again only where the two differ: the boxes,
+// now and before, of the commands that joined, left, changed or are gone. There each region is filled with
 // the clear colour and the wanted commands touching it are drawn again clipped to it, which
 // gives the pixels of the picture drawn whole. A tap that changes one cached command (a screw
 // lifted, a button pressed) then costs its own box instead of the whole picture. False, with
 // nothing drawn, when the lists do not line up or the changes cover over half the screen.
 bool RepairCache(const std::vector<char>& want, const std::vector<char>& same, SDL_Color clear) {
   const size_t n = g_frame.cmds.size();
-  if (!g_cache || g_cacheW != g_w || g_cacheH != g_h || g_wasInCache.size() != n || g_prev.cmds.size() != n)
-    return false;
+  if (!g_cache || g_cacheW != g_w || g_cacheH != g_h || g_wasInCache.size() != n || g_from.size() != n) return false;
   std::vector<SDL_Rect>& dirty = g_repairDirty;
   dirty.clear();
+  for (size_t j : g_gone)
+    if (!AddDirty(dirty, g_prev.cmds[j].box)) return false;
   for (size_t i = 0; i < n; ++i) {
-    const bool was = g_wasInCache[i] != 0, is = want[i] != 0;
+    const bool was = g_wasInCache[i] != 0, is = want[i] != 0;  // `was`: it continues a cached one
     if (was == is && (!was || same[i])) continue;
-    if ((was && !AddDirty(dirty, g_prev.cmds[i].box)) || (is && !AddDirty(dirty, g_frame.cmds[i].box))) return false;
+    if ((was && !AddDirty(dirty, g_prev.cmds[static_cast<size_t>(g_from[i])].box)) ||
+        (is && !AddDirty(dirty, g_frame.cmds[i].box)))
+      return false;
   }
   double area = 0;
   for (const SDL_Rect& d : dirty) area += static_cast<double>(d.w) * d.h;
@@ -1198,9 +1225,28 @@ void FreeGroup() {
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   if (g_groupDrawn) DrawGroupPicture();
   const size_t n = g_frame.cmds.size();
+  MatchPreviousFrame();
   std::vector<char>& same = g_same;
   same.assign(n, 0);
-  for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
+  for (size_t i = 0; i < n; ++i)
+    same[i] = g_from[i] >= 0 && SameCmd(g_frame, i, g_prev, static_cast<size_t>(g_from[i]));
+  // The stability counts and cache marks follow the commands they belong to.
+  bool lostCached = false;
+  if (n != g_prev.cmds.size()) {
+    static std::vector<int> sameFor;
+    static std::vector<char> inCache;
+    sameFor.assign(n, 0);
+    inCache.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+      if (const long j = g_from[i]; j >= 0) {
+        if (static_cast<size_t>(j) < g_sameFor.size()) sameFor[i] = g_sameFor[static_cast<size_t>(j)];
+        if (static_cast<size_t>(j) < g_inCache.size()) inCache[i] = g_inCache[static_cast<size_t>(j)];
+      }
+    for (size_t j : g_gone) lostCached = lostCached || (j < g_inCache.size() && g_inCache[j]);
+    if (g_inCache.size() > g_prev.cmds.size()) lostCached = true;  // marks past the last frame's end
+    g_sameFor.swap(sameFor);
+    g_inCache.swap(inCache);
+  }
   g_sameFor.resize(n, 0);
   for (size_t i = 0; i < n; ++i) g_sameFor[i] = same[i] ? g_sameFor[i] + 1 : 0;
   // The commands worth caching: still for some frames, and not over a command that changes.
@@ -1223,7 +1269,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     Replay(g_frame, 0, n);
     return;
   }
-  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0;
+  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0 && !lostCached;
   for (size_t i = 0; valid && i < g_inCache.size(); ++i)
     if (g_inCache[i] && (i >= n || !same[i])) valid = false;
   if (valid) {
@@ -1295,17 +1341,18 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   // merged) is restored from the cached picture and the commands touching it are drawn again,
   // clipped to it. Past half the screen, or on an output that does not keep its pixels, the
   // frame is the cached picture copied out with every command it does not hold drawn over it.
-  bool full =
-      p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
+  bool full = p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h;
   std::vector<SDL_Rect>& dirty = g_dirty;
   dirty.clear();
   auto add = [&dirty, &full](SDL_Rect r) {
     if (!AddDirty(dirty, r)) full = true;
   };
+  for (size_t j : g_gone)
+    if (!full) add(g_prev.cmds[j].box);
   for (size_t i = 0; !full && i < n; ++i)
     if (!g_inCache[i] && !same[i]) {
       add(g_frame.cmds[i].box);
-      add(g_prev.cmds[i].box);
+      if (g_from[i] >= 0) add(g_prev.cmds[static_cast<size_t>(g_from[i])].box);
     }
   double dirtyArea = 0;
   for (const SDL_Rect& d : dirty) dirtyArea += static_cast<double>(d.w) * d.h;
