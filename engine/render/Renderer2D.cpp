@@ -1550,6 +1550,27 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     valid = Reorderable(g_frame, g_inCache);
   }
   if (valid) {
+    // Still commands left out before the last cached one (a pop-up that finished opening under
+    // a bar cached while it opened) cannot be added at the picture's end, and a window draws
+    // them again in every frame: past a quarter of the screen the picture is drawn again, after
+    // as many still frames as growing the picture asks for; past half the screen as soon as
+    // they are wanted and no other command there is about to be (the parts of a pop-up settle
+    // a few frames apart: one drawing of the picture for all of them).
+    size_t last = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (g_inCache[i]) last = i;
+    double behind = 0, settled = 0;
+    bool settling = false;
+    for (size_t i = 0; i < last; ++i)
+      if (want[i] && !g_inCache[i]) {
+        behind += g_frame.cmds[i].area;
+        if (g_sameFor[i] >= kGrowStableFrames) settled += g_frame.cmds[i].area;
+      } else if (!g_inCache[i] && g_sameFor[i] > 0 && g_sameFor[i] < kStableFrames) {
+        settling = true;
+      }
+    if ((behind >= 0.5 * g_w * g_h && !settling) || settled >= 0.25 * g_w * g_h) valid = false;
+  }
+  if (valid) {
     // Grows over wanted commands after the last cached one, while the order allows it.
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)

@@ -197,5 +197,36 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
   EXPECT_EQ(Renderer2D::scrollingFrames() - before, 32) << "every moving frame drawn from the layer's picture";
 }
 
+// A pop-up that opens (grows for ten frames) under a bar that was still from the start, with a
+// pointer moving over it: once the pop-up is still, the cache is drawn again with it, leaving
+// out only the pointer (a window would otherwise draw the pop-up again every frame). One of
+// over half the screen is taken in a few frames, a smaller one after a longer wait.
+TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
+  struct Case {
+    float openScale;  // the pop-up's side when open, in half screens
+    int frames;       // frames drawn before the check
+  };
+  for (const Case& c : {Case{1.2f, 60}, Case{1.6f, 22}}) {
+    SCOPED_TRACE(c.openScale);
+    SceneManager::Reset();
+    Renderer2D::PurgeTextures();  // the pop-up's rasters are made as it grows, in both runs alike
+    MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+    auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+    Make("back", board, {0, 0}, 2.0f, -1);  // the whole screen, twice
+    Make("back2", board, {0, 0}, 2.0f, 0);
+    auto* panel = Make("panel", disc, {-0.15f, -0.15f}, 0.2f, 1);
+    auto* pointer = Make("pointer", disc, {-0.15f, -0.15f}, 0.2f, 2);
+    Make("bar", disc, {0.85f, 0.85f}, 0.2f, 3);  // upper right, apart from the pop-up
+    auto apply = [&](int f) {
+      const float open = f < 10 ? 0.2f + (c.openScale - 0.2f) * static_cast<float>(f) / 10 : c.openScale;
+      panel->transform()->SetLocalScale({open, open, 1});
+      pointer->transform()->SetPosition({-0.15f + 0.01f * static_cast<float>(f % 9), -0.15f, 0});
+    };
+    ExpectCachedFramesMatchFullOnes(c.frames, apply);
+    // The camera's clear, the backs, the pop-up and the bar.
+    EXPECT_EQ(Renderer2D::frameCachedCommands(), 5) << "all but the pointer are cached";
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
