@@ -102,6 +102,35 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
 }
 
+// A cached command that changes (a screw lifted, a button pressed), one that moves away, one that
+// comes and goes amid the cached ones and one added at the end (a pop-up): the cached picture is
+// drawn again only where they were and are, not from scratch, and every frame still matches the
+// full one (a region left out shows the old picture there).
+TEST_F(FrameCacheTest, ACachedCommandThatChangesIsRedrawnInItsBoxAlone) {
+  MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  Make("back", board, {0, 0}, 2.0f, 0);  // the whole screen, twice
+  Make("back2", board, {0, 0}, 2.0f, 1);
+  auto* screw = Make("screw", disc, {-0.4f, 0.3f}, 0.4f, 2);  // changes colour, then stays so
+  auto* lone = Make("lone", disc, {0.6f, 0.4f}, 0.25f, 3);    // shown in frames 12-29 only
+  auto* plate = Make("plate", disc, {0.3f, -0.2f}, 0.5f, 4);  // moves once and stays there
+  Make("over", disc, {0.4f, -0.3f}, 0.3f, 5);                 // over the plate's first place
+  auto* popup = Make("popup", disc, {0.1f, 0.5f}, 0.4f, 6);   // shown from frame 33 on
+  auto apply = [&](int f) {
+    screw->color = f < 10 ? Color::White() : Color{1, 0.4f, 0.4f, 0.8f};
+    plate->transform()->SetPosition(f < 20 ? Vec3{0.3f, -0.2f, 0} : Vec3{-0.2f, -0.5f, 0});
+    lone->gameObject()->SetActive(f >= 12 && f < 30);
+    popup->gameObject()->SetActive(f >= 33);
+  };
+  int builds = 0, repairs = 0;
+  ExpectCachedFramesMatchFullOnes(40, apply, [&](int f) {
+    if (f == 8) builds = Renderer2D::frameCacheBuilds(), repairs = Renderer2D::frameCacheRepairs();
+  });
+  EXPECT_EQ(Renderer2D::frameCacheBuilds(), builds) << "the changes did not draw the whole picture again";
+  EXPECT_GE(Renderer2D::frameCacheRepairs(), repairs + 2) << "each change redrew its boxes in the picture";
+  EXPECT_EQ(Renderer2D::frameCachedCommands(), 6) << "all cached again once still";
+}
+
 // A pulsing item drawn early amid still ones (a play button on a menu): the still commands after
 // it are cached too, except one over it, which has to be drawn after it again every frame.
 TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
@@ -120,6 +149,52 @@ TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
   Renderer2D::SetFrameCache(true);
   for (int f = 0; f < 6; ++f) Draw();
   EXPECT_EQ(whilePulsing, Renderer2D::frameCachedCommands() - 2) << "all but the pulse and its label are cached";
+}
+
+// A layer dragged over the screen (a tiled opaque sheet with pictures on it, a still one over
+// them): drawn from its wrapping picture while it moves, the same as the full frame whenever it
+// stands at whole pixels, and exactly the full frame once it stands still, wherever it stopped.
+TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItSettles) {
+  MakeCamera(1.5625f, {0.1f, 0.1f, 0.3f, 1});  // 64 pixels a unit: whole-pixel moves are exact
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  GameObject* layer = GameObject::Create("layer");
+  auto* sheet = Make("sheet", board, {0, 0}, 1.25f, 0);  // 80-pixel tiles, scaled
+  sheet->drawMode = SpriteDrawMode::Tiled;
+  sheet->size = {10, 10};
+  sheet->transform()->SetParent(layer->transform());
+  for (int i = 0; i < 12; ++i) {
+    auto* d =
+        Make("dot", disc, {-2.5f + 0.5f * static_cast<float>(i), 2.0f - 0.375f * static_cast<float>(i)}, 0.75f, 1);
+    d->transform()->SetParent(layer->transform());
+  }
+  Make("still", disc, {0.5f, -0.5f}, 0.5f, 2);  // over the layer, not moving
+  // Still, then whole-pixel steps down and left (the picture wraps round), then steps of a
+  // fraction of a pixel, then still where they left it.
+  std::vector<Vec2> at;
+  Vec2 p{0, 0};
+  for (int f = 0; f < 48; ++f) {
+    if (f >= 4 && f < 28) p = p + Vec2{-0.125f, f < 16 ? -0.25f : 0.1875f};  // 8, then 16 / 12 pixels
+    if (f >= 28 && f < 36) p = p + Vec2{0.0371f, 0.113f};
+    at.push_back(p);
+  }
+  std::vector<std::vector<Uint8>> full;
+  Renderer2D::SetFrameCache(false);
+  for (Vec2 q : at) {
+    layer->transform()->SetPosition({q.x, q.y, 0});
+    Draw();
+    full.push_back(Pixels());
+  }
+  Renderer2D::SetFrameCache(true);
+  int before = 0;
+  for (size_t f = 0; f < at.size(); ++f) {
+    layer->transform()->SetPosition({at[f].x, at[f].y, 0});
+    Draw();
+    if (f == 0) before = Renderer2D::scrollingFrames();  // moved from where the full frames left it
+    if (f < 28 || f >= 36) {
+      EXPECT_TRUE(Pixels() == full[f]) << "frame " << f << " differs from the full frame";
+    }
+  }
+  EXPECT_EQ(Renderer2D::scrollingFrames() - before, 32) << "every moving frame drawn from the layer's picture";
 }
 
 // A pop-up that opens (its panel grows for ten frames, its glow two frames longer) under a bar
@@ -152,11 +227,13 @@ TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
       glow->transform()->SetLocalScale({glowing, glowing, 1});
       pointer->transform()->SetPosition({-0.15f + 0.01f * static_cast<float>(f % 9), -0.15f, 0});
     };
-    int buildsOpen = 0;
+    int drawnOpen = 0;
     ExpectCachedFramesMatchFullOnes(c.frames, apply, [&](int f) {
-      if (f == 10) buildsOpen = Renderer2D::frameCacheBuilds();
+      if (f == 10) drawnOpen = Renderer2D::frameCacheBuilds() + Renderer2D::frameCacheRepairs();
     });
-    EXPECT_EQ(Renderer2D::frameCacheBuilds() - buildsOpen, 1) << "drawn again once for the still pop-up";
+    // Whole or where the pop-up lies.
+    EXPECT_EQ(Renderer2D::frameCacheBuilds() + Renderer2D::frameCacheRepairs() - drawnOpen, 1)
+        << "drawn again once for the still pop-up";
     // The camera's clear, the backs, the pop-up's panel and glow, and the bar.
     EXPECT_EQ(Renderer2D::frameCachedCommands(), 6) << "all but the pointer are cached";
   }
