@@ -1,6 +1,7 @@
 // Cost of drawing a frame with the software renderer: a board of plates with holes and
 // screws, a HUD of static labels (whose text must not be rendered again every frame), the
-// frame cache's own checks, and the home map dragged at 1080x1920 (the game's own pictures).
+// frame cache's own checks, the home map dragged at 1080x1920 and a tap on a board at rest
+// (the game's own pictures).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -197,3 +198,48 @@ void BM_DragTheMap(benchmark::State& state) {
   state.counters["goal_frame_ms"] = 16.7;
 }
 BENCHMARK(BM_DragTheMap)->Unit(benchmark::kMillisecond);
+
+// A tap on a board at rest at 1080x1920 (the game's board, bars turned upright over it, as on a
+// stage of vertical plates): one cached bar changes its tint and the frame that shows it is
+// timed. The cached picture is drawn again only in that bar's box, not from scratch (which
+// draws the board and every turned bar again). Between taps the board settles untimed.
+void BM_TapOnABoardAtRest(benchmark::State& state) {
+  Screen screen(1080, 1920);
+  Resources::SetContentDir(PINWOOD_DEFAULT_CONTENT_DIR);
+  auto* board = GameObject::Create("Board")->AddComponent<SpriteRenderer>();
+  board->sprite = Sprite::LoadAsset("Skin/Board/broad_0");
+  board->transform()->SetLocalScale({1.1f, 1.1f, 1});
+  auto bar = Sprite::LoadAsset("Plates/bar_3");
+  std::vector<SpriteRenderer*> bars;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* go = GameObject::Create("Bar");
+    go->transform()->SetPosition(
+        {static_cast<float>(i % 8) * 1.1f - 3.85f, static_cast<float>(i / 8) * 3.2f - 6.4f, 0});
+    go->transform()->SetLocalRotation(90);
+    auto* r = go->AddComponent<SpriteRenderer>();
+    r->sprite = bar;
+    r->sortingOrder = 1 + i;
+    bars.push_back(r);
+  }
+  Runtime::Frame(1.0f / 60);
+  for (int f = 0; f < 8; ++f) Renderer2D::DrawFrame(1080, 1920);  // rasters made, the board cached
+  const int builds = Renderer2D::frameCacheBuilds(), repairs = Renderer2D::frameCacheRepairs();
+  double ms = 0;
+  size_t k = 0;
+  for (auto _ : state) {
+    bars[k % bars.size()]->color = (k / bars.size()) % 2 ? Color::White() : Color{1, 0.8f, 0.8f, 1};
+    ++k;
+    const auto t0 = std::chrono::steady_clock::now();
+    Renderer2D::DrawFrame(1080, 1920);
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    for (int f = 0; f < 6; ++f) Renderer2D::DrawFrame(1080, 1920);  // the bar back in the cache
+    state.ResumeTiming();
+  }
+  const auto taps = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["frame_ms"] = ms / taps;
+  state.counters["goal_frame_ms"] = 16.7;
+  state.counters["rebuilds_per_tap"] = (Renderer2D::frameCacheBuilds() - builds) / taps;
+  state.counters["repairs_per_tap"] = (Renderer2D::frameCacheRepairs() - repairs) / taps;
+}
+BENCHMARK(BM_TapOnABoardAtRest)->Iterations(40)->Unit(benchmark::kMillisecond);

@@ -130,6 +130,7 @@ std::vector<char> g_inCache;  // by command index
 bool g_cacheEnabled = true;
 Uint32 g_outputFormat = SDL_PIXELFORMAT_ARGB8888;
 int g_cacheBuilds = 0;
+int g_cacheRepairs = 0;
 // How many frames in a row each command (by index) stayed the same: the cache takes only
 // commands that stayed the same for several frames, so an element that changes every other
 // frame does not force a rebuild.
@@ -169,6 +170,7 @@ constexpr long kScratchIdleFrames = 30;
 constexpr int kScratchSide = 256;                  // the tiles of DrawThroughScratch
 constexpr int kRectsMaxW = 800, kRectsMaxH = 256;  // the largest rectangles stretched whole
 constexpr int kQuadMaxW = 1100, kQuadMaxH = 768;   // the largest quad stretched on its own
+constexpr int kScratchStep = 64;                   // the scratch picture grows in these steps
 // The shade tile (see DrawShade): one colour without alpha, freed with the scratch picture.
 SDL_Texture* g_shadeTile = nullptr;
 SDL_Color g_shadeColour{};
@@ -668,12 +670,15 @@ void FreeScratch() {
 }
 
 // The scratch picture, at least w x h in size (grown as needed, kept at the largest size
-// asked for until it is freed); false when it cannot be made.
+// asked for until it is freed); false when it cannot be made. It grows in steps of
+// kScratchStep pixels: a panel growing a few pixels a frame as it opens would otherwise make a
+// new picture every frame (1.5 ms each for a 640x600 one).
 bool Scratch(int w, int h) {
   g_scratchLastFrame = g_drawFrame;
   if (g_scratch && g_scratchW >= w && g_scratchH >= h) return true;
-  w = std::max({w, g_scratchW, 1});
-  h = std::max({h, g_scratchH, 1});
+  auto step = [](int v) { return (v + kScratchStep - 1) / kScratchStep * kScratchStep; };
+  w = std::max({step(w), g_scratchW, 1});
+  h = std::max({step(h), g_scratchH, 1});
   FreeScratch();
   g_scratch = SDL_CreateTexture(g_r, TextureFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
   g_scratchW = g_scratch ? w : 0;
@@ -1147,6 +1152,89 @@ std::vector<size_t> g_redrawn;  // the commands not in the cached picture
 // Past this many separate changed regions the frame is drawn in full.
 constexpr size_t kMaxDirtyRegions = 256;
 
+// Adds `r` to the separate changed regions `dirty`, merged with every region it overlaps;
+// false (and nothing added) once there are kMaxDirtyRegions of them.
+bool AddDirty(std::vector<SDL_Rect>& dirty, SDL_Rect r) {
+  if (SDL_RectEmpty(&r)) return true;
+  if (dirty.size() >= kMaxDirtyRegions) return false;
+  for (size_t k = 0; k < dirty.size();) {
+    if (Overlap(dirty[k], r)) {
+      SDL_UnionRect(&dirty[k], &r, &r);
+      dirty.erase(dirty.begin() + static_cast<long>(k));
+      k = 0;
+    } else {
+      ++k;
+    }
+  }
+  dirty.push_back(r);
+  return true;
+}
+
+// The previous frame's command each of this frame's continues (by index; -1: none), and the
+// previous frame's commands that none continues. With as many commands as before, command i
+// continues command i. Otherwise the commands the same at the start and at the end of both
+// frames continue each other, and those between are new or gone: a pop-up that opens adds its
+// commands, a plate that falls off the board takes its own away, and the commands around them
+// keep their history (how long they stayed the same, whether they are cached).
+std::vector<long> g_from;
+std::vector<size_t> g_gone;
+void MatchPreviousFrame() {
+  const size_t n = g_frame.cmds.size(), m = g_prev.cmds.size();
+  g_from.assign(n, -1);
+  g_gone.clear();
+  if (n == m) {
+    for (size_t i = 0; i < n; ++i) g_from[i] = static_cast<long>(i);
+    return;
+  }
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && SameCmd(g_frame, head, g_prev, head)) ++head;
+  while (tail < n - head && tail < m - head && SameCmd(g_frame, n - 1 - tail, g_prev, m - 1 - tail)) ++tail;
+  for (size_t i = 0; i < head; ++i) g_from[i] = static_cast<long>(i);
+  for (size_t k = 0; k < tail; ++k) g_from[n - 1 - k] = static_cast<long>(m - 1 - k);
+  for (size_t j = head; j < m - tail; ++j) g_gone.push_back(j);
+}
+
+std::vector<char> g_wasInCache;       // the cached commands before this frame (see RepairCache)
+std::vector<SDL_Rect> g_repairDirty;  // RepairCache's working list
+
+// Makes the cached picture show the commands marked in `want` in place of those in
+// g_wasInCache (both by index into this frame, `same` marking the commands unchanged since the
+// last one; see MatchPreviousFrame) by drawing it again only where the two differ: the boxes,
+// now and before, of the commands that joined, left, changed or are gone. There each region is filled with
+// the clear colour and the wanted commands touching it are drawn again clipped to it, which
+// gives the pixels of the picture drawn whole. A tap that changes one cached command (a screw
+// lifted, a button pressed) then costs its own box instead of the whole picture. False, with
+// nothing drawn, when the lists do not line up or the changes cover over half the screen.
+bool RepairCache(const std::vector<char>& want, const std::vector<char>& same, SDL_Color clear) {
+  const size_t n = g_frame.cmds.size();
+  if (!g_cache || g_cacheW != g_w || g_cacheH != g_h || g_wasInCache.size() != n || g_from.size() != n) return false;
+  std::vector<SDL_Rect>& dirty = g_repairDirty;
+  dirty.clear();
+  for (size_t j : g_gone)
+    if (!AddDirty(dirty, g_prev.cmds[j].box)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const bool was = g_wasInCache[i] != 0, is = want[i] != 0;  // `was`: it continues a cached one
+    if (was == is && (!was || same[i])) continue;
+    if ((was && !AddDirty(dirty, g_prev.cmds[static_cast<size_t>(g_from[i])].box)) ||
+        (is && !AddDirty(dirty, g_frame.cmds[i].box)))
+      return false;
+  }
+  double area = 0;
+  for (const SDL_Rect& d : dirty) area += static_cast<double>(d.w) * d.h;
+  if (area > 0.5 * g_w * g_h || SDL_SetRenderTarget(g_r, g_cache) != 0) return false;
+  for (const SDL_Rect& d : dirty) {
+    SDL_RenderSetClipRect(g_r, nullptr);
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(g_r, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(g_r, &d);
+    SDL_SetRenderDrawBlendMode(g_r, SDL_BLENDMODE_BLEND);
+    for (size_t i = 0; i < n; ++i)
+      if (want[i] && Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
+  }
+  ++g_cacheRepairs;
+  return true;
+}
+
 // Draws this frame's group content into the group picture unless it shows that already.
 void DrawGroupPicture() {
   if (g_groupChanged || !g_groupValid) {
@@ -1473,9 +1561,28 @@ bool PresentScrolling(const std::vector<char>& same) {
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   if (g_groupDrawn) DrawGroupPicture();
   const size_t n = g_frame.cmds.size();
+  MatchPreviousFrame();
   std::vector<char>& same = g_same;
   same.assign(n, 0);
-  for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) same[i] = SameCmd(g_frame, i, g_prev, i);
+  for (size_t i = 0; i < n; ++i)
+    same[i] = g_from[i] >= 0 && SameCmd(g_frame, i, g_prev, static_cast<size_t>(g_from[i]));
+  // The stability counts and cache marks follow the commands they belong to.
+  bool lostCached = false;
+  if (n != g_prev.cmds.size()) {
+    static std::vector<int> sameFor;
+    static std::vector<char> inCache;
+    sameFor.assign(n, 0);
+    inCache.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+      if (const long j = g_from[i]; j >= 0) {
+        if (static_cast<size_t>(j) < g_sameFor.size()) sameFor[i] = g_sameFor[static_cast<size_t>(j)];
+        if (static_cast<size_t>(j) < g_inCache.size()) inCache[i] = g_inCache[static_cast<size_t>(j)];
+      }
+    for (size_t j : g_gone) lostCached = lostCached || (j < g_inCache.size() && g_inCache[j]);
+    if (g_inCache.size() > g_prev.cmds.size()) lostCached = true;  // marks past the last frame's end
+    g_sameFor.swap(sameFor);
+    g_inCache.swap(inCache);
+  }
   g_sameFor.resize(n, 0);
   for (size_t i = 0; i < n; ++i) g_sameFor[i] = same[i] ? g_sameFor[i] + 1 : 0;
   // The commands worth caching: still for some frames, and not over a command that changes.
@@ -1500,12 +1607,33 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     return;
   }
   if (g_software && PresentScrolling(same)) return;
-  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0;
+  bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0 && !lostCached;
   for (size_t i = 0; valid && i < g_inCache.size(); ++i)
     if (g_inCache[i] && (i >= n || !same[i])) valid = false;
   if (valid) {
     g_inCache.resize(n, 0);
     valid = Reorderable(g_frame, g_inCache);
+  }
+  if (valid) {
+    // Still commands left out before the last cached one (a pop-up that finished opening under
+    // a bar cached while it opened) cannot be added at the picture's end, and a window draws
+    // them again in every frame: past a quarter of the screen the picture is drawn again, after
+    // as many still frames as growing the picture asks for; past half the screen as soon as
+    // they are wanted and no other command there is about to be (the parts of a pop-up settle
+    // a few frames apart: one drawing of the picture for all of them).
+    size_t last = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (g_inCache[i]) last = i;
+    double behind = 0, settled = 0;
+    bool settling = false;
+    for (size_t i = 0; i < last; ++i)
+      if (want[i] && !g_inCache[i]) {
+        behind += g_frame.cmds[i].area;
+        if (g_sameFor[i] >= kGrowStableFrames) settled += g_frame.cmds[i].area;
+      } else if (!g_inCache[i] && g_sameFor[i] > 0 && g_sameFor[i] < kStableFrames) {
+        settling = true;
+      }
+    if ((behind >= 0.5 * g_w * g_h && !settling) || settled >= 0.25 * g_w * g_h) valid = false;
   }
   if (valid) {
     // Grows over wanted commands after the last cached one, while the order allows it.
@@ -1529,6 +1657,8 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
       g_cachedCount = static_cast<size_t>(std::count(g_inCache.begin(), g_inCache.end(), 1));
     }
   } else {
+    g_wasInCache.swap(g_inCache);
+    if (g_cachedCount == 0) g_wasInCache.clear();
     g_cachedCount = 0;
     g_inCache.assign(n, 0);
     // Worth it when the commands cover more than the copy of the picture costs.
@@ -1539,7 +1669,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
         area += g_frame.cmds[i].area;
         ++count;
       }
-    if (count > 0 && area >= 1.5 * g_w * g_h) {
+    if (count > 0 && area >= 1.5 * g_w * g_h && RepairCache(want, same, {clearR, clearG, clearB, clearA})) {
+      g_inCache = want;
+      g_cachedCount = count;
+    } else if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
         g_cache = OutputTexture();
@@ -1567,31 +1700,18 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   // merged) is restored from the cached picture and the commands touching it are drawn again,
   // clipped to it. Past half the screen, or on an output that does not keep its pixels, the
   // frame is the cached picture copied out with every command it does not hold drawn over it.
-  bool full =
-      p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h || g_prev.cmds.size() != n;
+  bool full = p == 0 || !g_outputKept || !OutputKeepsPixels() || g_keptW != g_w || g_keptH != g_h;
   std::vector<SDL_Rect>& dirty = g_dirty;
   dirty.clear();
   auto add = [&dirty, &full](SDL_Rect r) {
-    if (SDL_RectEmpty(&r)) return;
-    if (dirty.size() >= kMaxDirtyRegions) {
-      full = true;
-      return;
-    }
-    for (size_t k = 0; k < dirty.size();) {
-      if (Overlap(dirty[k], r)) {
-        SDL_UnionRect(&dirty[k], &r, &r);
-        dirty.erase(dirty.begin() + static_cast<long>(k));
-        k = 0;
-      } else {
-        ++k;
-      }
-    }
-    dirty.push_back(r);
+    if (!AddDirty(dirty, r)) full = true;
   };
+  for (size_t j : g_gone)
+    if (!full) add(g_prev.cmds[j].box);
   for (size_t i = 0; !full && i < n; ++i)
     if (!g_inCache[i] && !same[i]) {
       add(g_frame.cmds[i].box);
-      add(g_prev.cmds[i].box);
+      if (g_from[i] >= 0) add(g_prev.cmds[static_cast<size_t>(g_from[i])].box);
     }
   double dirtyArea = 0;
   for (const SDL_Rect& d : dirty) dirtyArea += static_cast<double>(d.w) * d.h;
@@ -1744,6 +1864,8 @@ void Renderer2D::SetScratchDrawing(bool on) {
 }
 
 int Renderer2D::frameCacheBuilds() { return g_cacheBuilds; }
+
+int Renderer2D::frameCacheRepairs() { return g_cacheRepairs; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 

@@ -114,6 +114,9 @@ class Renderer2D {
   static void SetOutputFormat(uint32_t format);
   // How often the cached picture was drawn from scratch (tests and benchmarks).
   static int frameCacheBuilds();
+  // How often the cached picture was drawn again only where its commands changed (tests and
+  // benchmarks).
+  static int frameCacheRepairs();
   // Commands drawn from the cached picture in the last frame (tests and benchmarks).
   static int frameCachedCommands();
   // How many frames were drawn with a scrolling layer from its picture (on the software back

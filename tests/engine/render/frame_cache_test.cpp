@@ -102,6 +102,35 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), buildsAtRest) << "a still frame draws from the cache";
 }
 
+// A cached command that changes (a screw lifted, a button pressed), one that moves away, one that
+// comes and goes amid the cached ones and one added at the end (a pop-up): the cached picture is
+// drawn again only where they were and are, not from scratch, and every frame still matches the
+// full one (a region left out shows the old picture there).
+TEST_F(FrameCacheTest, ACachedCommandThatChangesIsRedrawnInItsBoxAlone) {
+  MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  Make("back", board, {0, 0}, 2.0f, 0);  // the whole screen, twice
+  Make("back2", board, {0, 0}, 2.0f, 1);
+  auto* screw = Make("screw", disc, {-0.4f, 0.3f}, 0.4f, 2);  // changes colour, then stays so
+  auto* lone = Make("lone", disc, {0.6f, 0.4f}, 0.25f, 3);    // shown in frames 12-29 only
+  auto* plate = Make("plate", disc, {0.3f, -0.2f}, 0.5f, 4);  // moves once and stays there
+  Make("over", disc, {0.4f, -0.3f}, 0.3f, 5);                 // over the plate's first place
+  auto* popup = Make("popup", disc, {0.1f, 0.5f}, 0.4f, 6);   // shown from frame 33 on
+  auto apply = [&](int f) {
+    screw->color = f < 10 ? Color::White() : Color{1, 0.4f, 0.4f, 0.8f};
+    plate->transform()->SetPosition(f < 20 ? Vec3{0.3f, -0.2f, 0} : Vec3{-0.2f, -0.5f, 0});
+    lone->gameObject()->SetActive(f >= 12 && f < 30);
+    popup->gameObject()->SetActive(f >= 33);
+  };
+  int builds = 0, repairs = 0;
+  ExpectCachedFramesMatchFullOnes(40, apply, [&](int f) {
+    if (f == 8) builds = Renderer2D::frameCacheBuilds(), repairs = Renderer2D::frameCacheRepairs();
+  });
+  EXPECT_EQ(Renderer2D::frameCacheBuilds(), builds) << "the changes did not draw the whole picture again";
+  EXPECT_GE(Renderer2D::frameCacheRepairs(), repairs + 2) << "each change redrew its boxes in the picture";
+  EXPECT_EQ(Renderer2D::frameCachedCommands(), 6) << "all cached again once still";
+}
+
 // A pulsing item drawn early amid still ones (a play button on a menu): the still commands after
 // it are cached too, except one over it, which has to be drawn after it again every frame.
 TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
@@ -175,6 +204,37 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
     }
   }
   EXPECT_EQ(Renderer2D::scrollingFrames() - before, 32) << "every moving frame drawn from the layer's picture";
+}
+
+// A pop-up that opens (grows for ten frames) under a bar that was still from the start, with a
+// pointer moving over it: once the pop-up is still, the cache is drawn again with it, leaving
+// out only the pointer (a window would otherwise draw the pop-up again every frame). One of
+// over half the screen is taken in a few frames, a smaller one after a longer wait.
+TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
+  struct Case {
+    float openScale;  // the pop-up's side when open, in half screens
+    int frames;       // frames drawn before the check
+  };
+  for (const Case& c : {Case{1.2f, 60}, Case{1.6f, 22}}) {
+    SCOPED_TRACE(c.openScale);
+    SceneManager::Reset();
+    Renderer2D::PurgeTextures();  // the pop-up's rasters are made as it grows, in both runs alike
+    MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+    auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+    Make("back", board, {0, 0}, 2.0f, -1);  // the whole screen, twice
+    Make("back2", board, {0, 0}, 2.0f, 0);
+    auto* panel = Make("panel", disc, {-0.15f, -0.15f}, 0.2f, 1);
+    auto* pointer = Make("pointer", disc, {-0.15f, -0.15f}, 0.2f, 2);
+    Make("bar", disc, {0.85f, 0.85f}, 0.2f, 3);  // upper right, apart from the pop-up
+    auto apply = [&](int f) {
+      const float open = f < 10 ? 0.2f + (c.openScale - 0.2f) * static_cast<float>(f) / 10 : c.openScale;
+      panel->transform()->SetLocalScale({open, open, 1});
+      pointer->transform()->SetPosition({-0.15f + 0.01f * static_cast<float>(f % 9), -0.15f, 0});
+    };
+    ExpectCachedFramesMatchFullOnes(c.frames, apply);
+    // The camera's clear, the backs, the pop-up and the bar.
+    EXPECT_EQ(Renderer2D::frameCachedCommands(), 5) << "all but the pointer are cached";
+  }
 }
 
 }  // namespace
