@@ -121,6 +121,10 @@ int g_cacheW = 0, g_cacheH = 0;
 // previous one without a second screen-sized picture; a window's back buffer is not kept.
 bool g_outputKept = false;
 int g_keptW = 0, g_keptH = 0;
+// Whether the output holds the last frame's pixels as they were drawn, whichever way (a frame
+// drawn from the scrolling layer's picture shows that layer a fraction of a pixel off, so its
+// commands in g_prev do not describe it, but its other pixels are those of the frame).
+bool g_outputDrawn = false;
 size_t g_cachedCount = 0;     // commands in the cached picture
 std::vector<char> g_inCache;  // by command index
 bool g_cacheEnabled = true;
@@ -1048,6 +1052,7 @@ bool Uses(const DrawList& l, SDL_Texture* t) {
 // Forgets the previous frame and the cached picture (a texture they draw is gone).
 void ForgetFrames() {
   g_outputKept = false;
+  g_outputDrawn = false;
   g_prev.clear();
   g_cachedCount = 0;
   g_inCache.clear();
@@ -1406,6 +1411,50 @@ void DrawIntoRing(const DrawList& frame, size_t first, SDL_FPoint d, const SDL_R
   });
 }
 
+std::vector<SDL_Rect> g_bands;
+
+// The bands of rows of the output to draw in a frame drawn from the scrolling layer's picture
+// (into `bands`, top to bottom): all of it, less the rows under an opaque bar across the whole
+// width among the commands after the run (from `end`: a tab bar) that, with every command over
+// it, is the same as in the previous frame, when the output still holds that frame. Nothing
+// drawn there changed, so those rows are left as they are.
+void KeptRows(const std::vector<char>& same, size_t end, std::vector<SDL_Rect>& bands) {
+  const DrawList& f = g_frame;
+  const size_t n = f.cmds.size();
+  std::vector<std::pair<int, int>> kept;  // rows [from, to)
+  if (g_outputDrawn && OutputKeepsPixels() && g_keptW == g_w && g_keptH == g_h && g_prev.cmds.size() == n) {
+    for (size_t i = end; i < n; ++i) {
+      const DrawCmd& c = f.cmds[i];
+      if (!same[i] || c.blend != SDL_BLENDMODE_NONE || !ClipsNothing(c) || c.scaled || c.count % 6 != 0) continue;
+      for (size_t k = c.first; k + 5 < c.first + c.count; k += 6) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (size_t v = k; v < k + 6; ++v) {
+          const SDL_FPoint& p = f.verts[v].position;
+          x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        // The rows it surely covers, the full width (a pixel inside its edges).
+        if (x0 > -1 || x1 < static_cast<float>(g_w) + 1 || !(y1 - y0 < 1e6f)) continue;
+        const int top = std::max(0, static_cast<int>(std::ceil(y0)) + 1);
+        const int bottom = std::min(g_h, static_cast<int>(std::floor(y1)) - 1);
+        if (bottom <= top) continue;
+        const SDL_Rect rows{0, top, g_w, bottom - top};
+        bool still = true;
+        for (size_t j = i + 1; still && j < n; ++j)
+          still = same[j] || (!Overlap(f.cmds[j].box, rows) && !Overlap(g_prev.cmds[j].box, rows));
+        if (still) kept.emplace_back(top, bottom);
+      }
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  bands.clear();
+  int y = 0;
+  for (const auto& [from, to] : kept) {
+    if (from > y) bands.push_back({0, y, g_w, from - y});
+    y = std::max(y, to);
+  }
+  if (y < g_h) bands.push_back({0, y, g_w, g_h - y});
+}
+
 // The frame drawn with its run of commands [first, end) from the ring (see ScrollLayer); false
 // when the run is not a scrolling layer (the frame is then drawn as usual).
 bool PresentScrolling(const std::vector<char>& same) {
@@ -1481,14 +1530,29 @@ bool PresentScrolling(const std::vector<char>& same) {
   SDL_SetRenderTarget(g_r, nullptr);
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetTextureBlendMode(g_scroll.ring, SDL_BLENDMODE_NONE);
-  ForRingParts({-s.x, -s.y, g_w, g_h}, s, [](const SDL_Rect& ring, const SDL_Rect& out, SDL_Point) {
-    SDL_RenderCopy(g_r, g_scroll.ring, &ring, &out);
-  });
-  for (size_t i = end; i < n; ++i) Draw(f.cmds[i], f.verts);
+  // The rows the output keeps as they are (under a still bar), and the bands between them
+  // drawn: the ring copied out, then the commands after the run clipped to the band.
+  std::vector<SDL_Rect>& bands = g_bands;
+  KeptRows(same, end, bands);
+  for (const SDL_Rect& band : bands) {
+    SDL_RenderSetClipRect(g_r, nullptr);  // the last band's commands left their clip
+    ForRingParts(
+        {band.x - s.x, band.y - s.y, band.w, band.h}, s,
+        [](const SDL_Rect& ring, const SDL_Rect& out, SDL_Point) { SDL_RenderCopy(g_r, g_scroll.ring, &ring, &out); });
+    const bool whole = band.h == g_h;
+    for (size_t i = end; i < n; ++i)
+      if (whole)
+        Draw(f.cmds[i], f.verts);
+      else if (Overlap(f.cmds[i].box, band))
+        Draw(f.cmds[i], f.verts, &band);
+  }
   ++g_scrollingFrames;
   // The output shows the layer a fraction of a pixel off: the next frame drawn as usual is
   // drawn in full.
   g_outputKept = false;
+  g_outputDrawn = true;
+  g_keptW = g_w;
+  g_keptH = g_h;
   return true;
 }
 
@@ -1536,6 +1600,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && !SDL_GetRenderTarget(g_r);
   if (!canCache) {
     FreeCache();
+    g_outputDrawn = false;
     SDL_SetRenderDrawColor(g_r, clearR, clearG, clearB, clearA);
     SDL_RenderClear(g_r);
     Replay(g_frame, 0, n);
@@ -1671,7 +1736,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
         if (Overlap(g_frame.cmds[i].box, d)) Draw(g_frame.cmds[i], g_frame.verts, &d);
     }
   }
-  g_outputKept = true;
+  g_outputKept = g_outputDrawn = true;
   g_keptW = g_w;
   g_keptH = g_h;
   SDL_RenderSetClipRect(g_r, nullptr);
@@ -2227,9 +2292,9 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   cmd.clip = g_clipRect;
   cmd.count = out->size() / 3 * 3;
   if (!g_recording) {
-    g_outputKept = false;            // drawn over the output outside a frame
-    cmd.scaled = cmd.rects = false;  // no box is measured
-    if (rects) {                     // the quads as triangles, split as above
+    g_outputKept = g_outputDrawn = false;  // drawn over the output outside a frame
+    cmd.scaled = cmd.rects = false;        // no box is measured
+    if (rects) {                           // the quads as triangles, split as above
       split.clear();
       for (size_t i = 0; i + 5 < v.size(); i += 6)
         if (!EmitExactRect(&v[i], t.width, t.height, split)) SplitQuad(&v[i], split);

@@ -151,7 +151,7 @@ TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
   EXPECT_EQ(whilePulsing, Renderer2D::frameCachedCommands() - 2) << "all but the pulse and its label are cached";
 }
 
-// A layer dragged over the screen (a tiled opaque sheet with pictures on it, a still one over
+// A layer dragged over the screen (a tiled opaque sheet with pictures on it, still ones over
 // them): drawn from its wrapping picture while it moves, the same as the full frame whenever it
 // stands at whole pixels, and exactly the full frame once it stands still, wherever it stopped.
 TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItSettles) {
@@ -168,6 +168,11 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
     d->transform()->SetParent(layer->transform());
   }
   Make("still", disc, {0.5f, -0.5f}, 0.5f, 2);  // over the layer, not moving
+  // An opaque bar across the screen over the layer (a tab bar), with a badge on it that changes
+  // colour while the layer moves: the rows under the bar are left as drawn only while nothing
+  // over them changes.
+  Make("bar", board, {0, -1.25f}, 1, 3)->transform()->SetLocalScale({4, 0.5f, 1});
+  auto* badge = Make("badge", disc, {-0.5f, -1.25f}, 0.375f, 4);
   // Still, then whole-pixel steps down and left (the picture wraps round), then steps of a
   // fraction of a pixel, then still where they left it.
   std::vector<Vec2> at;
@@ -179,8 +184,11 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
   }
   std::vector<std::vector<Uint8>> full;
   Renderer2D::SetFrameCache(false);
-  for (Vec2 q : at) {
-    layer->transform()->SetPosition({q.x, q.y, 0});
+  for (int f = 0; f < 3; ++f) Draw();  // every picture rasterised at its size
+  auto badgeAt = [&](size_t f) { badge->color = f >= 10 && f < 14 ? Color{1, 0.4f, 0.4f, 1} : Color::White(); };
+  for (size_t f = 0; f < at.size(); ++f) {
+    layer->transform()->SetPosition({at[f].x, at[f].y, 0});
+    badgeAt(f);
     Draw();
     full.push_back(Pixels());
   }
@@ -188,6 +196,7 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
   int before = 0;
   for (size_t f = 0; f < at.size(); ++f) {
     layer->transform()->SetPosition({at[f].x, at[f].y, 0});
+    badgeAt(f);
     Draw();
     if (f == 0) before = Renderer2D::scrollingFrames();  // moved from where the full frames left it
     if (f < 28 || f >= 36) {
