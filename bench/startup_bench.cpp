@@ -182,31 +182,45 @@ static void BM_ColdStartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Memory while playing: the start (into stage 1.1, music rendering after the first frame) and
-// the fullest board, 10.2, at phone size, for 300 frames (music is rendered by then); the
-// start once more with every frame drawn, as a window does (--frame-times).
+// the fullest board, 10.2, at phone size, for 600 frames; the start once more with every frame
+// drawn, as a window does (--frame-times); and the start of a player past stage 5, which leads
+// to the home screen's map, every frame drawn. The track is ready at frames 280-350, so the
+// run's second half, whose median is the steady figure, is play after the music is made; the
+// peak counts the making.
 static void BM_MemoryWhilePlaying(benchmark::State& state) {
   const bool fullBoard = state.range(0) == 1;
-  const bool everyFrame = state.range(0) == 2;
+  const bool home = state.range(0) == 3;
+  const bool everyFrame = state.range(0) == 2 || home;
   const fs::path times = fs::temp_directory_path() / ("pw_memframes_" + std::to_string(::getpid()) + ".txt");
   std::vector<double> peak, steady;
   for (auto _ : state) {
-    std::vector<std::string> args = {"--frames", "300", "--size", "1080x1920"};
+    std::vector<std::string> args = {"--frames", "600", "--size", "1080x1920"};
     if (fullBoard) args.insert(args.end(), {"--scene", "10.2"});
     if (everyFrame) args.insert(args.end(), {"--frame-times", times.string()});
-    Run r = RunGame(args);
+    Run r = RunGame(args, home ? 6 : 0);
     if (!r.ok) state.SkipWithError("the game did not run");
     peak.push_back(r.peakMb);
     steady.push_back(r.steadyMb);
     state.SetIterationTime(r.seconds);
   }
   fs::remove(times);
-  state.SetLabel(fullBoard ? "stage 10.2" : everyFrame ? "start into 1.1, every frame drawn" : "start into 1.1");
+  state.SetLabel(fullBoard    ? "stage 10.2"
+                 : home       ? "start into the home screen, every frame drawn"
+                 : everyFrame ? "start into 1.1, every frame drawn"
+                              : "start into 1.1");
   state.counters["peak_MB"] = Median(peak);
   state.counters["goal_peak_MB"] = 80;
   state.counters["steady_MB"] = Median(steady);
   state.counters["goal_steady_MB"] = 60;
 }
-BENCHMARK(BM_MemoryWhilePlaying)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryWhilePlaying)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Frame time at 1080x1920 on the software renderer (headless), stages at rest and under the
 // monkey's random taps (screws lifted and driven, plates falling); the median of each run's

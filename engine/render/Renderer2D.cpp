@@ -1066,6 +1066,17 @@ void FreeCache() {
   ForgetFrames();
 }
 
+// Lets go of the cached picture but keeps the frame history (a scrolling layer is matched
+// against the previous frame's commands).
+void DropCachedPicture() {
+  if (!g_cache) return;
+  SDL_DestroyTexture(g_cache);
+  g_cache = nullptr;
+  g_cacheW = g_cacheH = 0;
+  g_cachedCount = 0;
+  g_inCache.clear();
+}
+
 bool OutputKeepsPixels() { return g_software && !SDL_RenderGetWindow(g_r); }
 
 // A target texture of the output's size; in the output's own format a copy is a copy of rows.
@@ -1486,6 +1497,9 @@ bool PresentScrolling(const std::vector<char>& same) {
     kept = MovedCmd(f, first + i, g_scroll.run, i, di) &&
            (i == 0 ? (d = di, true) : std::fabs(di.x - d.x) <= kSameOffset && std::fabs(di.y - d.y) <= kSameOffset);
   }
+  // The cached picture shows the layer where it stood; it is made again once the layer settles.
+  // Only one of the two screen-sized pictures is held at a time.
+  DropCachedPicture();
   if (!g_scroll.ring || g_scroll.w != g_w || g_scroll.h != g_h) {
     FreeScroll();
     g_scroll.ring = OutputTexture();
@@ -1675,6 +1689,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     } else if (count > 0 && area >= 1.5 * g_w * g_h) {
       if (!g_cache || g_cacheW != g_w || g_cacheH != g_h) {
         if (g_cache) SDL_DestroyTexture(g_cache);
+        FreeScroll();  // a layer that scrolled has settled into the cache
         g_cache = OutputTexture();
         g_cacheW = g_cache ? g_w : 0;
         g_cacheH = g_cache ? g_h : 0;
