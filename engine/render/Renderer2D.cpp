@@ -1277,6 +1277,22 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     valid = Reorderable(g_frame, g_inCache);
   }
   if (valid) {
+    // Commands amid the cached ones that stayed still as long as a growth asks (left out while
+    // something under them changed, or added amid them): the picture is repaired to take them in
+    // (below, as for a change), since growing only goes past the last cached command.
+    size_t last = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (g_inCache[i]) last = i;
+    double area = 0;
+    bool amid = false;
+    for (size_t i = 0; i < last; ++i)
+      if (want[i] && !g_inCache[i]) {
+        area += g_frame.cmds[i].area;
+        amid = amid || g_sameFor[i] >= kGrowStableFrames;
+      }
+    if (amid || (area >= 0.5 * g_w * g_h)) valid = false;
+  }
+  if (valid) {
     // Grows over wanted commands after the last cached one, while the order allows it.
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
