@@ -138,6 +138,10 @@ std::vector<int> g_sameFor;
 // while a small still command left out costs little, and nothing in a frame drawn over the
 // previous one unless something near it changes.
 constexpr int kGrowStableFrames = 30;
+// Commands amid the cached ones are taken in only after this long (see Present): one that
+// changes now and then (a hint that pulses every second) would otherwise cost a repair each time
+// it joins and each time it leaves.
+constexpr int kAmidStableFrames = 60;
 // Textures freed while a frame is recorded are destroyed after it is drawn.
 std::vector<SDL_Texture*> g_doomed;
 // The fading group of this frame (see BeginGroup): its content, the previous frame's, and the
@@ -1277,9 +1281,10 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     valid = Reorderable(g_frame, g_inCache);
   }
   if (valid) {
-    // Commands amid the cached ones that stayed still as long as a growth asks (left out while
-    // something under them changed, or added amid them): the picture is repaired to take them in
-    // (below, as for a change), since growing only goes past the last cached command.
+    // Commands amid the cached ones that stayed still for kAmidStableFrames, or for
+    // kStableFrames when they cover half the screen (left out while something under them
+    // changed, or added amid them): the picture is repaired to take them in (below, as for a
+    // change), since growing only goes past the last cached command.
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
       if (g_inCache[i]) last = i;
@@ -1288,7 +1293,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     for (size_t i = 0; i < last; ++i)
       if (want[i] && !g_inCache[i]) {
         area += g_frame.cmds[i].area;
-        amid = amid || g_sameFor[i] >= kGrowStableFrames;
+        amid = amid || g_sameFor[i] >= kAmidStableFrames;
       }
     if (amid || (area >= 0.5 * g_w * g_h)) valid = false;
   }

@@ -126,7 +126,7 @@ TEST_F(FrameCacheTest, ACachedCommandThatChangesIsRedrawnInItsBoxAlone) {
     badge->gameObject()->SetActive(f >= 34);
   };
   int builds = 0, repairs = 0;
-  ExpectCachedFramesMatchFullOnes(70, apply, [&](int f) {
+  ExpectCachedFramesMatchFullOnes(100, apply, [&](int f) {
     if (f == 8) builds = Renderer2D::frameCacheBuilds(), repairs = Renderer2D::frameCacheRepairs();
   });
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), builds) << "the changes did not draw the whole picture again";
