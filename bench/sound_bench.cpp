@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "game/audio/Effects.h"
 #include "game/audio/Music.h"
@@ -76,3 +78,35 @@ static void BM_MusicInPieces(benchmark::State& state) {
   state.counters["frames_at_3ms"] = frames;
 }
 BENCHMARK(BM_MusicInPieces)->DenseRange(0, synth::kMusicCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A track made ready for the mixer as the game does after a scene's first frame (MusicJob:
+// rendered, brought to the mixer's rate and packed), at the sound manager's largest budget of
+// 3 ms a frame: the frames it takes (the track is ready in the frame after the last) and the
+// longest single piece. Run with SDL_AUDIODRIVER=dummy.
+static void BM_MusicReady(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  engine::Log::SetEchoToStderr(false);
+  if (!engine::Audio::Open()) {
+    state.SkipWithError("no mixer (SDL_AUDIODRIVER=dummy)");
+    return;
+  }
+  double frames = 0, longest = 0;
+  for (auto _ : state) {
+    auto clip = SoundBank::PendingMusic(index);
+    MusicJob job(index, clip);
+    frames = 0;
+    longest = 0;
+    for (bool more = true; more;) {
+      auto t0 = std::chrono::steady_clock::now();
+      more = job.Advance(0.003);
+      longest =
+          std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ++frames;
+    }
+    if (!clip->ready()) state.SkipWithError("the track did not get ready");
+  }
+  engine::Audio::Close();
+  state.counters["frames_at_3ms"] = frames;
+  state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_MusicReady)->DenseRange(0, synth::kMusicCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);

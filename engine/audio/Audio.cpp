@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "engine/app/Runtime.h"
 #include "engine/audio/PcmPack.h"
+#include "engine/audio/Upsample.h"
 #include "engine/core/Log.h"
 #include "engine/core/Memory.h"
 #include "engine/core/Time.h"
@@ -187,6 +190,181 @@ Mix_Chunk* SilentChunk() {
   }
   chunk->allocated = 1;
   return chunk;
+}
+
+// SDL 2's audio stream from mono floats to 16-bit samples at twice the rate, done here: the
+// resampling by Upsample2x, and the conversion to 16 bits as the stream does it. The stream
+// converts in runs, one per put of at least its staging size (512 samples) and one per full
+// staging buffer; a run whose buffer lands 16-byte aligned is converted with SIMD in blocks of
+// 8 (clamped, scaled and rounded to nearest), the rest sample by sample (scaled and cut towards
+// zero). The same puts and flush in the same order give the stream's bytes.
+class SdlUpsampler {
+ public:
+  SdlUpsampler(const Upsample2x::Weights& w, int channels) : up_(w), channels_(static_cast<size_t>(channels)) {}
+
+  // As SDL_AudioStreamPut of `n` samples; appends what the stream would have ready to `out`.
+  void Put(const float* x, size_t n, std::vector<int16_t>& out) {
+    up_.Push(x, n, ys_);
+    for (size_t left = n; left > 0;) {
+      if (staged_ == 0 && left >= kStage) {
+        Run(left);
+        break;
+      }
+      if (staged_ + left < kStage) {
+        staged_ += left;
+        break;
+      }
+      left -= kStage - staged_;
+      staged_ = 0;
+      Run(kStage);
+    }
+    Emit(out);
+  }
+  // As SDL_AudioStreamFlush: the staged samples and the held-back ones, with silence behind.
+  void Flush(std::vector<int16_t>& out) {
+    if (staged_ > 0) {
+      const float silence[2 * kStage] = {};
+      up_.Push(silence, 2 * kStage, ys_);
+      const size_t frames = staged_ + (first_ ? 0 : kStage);
+      size_t cap = 2 * frames * channels_;
+      for (int i = 0; i < 2; ++i) {
+        const size_t before = runs_.size();
+        Run(kStage);
+        if (runs_.size() > before) {
+          auto& r = runs_.back();
+          r.samples = std::min(r.samples, cap);
+          r.rounded = std::min(r.rounded, r.samples);
+          cap -= r.samples;
+        }
+      }
+    }
+    staged_ = 0;
+    first_ = true;
+    Emit(out);
+  }
+
+ private:
+  static constexpr size_t kStage = 512;  // the stream's staging size, and what it holds back
+  struct ConvRun {
+    size_t samples, rounded;  // output samples (of every channel), the first `rounded` rounded
+  };
+  // One conversion of `frames` input samples (the first one holds back kStage of them).
+  void Run(size_t frames) {
+    const size_t outFrames = first_ ? (frames > kStage ? frames - kStage : 0) : frames;
+    const size_t bufferBytes = ((first_ ? 0 : kStage) + frames) * sizeof(float);
+    first_ = false;
+    const size_t samples = 2 * outFrames * channels_;
+    if (samples > 0) runs_.push_back({samples, bufferBytes % 16 == 0 ? samples / 8 * 8 : 0});
+  }
+  // Converts every run whose samples are resampled already.
+  void Emit(std::vector<int16_t>& out) {
+    while (!runs_.empty()) {
+      const ConvRun r = runs_.front();
+      if ((done_ + r.samples - 1) / channels_ - base_ >= ys_.size()) break;
+      const size_t at = out.size();
+      out.resize(at + r.samples);
+      int16_t* o = out.data() + at;
+      const float* y = ys_.data() + (done_ / channels_ - base_);
+      size_t c = done_ % channels_;  // the channel of the sample after k
+      done_ += r.samples;
+      for (size_t k = 0; k < r.samples; ++k) {
+        const float v = *y;
+        if (++c == channels_) c = 0, ++y;
+        if (k < r.rounded) {
+          const float lo = -1.0f > v ? -1.0f : v;  // in the order SSE's max and min take operands
+          const float clamped = lo < 1.0f ? lo : 1.0f;
+          o[k] = static_cast<int16_t>(std::lrint(clamped * 32767.0f));
+        } else {
+          o[k] = v >= 1.0f ? 32767 : v <= -1.0f ? -32768 : static_cast<int16_t>(v * 32767.0f);
+        }
+      }
+      runs_.pop_front();
+    }
+    // Lets go of the frames converted on every channel.
+    const size_t drop = done_ / channels_ - base_;
+    if (drop > (1u << 14)) {
+      ys_.erase(ys_.begin(), ys_.begin() + static_cast<long>(drop));
+      base_ += drop;
+    }
+  }
+  Upsample2x up_;
+  size_t channels_;
+  std::vector<float> ys_;  // resampled output, from frame base_ on
+  size_t base_ = 0;
+  size_t done_ = 0;  // output samples converted (of every channel)
+  std::deque<ConvRun> runs_;
+  size_t staged_ = 0;
+  bool first_ = true;
+};
+
+// Everything SDL's converter gives for `in` (put in the pieces `pieces` cycles through, then
+// flushed).
+std::vector<Uint8> Convert(const std::vector<float>& in, const std::vector<size_t>& pieces, int rate, Uint16 format,
+                           int channels, int freq) {
+  std::vector<Uint8> out;
+  SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, format, static_cast<Uint8>(channels), freq);
+  if (!s) return out;
+  bool ok = true;
+  for (size_t at = 0, i = 0; ok && at < in.size(); at += pieces[i++ % pieces.size()]) {
+    const size_t n = std::min(pieces[i % pieces.size()], in.size() - at);
+    ok = SDL_AudioStreamPut(s, in.data() + at, static_cast<int>(n * sizeof(float))) == 0;
+  }
+  ok = ok && SDL_AudioStreamFlush(s) == 0;
+  for (int avail; ok && (avail = SDL_AudioStreamAvailable(s)) > 0;) {
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(avail));
+    const int got = SDL_AudioStreamGet(s, out.data() + at, avail);
+    ok = got > 0;
+    out.resize(at + static_cast<size_t>(std::max(got, 0)));
+  }
+  SDL_FreeAudioStream(s);
+  if (!ok) out.clear();
+  return out;
+}
+
+// SDL's resampler from `rate` to twice it, as Upsample2x's weights: read off its response to a
+// lone impulse, then checked with SdlUpsampler against SDL's own bytes for a test signal (loud
+// enough to clip, in pieces of every alignment). Only when every byte agrees are the weights
+// given (null otherwise: SDL converts the track itself). Worked out once per format.
+const Upsample2x::Weights* UpsampleWeights(int rate, Uint16 format, int channels) {
+  static std::map<std::tuple<int, Uint16, int>, std::unique_ptr<Upsample2x::Weights>> known;
+  const auto key = std::make_tuple(rate, format, channels);
+  if (auto it = known.find(key); it != known.end()) return it->second.get();
+  auto& slot = known[key];
+  if (format != AUDIO_S16SYS || channels < 1 || channels > 8) return nullptr;
+  constexpr int kAt = 2 * Upsample2x::kTaps, kLen = 4 * Upsample2x::kTaps;
+  std::vector<float> impulse(kLen, 0.0f);
+  impulse[kAt] = 1.0f;
+  const std::vector<Uint8> bytes = Convert(impulse, {impulse.size()}, rate, AUDIO_F32SYS, 1, 2 * rate);
+  if (bytes.size() < 2 * kLen * sizeof(float)) return nullptr;
+  std::vector<float> y(bytes.size() / sizeof(float));
+  std::memcpy(y.data(), bytes.data(), y.size() * sizeof(float));
+  auto w = std::make_unique<Upsample2x::Weights>();
+  for (int j = 0; j < Upsample2x::kTaps; ++j) {
+    w->evenLeft[j] = y[2 * (kAt + j)];
+    w->oddLeft[j] = y[2 * (kAt + j) + 1];
+    w->evenRight[j] = y[2 * (kAt - 1 - j)];
+    w->oddRight[j] = y[2 * (kAt - 1 - j) + 1];
+  }
+  std::vector<float> test(6000);
+  uint32_t r = 12345;
+  for (float& v : test) {
+    r = r * 1664525u + 1013904223u;
+    v = (static_cast<float>(r >> 8) / 16777216.0f * 2.0f - 1.0f) * 1.1f;
+  }
+  const std::vector<size_t> pieces = {1103, 700, 37, 2205, 64, 513, 130, 1};
+  const std::vector<Uint8> sdl = Convert(test, pieces, rate, format, channels, 2 * rate);
+  SdlUpsampler up(*w, channels);
+  std::vector<int16_t> ours;
+  for (size_t at = 0, i = 0; at < test.size(); at += pieces[i++ % pieces.size()])
+    up.Put(test.data() + at, std::min(pieces[i % pieces.size()], test.size() - at), ours);
+  up.Flush(ours);
+  if (sdl.size() != ours.size() * sizeof(int16_t) || std::memcmp(sdl.data(), ours.data(), sdl.size()) != 0) {
+    Log::Info("Audio: SDL's converter brings the music to " + std::to_string(2 * rate) + " Hz");
+    return nullptr;
+  }
+  slot = std::move(w);
+  return slot.get();
 }
 }  // namespace
 
@@ -544,6 +722,9 @@ struct ClipFill::Work {
   std::unique_ptr<PcmPack> pack;
   size_t wantSamples = 0;
   std::vector<int16_t> got;
+  // At twice the rate, SDL's conversion done here (the same bytes at a small part of the cost);
+  // the stream then stays unused.
+  std::unique_ptr<SdlUpsampler> up;
   bool done = false;
 
   ~Work() {
@@ -625,11 +806,20 @@ struct ClipFill::Work {
       }
       src = piece.data();
     }
-    const bool ok = SDL_AudioStreamPut(stream, src, static_cast<int>(n * sizeof(float))) == 0;
+    bool ok = true;
+    if (up) {
+      got.clear();
+      up->Put(src, n, got);
+      PackGot();
+    } else {
+      ok = SDL_AudioStreamPut(stream, src, static_cast<int>(n * sizeof(float))) == 0;
+    }
     put += n;
     if (block < blocks.size() && inBlock == blocks[block].size() && blocks.size() > 1) Next();
     return ok;
   }
+  // Packs the samples in `got`, up to the clip's length.
+  void PackGot() { pack->Append(got.data(), std::min(got.size(), wantSamples - pack->size())); }
   void Next() {
     std::vector<float>().swap(blocks[block]);
     freed = true;
@@ -675,6 +865,9 @@ ClipFill::ClipFill(std::shared_ptr<AudioClip> clip, std::vector<std::vector<floa
     w.pack = std::make_unique<PcmPack>(w.channels);
     w.wantSamples = static_cast<size_t>(std::llround(static_cast<double>(w.total) * w.freq / rate)) *
                     static_cast<size_t>(w.channels);
+    if (w.freq == 2 * rate)
+      if (const Upsample2x::Weights* weights = UpsampleWeights(rate, w.format, w.channels))
+        w.up = std::make_unique<SdlUpsampler>(*weights, w.channels);
     return;
   }
   w.outCap = (static_cast<size_t>(static_cast<double>(w.total) * w.freq / rate) + 4096) * frameBytes;
@@ -730,9 +923,17 @@ bool ClipFill::Step(size_t samples) {
     // SDL's converter can hold back the last few milliseconds even when flushed: a tenth of a
     // second of silence behind the samples pushes them out, and the end is cut exactly below.
     std::vector<float> pad(static_cast<size_t>(w.rate / 10) + 64, 0.0f);
+    if (w.up) {
+      w.got.clear();
+      w.up->Put(pad.data(), pad.size(), w.got);
+      w.up->Flush(w.got);
+      w.PackGot();
+      return w.FinishPacked();
+    }
     ok = SDL_AudioStreamPut(w.stream, pad.data(), static_cast<int>(pad.size() * sizeof(float))) == 0 &&
          SDL_AudioStreamFlush(w.stream) == 0;
   }
+  if (ok && w.up) return true;
   ok = ok && w.Drain();
   if (!ok) {
     w.HandOver();

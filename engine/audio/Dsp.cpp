@@ -13,63 +13,22 @@ SineTable::SineTable() {
 }
 const SineTable kSineTable;
 
-namespace {
-
-// PolyBLEP residual for a discontinuity of height 2 at phase 0, t and dt in cycles.
-inline float Blep(double t, double dt) {
-  if (t < dt) {
-    double x = t / dt;
-    return static_cast<float>(x + x - x * x - 1.0);
-  }
-  if (t > 1.0 - dt) {
-    double x = (t - 1.0) / dt;
-    return static_cast<float>(x * x + x + x + 1.0);
-  }
-  return 0.0f;
-}
-}  // namespace
-
-float Osc::Next(float hz) {
-  double dt = std::clamp(static_cast<double>(hz) * invRate_, 0.0, 0.5);
-  double p = phase_;
-  float y = 0.0f;
-  switch (wave_) {
-    case Wave::Sine:
-      y = SinCycles(p);
-      break;
-    case Wave::Triangle:
-      y = static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-      break;
-    case Wave::Saw:
-      y = static_cast<float>(2.0 * p - 1.0) - Blep(p, dt);
-      break;
-    case Wave::Square:
-    case Wave::Pulse: {
-      double w = wave_ == Wave::Square ? 0.5 : std::clamp(static_cast<double>(width_), 0.05, 0.95);
-      y = (p < w ? 1.0f : -1.0f) + Blep(p, dt);
-      double q = p - w;
-      if (q < 0) q += 1.0;
-      y -= Blep(q, dt);
-      if (wave_ == Wave::Pulse) y -= static_cast<float>(2.0 * w - 1.0);  // remove the DC of an uneven pulse
-      break;
-    }
-  }
-  phase_ = p + dt;
-  if (phase_ >= 1.0) phase_ -= 1.0;
-  return y;
+float Adsr::Held(float u) const {
+  if (u < attack) return attack > 0 ? u / attack : 1.0f;
+  return sustain + (1.0f - sustain) * std::exp(-(u - attack) / std::max(decay, 1e-4f));
 }
 
 float Adsr::At(float t, float gate) const {
-  auto held = [&](float u) {
-    if (u < attack) return attack > 0 ? u / attack : 1.0f;
-    return sustain + (1.0f - sustain) * std::exp(-(u - attack) / std::max(decay, 1e-4f));
-  };
   if (t < 0) return 0.0f;
-  if (t < gate) return held(t);
+  if (t < gate) return Held(t);
   float u = t - gate;
   if (u >= release) return 0.0f;
   float k = 1.0f - u / release;
-  return held(gate) * k * k;
+  if (!(gate == heldGate)) {
+    heldGate = gate;
+    heldLevel = Held(gate);
+  }
+  return heldLevel * k * k;
 }
 
 float Perc(float t, float attack, float decay) {
@@ -150,24 +109,53 @@ Reverb::Reverb(float rate, float size, float dampHz) {
   damp_ = std::exp(-kTwoPi * dampHz / rate);
 }
 
+// A piece at a time, each comb over the whole piece and then each allpass: every sample gets
+// the same operations in the same order as when the combs and allpasses run sample by sample.
 void Reverb::Process(float* x, size_t n) {
-  for (size_t k = 0; k < n; ++k) {
-    float in = x[k] * 0.25f;
-    float sum = 0;
+  constexpr size_t kPiece = 1024;
+  float in[kPiece], sum[kPiece];
+  for (size_t at = 0; at < n; at += kPiece) {
+    const size_t m = std::min(kPiece, n - at);
+    float* xs = x + at;
+    for (size_t k = 0; k < m; ++k) {
+      in[k] = xs[k] * 0.25f;
+      sum[k] = 0.0f;
+    }
+    const float keep = 1.0f - damp_;
     for (Comb& c : combs_) {
-      float y = c.line[c.idx];
-      c.store = y * (1.0f - damp_) + c.store * damp_;
-      c.line[c.idx] = in + c.store * fb_;
-      if (++c.idx == c.line.size()) c.idx = 0;
-      sum += y;
+      float* line = c.line.data();
+      const size_t len = c.line.size();
+      size_t idx = c.idx;
+      float store = c.store;
+      for (size_t k = 0; k < m;) {
+        const size_t run = std::min(m - k, len - idx);  // up to the end of the line
+        for (size_t r = 0; r < run; ++r, ++k, ++idx) {
+          const float y = line[idx];
+          store = y * keep + store * damp_;
+          line[idx] = in[k] + store * fb_;
+          sum[k] += y;
+        }
+        if (idx == len) idx = 0;
+      }
+      c.idx = idx;
+      c.store = store;
     }
     for (Allpass& a : aps_) {
-      float b = a.line[a.idx];
-      a.line[a.idx] = sum + b * 0.5f;
-      sum = b - sum;
-      if (++a.idx == a.line.size()) a.idx = 0;
+      float* line = a.line.data();
+      const size_t len = a.line.size();
+      size_t idx = a.idx;
+      for (size_t k = 0; k < m;) {
+        const size_t run = std::min(m - k, len - idx);
+        for (size_t r = 0; r < run; ++r, ++k, ++idx) {
+          const float b = line[idx];
+          line[idx] = sum[k] + b * 0.5f;
+          sum[k] = b - sum[k];
+        }
+        if (idx == len) idx = 0;
+      }
+      a.idx = idx;
     }
-    x[k] = sum;
+    std::copy_n(sum, m, xs);
   }
 }
 

@@ -4,8 +4,10 @@
 // (game/audio) are built from them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace engine::synth {
@@ -64,15 +66,58 @@ class Osc {
  public:
   Osc(Wave wave, float rate, float pulseWidth = 0.5f, double phase = 0.0)
       : wave_(wave), invRate_(1.0 / rate), width_(pulseWidth), phase_(phase) {}
+  // The next sample (defined inline below: it runs once a sample for every oscillator).
   float Next(float hz);
   double phase() const { return phase_; }
 
  private:
+  // PolyBLEP residual for a discontinuity of height 2 at phase 0, t and dt in cycles.
+  static float Blep(double t, double dt) {
+    if (t < dt) {
+      double x = t / dt;
+      return static_cast<float>(x + x - x * x - 1.0);
+    }
+    if (t > 1.0 - dt) {
+      double x = (t - 1.0) / dt;
+      return static_cast<float>(x * x + x + x + 1.0);
+    }
+    return 0.0f;
+  }
   Wave wave_;
   double invRate_;
   float width_;
   double phase_;
 };
+
+inline float Osc::Next(float hz) {
+  double dt = std::clamp(static_cast<double>(hz) * invRate_, 0.0, 0.5);
+  double p = phase_;
+  float y = 0.0f;
+  switch (wave_) {
+    case Wave::Sine:
+      y = SinCycles(p);
+      break;
+    case Wave::Triangle:
+      y = static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+      break;
+    case Wave::Saw:
+      y = static_cast<float>(2.0 * p - 1.0) - Blep(p, dt);
+      break;
+    case Wave::Square:
+    case Wave::Pulse: {
+      double w = wave_ == Wave::Square ? 0.5 : std::clamp(static_cast<double>(width_), 0.05, 0.95);
+      y = (p < w ? 1.0f : -1.0f) + Blep(p, dt);
+      double q = p - w;
+      if (q < 0) q += 1.0;
+      y -= Blep(q, dt);
+      if (wave_ == Wave::Pulse) y -= static_cast<float>(2.0 * w - 1.0);  // remove the DC of an uneven pulse
+      break;
+    }
+  }
+  phase_ = p + dt;
+  if (phase_ >= 1.0) phase_ -= 1.0;
+  return y;
+}
 
 // Attack-decay-sustain-release envelope, evaluated at time t (s) for a note held `gate` s.
 // Attack is linear, decay exponential towards the sustain level, release a quadratic fall
@@ -81,6 +126,13 @@ struct Adsr {
   float attack = 0.005f, decay = 0.1f, sustain = 0.7f, release = 0.1f;
   float At(float t, float gate) const;
   float Length(float gate) const { return gate + release; }
+
+  // The level reached at the gate, which every sample of the release scales: kept for the last
+  // gate asked, so a note's release does not work it out again per sample (not settings).
+  mutable float heldGate = std::numeric_limits<float>::quiet_NaN(), heldLevel = 0.0f;
+
+ private:
+  float Held(float u) const;
 };
 
 // Percussive envelope: linear rise over `attack`, then exponential fall with time constant `decay`.

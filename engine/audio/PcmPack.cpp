@@ -34,17 +34,36 @@ inline int32_t Unzigzag(uint32_t u) {
 }
 
 // The residuals of a block under one predictor, zigzagged into `out`; returns their sum.
-uint64_t Residuals(const int16_t* s, size_t n, int channels, int order, uint32_t* out) {
+template <int kOrder>
+uint64_t ResidualsOf(const int16_t* s, size_t n, size_t ch, uint32_t* out) {
   uint64_t sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const size_t ch = static_cast<size_t>(channels);
+  // The first three samples of each channel see zeros before the block.
+  const size_t head = std::min(n, 3 * ch);
+  for (size_t i = 0; i < head; ++i) {
     const int32_t a = i >= ch ? s[i - ch] : 0;
     const int32_t b = i >= 2 * ch ? s[i - 2 * ch] : 0;
-    const int32_t c = i >= 3 * ch ? s[i - 3 * ch] : 0;
-    out[i] = Zigzag(s[i] - Predict(order, a, b, c));
+    out[i] = Zigzag(s[i] - Predict(kOrder, a, b, 0));
+    sum += out[i];
+  }
+  for (size_t i = head; i < n; ++i) {
+    out[i] = Zigzag(s[i] - Predict(kOrder, s[i - ch], s[i - 2 * ch], s[i - 3 * ch]));
     sum += out[i];
   }
   return sum;
+}
+
+uint64_t Residuals(const int16_t* s, size_t n, int channels, int order, uint32_t* out) {
+  const size_t ch = static_cast<size_t>(channels);
+  switch (order) {
+    case 0:
+      return ResidualsOf<0>(s, n, ch, out);
+    case 1:
+      return ResidualsOf<1>(s, n, ch, out);
+    case 2:
+      return ResidualsOf<2>(s, n, ch, out);
+    default:
+      return ResidualsOf<3>(s, n, ch, out);
+  }
 }
 
 // The summed magnitudes of the residuals of every predictor order over every fourth sample
@@ -61,20 +80,50 @@ void OrderSums(const int16_t* s, size_t n, int channels, uint64_t (&sums)[kMaxOr
   }
 }
 
-// Bits most significant first, through a 64-bit accumulator.
+// Bits most significant first, through a 64-bit accumulator written out four bytes at a time
+// into room reserved beforehand (`maxBytes` covers everything the writer is given).
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  BitWriter(std::vector<uint8_t>& out, size_t maxBytes) : out_(out), start_(out.size()) {
+    out_.resize(start_ + maxBytes + 8);
+    p_ = out_.data() + start_;
+  }
   ~BitWriter() {
-    while (used_ >= 8) Flush8();
-    if (used_ > 0) out_.push_back(static_cast<uint8_t>(acc_ << (8 - used_)));
+    while (used_ >= 8) {
+      used_ -= 8;
+      *p_++ = static_cast<uint8_t>(acc_ >> used_);
+    }
+    if (used_ > 0) *p_++ = static_cast<uint8_t>(acc_ << (8 - used_));
+    out_.resize(static_cast<size_t>(p_ - out_.data()));
   }
   // The low `bits` of `value` (bits <= 32).
   void Put(uint32_t value, int bits) {
     if (bits == 0) return;
     acc_ = (acc_ << bits) | (value & ((uint64_t{1} << bits) - 1));
     used_ += bits;
-    while (used_ >= 8) Flush8();
+    if (used_ >= 32) {
+      used_ -= 32;
+      const uint32_t w = static_cast<uint32_t>(acc_ >> used_);
+      p_[0] = static_cast<uint8_t>(w >> 24);
+      p_[1] = static_cast<uint8_t>(w >> 16);
+      p_[2] = static_cast<uint8_t>(w >> 8);
+      p_[3] = static_cast<uint8_t>(w);
+      p_ += 4;
+    }
+  }
+  // `value`, which fits in `bits` (1 <= bits <= 32).
+  void PutFitting(uint32_t value, int bits) {
+    acc_ = (acc_ << bits) | value;
+    used_ += bits;
+    if (used_ >= 32) {
+      used_ -= 32;
+      const uint32_t w = static_cast<uint32_t>(acc_ >> used_);
+      p_[0] = static_cast<uint8_t>(w >> 24);
+      p_[1] = static_cast<uint8_t>(w >> 16);
+      p_[2] = static_cast<uint8_t>(w >> 8);
+      p_[3] = static_cast<uint8_t>(w);
+      p_ += 4;
+    }
   }
   void Ones(uint32_t n) {
     for (; n >= 16; n -= 16) Put(0xffff, 16);
@@ -82,11 +131,9 @@ class BitWriter {
   }
 
  private:
-  void Flush8() {
-    used_ -= 8;
-    out_.push_back(static_cast<uint8_t>(acc_ >> used_));
-  }
   std::vector<uint8_t>& out_;
+  size_t start_;
+  uint8_t* p_;
   uint64_t acc_ = 0;
   int used_ = 0;
 };
@@ -167,17 +214,18 @@ void PcmPack::PackBlock(const int16_t* s, size_t n) {
   const uint64_t mean = Residuals(s, n, channels_, order, scratch_.data()) / std::max<size_t>(n, 1);
   int k = 0;
   while (k < kMaxK && (uint64_t{1} << (k + 1)) <= mean) ++k;
-  const uint64_t bits = static_cast<uint64_t>(n) * static_cast<uint64_t>(k + 2) + 64;
-  if (bits_.capacity() < bits_.size() + bits / 8 + 2) bits_.reserve((bits_.size() + bits / 8 + 2) * 5 / 4);
+  // A residual takes at most 52 bits (an escape: 32 ones and the 20-bit value).
+  const size_t maxBytes = n * 52 / 8 + 2;
+  if (bits_.capacity() < bits_.size() + maxBytes + 9) bits_.reserve((bits_.size() + maxBytes + 9) * 5 / 4);
   offsets_.push_back(static_cast<uint32_t>(bits_.size()));
   bits_.push_back(static_cast<uint8_t>(order | (k << 2)));
-  BitWriter w(bits_);
+  BitWriter w(bits_, maxBytes);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t u = scratch_[i];
     const uint32_t q = u >> k;
     if (q + 1 + static_cast<uint32_t>(k) <= 32) {  // the common case in one go: q ones, a zero, k bits
       const uint32_t ones = q == 0 ? 0 : ((1u << q) - 1) << (k + 1);
-      w.Put(ones | (u & ((uint32_t{1} << k) - 1)), static_cast<int>(q) + 1 + k);
+      w.PutFitting(ones | (u & ((uint32_t{1} << k) - 1)), static_cast<int>(q) + 1 + k);
     } else if (q < kEscape) {
       w.Ones(q);
       w.Put(0, 1);

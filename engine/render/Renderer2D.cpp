@@ -947,6 +947,43 @@ bool DrawShade(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL
   return true;
 }
 
+// The command's origin (when drawn through the scratch picture), area and box, from its vertices.
+void Measure(DrawCmd& cmd, const std::vector<SDL_Vertex>& verts) {
+  const size_t end = cmd.first + cmd.count;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  float ox = 1e30f, oy = 1e30f;  // the lowest vertex coordinates (not only of whole triangles)
+  for (size_t i = cmd.first; i < end; ++i) {
+    ox = std::min(ox, verts[i].position.x);
+    oy = std::min(oy, verts[i].position.y);
+  }
+  if (cmd.scaled)
+    cmd.origin = {std::max(0, static_cast<int>(std::floor(ox))), std::max(0, static_cast<int>(std::floor(oy)))};
+  cmd.area = 0;
+  for (size_t i = cmd.first; i + 2 < end; i += 3) {
+    const SDL_FPoint &a = verts[i].position, &b = verts[i + 1].position, &c = verts[i + 2].position;
+    cmd.area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    x0 = std::min({x0, a.x, b.x, c.x});
+    y0 = std::min({y0, a.y, b.y, c.y});
+    x1 = std::max({x1, a.x, b.x, c.x});
+    y1 = std::max({y1, a.y, b.y, c.y});
+  }
+  // A pixel of margin on every side; a box that is not finite covers the screen.
+  SDL_Rect screen{0, 0, g_w, g_h};
+  cmd.box = screen;
+  if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 - x0 < 1e6f &&
+      y1 - y0 < 1e6f) {
+    SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
+    b.w = static_cast<int>(std::ceil(x1)) + 2 - b.x;
+    b.h = static_cast<int>(std::ceil(y1)) + 2 - b.y;
+    if (!SDL_IntersectRect(&b, &screen, &cmd.box)) cmd.box = {};
+  }
+  if (cmd.clipped) {
+    SDL_Rect clipped{};
+    if (!SDL_IntersectRect(&cmd.box, &cmd.clip, &clipped)) clipped = {};
+    cmd.box = clipped;
+  }
+}
+
 // Draws one command (its vertices in `verts`) with its clip and blend mode, and only inside
 // `within` when given (the pixels there are those of the command drawn whole).
 void Draw(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL_Rect* within = nullptr) {
@@ -1224,6 +1261,241 @@ void FreeGroup() {
   g_groupPrev.clear();
 }
 
+// A scrolling layer (the home map dragged): a run of commands that all moved by one offset
+// since the previous frame, the first of them opaque over the whole screen (so nothing before
+// it shows). Drawing it whole again each frame costs some 200 pictures; instead it is kept
+// drawn in a picture of the output's size that wraps around at its edges (a ring: content
+// pixel u is kept at u modulo the size), and a frame is that picture copied out at the run's
+// offset rounded to whole pixels, with only the band the move uncovered drawn into it, then
+// the commands after the run drawn over as they are. While it moves the layer is shown at
+// whole pixels (within half a pixel of where it is); the first frame it stands still is drawn
+// in full by the usual path, so a settled frame is the same as ever.
+struct ScrollLayer {
+  SDL_Texture* ring = nullptr;
+  int w = 0, h = 0;
+  DrawList run;        // the run as drawn into the ring at offset 0
+  size_t first = 0;    // its first command's index in the frame
+  SDL_Point shown{};   // the whole-pixel offset the ring holds: content (screen - shown)
+  bool valid = false;  // the ring shows `run` for the content at `shown`
+  long lastFrame = 0;
+};
+ScrollLayer g_scroll;
+int g_scrollingFrames = 0;
+DrawList g_moved;                     // a run's commands moved into the ring
+constexpr float kSameOffset = 1e-3f;  // pixels: vertices that moved by one offset, within float error
+
+void ForgetScroll() {
+  g_scroll.valid = false;
+  g_scroll.run.clear();
+}
+
+void FreeScroll() {
+  if (g_scroll.ring) SDL_DestroyTexture(g_scroll.ring);
+  g_scroll.ring = nullptr;
+  g_scroll.w = g_scroll.h = 0;
+  ForgetScroll();
+}
+
+// Whether command i of `a` is command j of `b` moved by one offset (returned in d): the same
+// in everything but its positions.
+bool MovedCmd(const DrawList& a, size_t i, const DrawList& b, size_t j, SDL_FPoint& d) {
+  const DrawCmd &x = a.cmds[i], &y = b.cmds[j];
+  if (x.tex != y.tex || x.blend != y.blend || x.clipped != y.clipped || x.count != y.count ||
+      x.fadedCopy != y.fadedCopy || x.scaled != y.scaled || x.rects != y.rects || x.fill != y.fill ||
+      x.shade != y.shade || x.groupVersion != y.groupVersion || x.count == 0)
+    return false;
+  if (x.clipped && std::memcmp(&x.clip, &y.clip, sizeof(SDL_Rect)) != 0) return false;
+  const SDL_Vertex* p = a.verts.data() + x.first;
+  const SDL_Vertex* q = b.verts.data() + y.first;
+  d = {p[0].position.x - q[0].position.x, p[0].position.y - q[0].position.y};
+  for (size_t k = 0; k < x.count; ++k)
+    if (std::fabs(p[k].position.x - q[k].position.x - d.x) > kSameOffset ||
+        std::fabs(p[k].position.y - q[k].position.y - d.y) > kSameOffset ||
+        std::memcmp(&p[k].color, &q[k].color, sizeof(SDL_Color)) != 0 || p[k].tex_coord.x != q[k].tex_coord.x ||
+        p[k].tex_coord.y != q[k].tex_coord.y)
+      return false;
+  return true;
+}
+
+// Whether the command's clip (if any) leaves the whole output: clipped to a part of the screen,
+// a command that moves keeps its clip where it is, so it is not a moved copy of itself.
+bool ClipsNothing(const DrawCmd& c) {
+  return !c.clipped || (c.clip.x <= 0 && c.clip.y <= 0 && c.clip.x + c.clip.w >= g_w && c.clip.y + c.clip.h >= g_h);
+}
+
+// Opaque upright quads, not clipped, that together cover every pixel of the output (a
+// picture tiled over the screen): nothing drawn before the command shows.
+bool CoversOutput(const DrawList& l, size_t i) {
+  const DrawCmd& c = l.cmds[i];
+  if (c.blend != SDL_BLENDMODE_NONE || !ClipsNothing(c) || c.scaled || c.count % 6 != 0 || c.count > 6 * 256)
+    return false;
+  // Each quad as the pixel rows and columns it fills (QuadStretch truncates its corners).
+  std::vector<SDL_Rect> quads;
+  for (size_t k = c.first; k + 5 < c.first + c.count; k += 6) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t v = k; v < k + 6; ++v) {
+      const SDL_FPoint& p = l.verts[v].position;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    for (size_t v = k; v < k + 6; ++v) {  // every vertex on a corner: upright
+      const SDL_FPoint& p = l.verts[v].position;
+      if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+    }
+    if (!(x1 - x0 < 1e6f && y1 - y0 < 1e6f)) return false;
+    // Columns from the truncated left corner to the truncated right one: neighbouring quads
+    // of a tiled picture share their edges' coordinates, so they meet without a gap.
+    const int a = static_cast<int>(x0), b = static_cast<int>(x1);
+    const int t = static_cast<int>(y0), u = static_cast<int>(y1);
+    if (b > a && u > t) quads.push_back({a, t, b - a, u - t});
+  }
+  // Row bands between the quads' edges, each covered from 0 to the width by the quads in it.
+  std::vector<int> ys{0, g_h};
+  for (const SDL_Rect& q : quads) ys.insert(ys.end(), {q.y, q.y + q.h});
+  std::sort(ys.begin(), ys.end());
+  std::vector<std::pair<int, int>> spans;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    const int y = ys[k];
+    if (y < 0 || y >= g_h || ys[k + 1] == y) continue;
+    spans.clear();
+    for (const SDL_Rect& q : quads)
+      if (q.y <= y && y < q.y + q.h) spans.emplace_back(q.x, q.x + q.w);
+    std::sort(spans.begin(), spans.end());
+    int reach = 0;
+    for (const auto& [x0, x1] : spans) {
+      if (x0 > reach) break;
+      reach = std::max(reach, x1);
+    }
+    if (reach < g_w) return false;
+  }
+  return true;
+}
+
+// Calls f(ring, screen) for the parts of the content rectangle `u` (content pixels: the
+// screen at offset 0) in the ring, and where they are on the screen at offset `s`.
+template <typename F>
+void ForRingParts(const SDL_Rect& u, SDL_Point s, F f) {
+  const int W = g_scroll.w, H = g_scroll.h;
+  auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  for (int y = u.y; y < u.y + u.h;) {
+    const int ky = floorDiv(y, H), y1 = std::min(u.y + u.h, (ky + 1) * H);
+    for (int x = u.x; x < u.x + u.w;) {
+      const int kx = floorDiv(x, W), x1 = std::min(u.x + u.w, (kx + 1) * W);
+      f(SDL_Rect{x - kx * W, y - ky * H, x1 - x, y1 - y}, SDL_Rect{x + s.x, y + s.y, x1 - x, y1 - y},
+        SDL_Point{kx * W, ky * H});
+      x = x1;
+    }
+    y = y1;
+  }
+}
+
+// Draws the content rectangle `u` of the frame's run (its commands at offset `d` from the
+// ring's) into the ring.
+void DrawIntoRing(const DrawList& frame, size_t first, SDL_FPoint d, const SDL_Rect& u) {
+  ForRingParts(u, {0, 0}, [&](const SDL_Rect& ring, const SDL_Rect&, SDL_Point wrap) {
+    // Content pixel p is at ring pixel p - wrap; the frame's commands are at content + d.
+    const float tx = -d.x - static_cast<float>(wrap.x), ty = -d.y - static_cast<float>(wrap.y);
+    for (size_t i = 0; i < g_scroll.run.cmds.size(); ++i) {
+      const DrawCmd& c = frame.cmds[first + i];
+      g_moved.clear();
+      for (size_t k = c.first; k < c.first + c.count; ++k) {
+        SDL_Vertex v = frame.verts[k];
+        v.position = {v.position.x + tx, v.position.y + ty};
+        g_moved.verts.push_back(v);
+      }
+      DrawCmd m = c;
+      m.first = 0;
+      Measure(m, g_moved.verts);
+      if (Overlap(m.box, ring)) Draw(m, g_moved.verts, &ring);
+    }
+  });
+}
+
+// The frame drawn with its run of commands [first, end) from the ring (see ScrollLayer); false
+// when the run is not a scrolling layer (the frame is then drawn as usual).
+bool PresentScrolling(const std::vector<char>& same) {
+  const DrawList& f = g_frame;
+  const size_t n = f.cmds.size();
+  // The run: from the first command that moved and covers the screen, every command moved by
+  // the same offset since the previous frame.
+  size_t first = n, end = n;
+  SDL_FPoint step{};
+  for (size_t i = 0; i < n && i < g_prev.cmds.size(); ++i) {
+    if (same[i]) continue;
+    if (MovedCmd(f, i, g_prev, i, step) && CoversOutput(f, i)) first = i;
+    break;
+  }
+  if (first == n) return false;
+  end = first + 1;
+  SDL_FPoint d{};
+  while (end < n && end < g_prev.cmds.size() && ClipsNothing(f.cmds[end]) && MovedCmd(f, end, g_prev, end, d) &&
+         std::fabs(d.x - step.x) <= kSameOffset && std::fabs(d.y - step.y) <= kSameOffset)
+    ++end;
+  double area = 0;
+  for (size_t i = first; i < end; ++i) area += f.cmds[i].area;
+  if (area < 1.5 * g_w * g_h) return false;
+  // The run's offset from the ring's, when the ring holds it.
+  bool kept = g_scroll.valid && g_scroll.ring && g_scroll.w == g_w && g_scroll.h == g_h && g_scroll.first == first &&
+              g_scroll.run.cmds.size() == end - first;
+  for (size_t i = 0; kept && i < end - first; ++i) {
+    SDL_FPoint di{};
+    kept = MovedCmd(f, first + i, g_scroll.run, i, di) &&
+           (i == 0 ? (d = di, true) : std::fabs(di.x - d.x) <= kSameOffset && std::fabs(di.y - d.y) <= kSameOffset);
+  }
+  if (!g_scroll.ring || g_scroll.w != g_w || g_scroll.h != g_h) {
+    FreeScroll();
+    g_scroll.ring = OutputTexture();
+    if (!g_scroll.ring) return false;
+    g_scroll.w = g_w, g_scroll.h = g_h;
+  }
+  g_scroll.lastFrame = g_drawFrame;
+  if (SDL_SetRenderTarget(g_r, g_scroll.ring) != 0) return false;
+  SDL_RenderSetClipRect(g_r, nullptr);
+  const SDL_Rect screen{0, 0, g_w, g_h};
+  SDL_Point s{0, 0};
+  if (!kept) {
+    // The run as it is now becomes the ring's content at offset 0.
+    g_scroll.run.clear();
+    for (size_t i = first; i < end; ++i) {
+      DrawCmd c = f.cmds[i];
+      c.first = g_scroll.run.verts.size();
+      g_scroll.run.verts.insert(g_scroll.run.verts.end(), f.verts.begin() + static_cast<long>(f.cmds[i].first),
+                                f.verts.begin() + static_cast<long>(f.cmds[i].first + f.cmds[i].count));
+      g_scroll.run.cmds.push_back(c);
+    }
+    g_scroll.first = first;
+    d = {0, 0};
+    DrawIntoRing(f, first, d, screen);
+  } else {
+    s = {static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y))};
+    // The content now on the screen that the ring does not hold: a band along each side the
+    // move uncovered.
+    const SDL_Rect now{-s.x, -s.y, g_w, g_h}, had{-g_scroll.shown.x, -g_scroll.shown.y, g_w, g_h};
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&now, &had, &both)) {
+      DrawIntoRing(f, first, d, now);
+    } else {
+      if (both.h < now.h)  // rows above or below what the ring had, the full width
+        DrawIntoRing(f, first, d, {now.x, both.y == now.y ? both.y + both.h : now.y, now.w, now.h - both.h});
+      if (both.w < now.w)  // columns beside it, within its rows
+        DrawIntoRing(f, first, d, {both.x == now.x ? both.x + both.w : now.x, both.y, now.w - both.w, both.h});
+    }
+  }
+  g_scroll.shown = s;
+  g_scroll.valid = true;
+  SDL_SetRenderTarget(g_r, nullptr);
+  SDL_RenderSetClipRect(g_r, nullptr);
+  SDL_SetTextureBlendMode(g_scroll.ring, SDL_BLENDMODE_NONE);
+  ForRingParts({-s.x, -s.y, g_w, g_h}, s, [](const SDL_Rect& ring, const SDL_Rect& out, SDL_Point) {
+    SDL_RenderCopy(g_r, g_scroll.ring, &ring, &out);
+  });
+  for (size_t i = end; i < n; ++i) Draw(f.cmds[i], f.verts);
+  ++g_scrollingFrames;
+  // The output shows the layer a fraction of a pixel off: the next frame drawn as usual is
+  // drawn in full.
+  g_outputKept = false;
+  return true;
+}
+
 // Draws the recorded frame: the cached picture of its still commands (made or extended as
 // needed), then the others.
 void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
@@ -1273,6 +1545,7 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     Replay(g_frame, 0, n);
     return;
   }
+  if (g_software && PresentScrolling(same)) return;
   bool valid = g_cache && g_cacheW == g_w && g_cacheH == g_h && g_cachedCount > 0 && !lostCached;
   for (size_t i = 0; valid && i < g_inCache.size(); ++i)
     if (g_inCache[i] && (i >= n || !same[i])) valid = false;
@@ -1281,21 +1554,28 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
     valid = Reorderable(g_frame, g_inCache);
   }
   if (valid) {
-    // Commands amid the cached ones that stayed still for kAmidStableFrames, or for
-    // kStableFrames when they cover half the screen (left out while something under them
-    // changed, or added amid them): the picture is repaired to take them in (below, as for a
-    // change), since growing only goes past the last cached command.
+    // Still commands left out before the last cached one (a pop-up that finished opening under
+    // a bar cached while it opened, commands added amid the cached ones, or left out while
+    // something under them changed) cannot be added at the picture's end, and a window draws
+    // them again in every frame: past a quarter of the screen the picture is drawn again (a
+    // repair, below, as for a change), after as many still frames as growing the picture asks
+    // for; past half the screen as soon as they are wanted and no other command there is about
+    // to be (the parts of a pop-up settle a few frames apart: one drawing of the picture for all
+    // of them); any of them once it stayed still for kAmidStableFrames.
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
       if (g_inCache[i]) last = i;
-    double area = 0;
-    bool amid = false;
+    double behind = 0, settled = 0;
+    bool settling = false, amid = false;
     for (size_t i = 0; i < last; ++i)
       if (want[i] && !g_inCache[i]) {
-        area += g_frame.cmds[i].area;
+        behind += g_frame.cmds[i].area;
+        if (g_sameFor[i] >= kGrowStableFrames) settled += g_frame.cmds[i].area;
         amid = amid || g_sameFor[i] >= kAmidStableFrames;
+      } else if (!g_inCache[i] && g_sameFor[i] > 0 && g_sameFor[i] < kStableFrames) {
+        settling = true;
       }
-    if (amid || (area >= 0.5 * g_w * g_h)) valid = false;
+    if ((behind >= 0.5 * g_w * g_h && !settling) || settled >= 0.25 * g_w * g_h || amid) valid = false;
   }
   if (valid) {
     // Grows over wanted commands after the last cached one, while the order allows it.
@@ -1440,6 +1720,7 @@ void Renderer2D::ReleaseTexture(SDL_Texture* t) {
     return;
   }
   if (Uses(g_prev, t)) ForgetFrames();
+  if (Uses(g_scroll.run, t)) ForgetScroll();
   if (Uses(g_groupPrev, t)) g_groupValid = false;
   ForgetFadedCopy(t);
   SDL_DestroyTexture(t);
@@ -1530,6 +1811,8 @@ int Renderer2D::frameCacheRepairs() { return g_cacheRepairs; }
 
 int Renderer2D::frameCachedCommands() { return static_cast<int>(g_cachedCount); }
 
+int Renderer2D::scrollingFrames() { return g_scrollingFrames; }
+
 void Renderer2D::SetOutputFormat(uint32_t format) {
   if (format == g_outputFormat) return;
   g_outputFormat = format ? format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -1540,6 +1823,7 @@ void Renderer2D::Detach() {
   if (g_r) TextDraw::Prune(true);
   PurgeTextures();
   FreeCache();
+  FreeScroll();
   FreeGroup();
   FreeScratch();
   FreeShadeTile();
@@ -1965,38 +2249,7 @@ void Renderer2D::Triangles(const Texture2D& t, const std::vector<Vertex2D>& vert
   }
   cmd.first = g_frame.verts.size();
   g_frame.verts.insert(g_frame.verts.end(), out->begin(), out->begin() + static_cast<long>(cmd.count));
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-  float ox = 1e30f, oy = 1e30f;  // the lowest vertex coordinates (not only of whole triangles)
-  for (size_t i = cmd.first; i < g_frame.verts.size(); ++i) {
-    ox = std::min(ox, g_frame.verts[i].position.x);
-    oy = std::min(oy, g_frame.verts[i].position.y);
-  }
-  if (cmd.scaled)
-    cmd.origin = {std::max(0, static_cast<int>(std::floor(ox))), std::max(0, static_cast<int>(std::floor(oy)))};
-  for (size_t i = cmd.first; i + 2 < g_frame.verts.size(); i += 3) {
-    const SDL_FPoint &a = g_frame.verts[i].position, &b = g_frame.verts[i + 1].position,
-                     &c = g_frame.verts[i + 2].position;
-    cmd.area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-    x0 = std::min({x0, a.x, b.x, c.x});
-    y0 = std::min({y0, a.y, b.y, c.y});
-    x1 = std::max({x1, a.x, b.x, c.x});
-    y1 = std::max({y1, a.y, b.y, c.y});
-  }
-  // A pixel of margin on every side; a box that is not finite covers the screen.
-  SDL_Rect screen{0, 0, g_w, g_h};
-  cmd.box = screen;
-  if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x1 - x0 < 1e6f &&
-      y1 - y0 < 1e6f) {
-    SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
-    b.w = static_cast<int>(std::ceil(x1)) + 2 - b.x;
-    b.h = static_cast<int>(std::ceil(y1)) + 2 - b.y;
-    if (!SDL_IntersectRect(&b, &screen, &cmd.box)) cmd.box = {};
-  }
-  if (cmd.clipped) {
-    SDL_Rect clipped{};
-    if (!SDL_IntersectRect(&cmd.box, &cmd.clip, &clipped)) clipped = {};
-    cmd.box = clipped;
-  }
+  Measure(cmd, g_frame.verts);
   if (cmd.count > 0) g_frame.cmds.push_back(cmd);
 }
 
@@ -2081,6 +2334,7 @@ void Renderer2D::DrawFrame(int w, int h) {
   StepJobs(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count());
   if (g_groupTex && !g_groupDrawn && g_drawFrame - g_groupLastFrame > kGroupIdleFrames) FreeGroup();
   if (g_scratch && g_drawFrame - g_scratchLastFrame > kScratchIdleFrames) FreeScratch();
+  if (g_scroll.ring && g_drawFrame - g_scroll.lastFrame > kScratchIdleFrames) FreeScroll();
   if (g_shadeTile && g_drawFrame - g_shadeLastFrame > kScratchIdleFrames) FreeShadeTile();
   SDL_RenderSetClipRect(g_r, nullptr);
   SDL_SetRenderDrawColor(g_r, cr, cg, cb, ca);

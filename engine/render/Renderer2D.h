@@ -119,6 +119,13 @@ class Renderer2D {
   static int frameCacheRepairs();
   // Commands drawn from the cached picture in the last frame (tests and benchmarks).
   static int frameCachedCommands();
+  // How many frames were drawn with a scrolling layer from its picture (on the software back
+  // end, with the frame cache on): a run of commands that moved by one offset, the first opaque
+  // over the whole screen (a map dragged), is kept drawn in a picture that wraps at its edges;
+  // a frame copies it out at the offset rounded to whole pixels, draws into it only the band
+  // the move uncovered and draws the later commands over it. The first frame the layer stands
+  // still is drawn in full, as a frame is without it (tests and benchmarks).
+  static int scrollingFrames();
 
   static Color Desaturate(Color c);
 };

@@ -167,6 +167,8 @@ void SoundManager::RenderMusicPiece() {
   const bool more = c.job->Advance(budget);
   c.lastPieceSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (more) return;
+  engine::Log::Info("[Sound] music track " + std::to_string(index) + " ready at frame " +
+                    std::to_string(engine::Time::frameCount));
   c.job.reset();
   for (auto& other : c.music)
     if (other && other != m->clip && other->ready()) other->Unload();

@@ -390,6 +390,56 @@ TEST_F(AudioTest, AClipFilledFromBlocksMatchesOneFilledWholeAndIsLostWhenTheMixe
   ASSERT_TRUE(Audio::Open());
 }
 
+// A track at half the mixer's rate reaches it byte for byte as SDL's own converter gives it,
+// whatever the pieces (their alignments decide how SDL rounds), loud enough to clip.
+TEST_F(AudioTest, ATrackAtHalfTheMixersRateGetsTheBytesOfSdlsConverter) {
+  ASSERT_TRUE(Audio::Open());
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&freq, &format, &channels));
+  if (format != AUDIO_S16SYS || freq % 2 != 0) GTEST_SKIP() << "the mixer opened in another format";
+  const int rate = freq / 2;
+  std::vector<float> samples(30011);
+  uint32_t r = 7;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    r = r * 1664525u + 1013904223u;
+    const float noise = static_cast<float>(r >> 8) / 16777216.0f - 0.5f;
+    samples[i] =
+        1.15f * std::sin(0.01f * static_cast<float>(i)) * std::sin(0.0007f * static_cast<float>(i)) + noise * 0.2f;
+  }
+  LogCapture log;
+  for (size_t piece : {static_cast<size_t>(rate / 10), size_t{513}, size_t{4001}}) {
+    SCOPED_TRACE(piece);
+    auto clip = AudioClip::Pending("Track", static_cast<float>(samples.size()) / static_cast<float>(rate));
+    {
+      ClipFill fill(clip, samples, rate);
+      while (fill.Step(piece)) {
+      }
+    }
+    ASSERT_TRUE(clip->ready());
+    const std::vector<uint8_t> bytes = clip->MixerBytes();
+    // SDL's stream given the same pieces, a tenth of a second of silence and a flush.
+    SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, 1, rate, format, static_cast<Uint8>(channels), freq);
+    ASSERT_NE(s, nullptr);
+    for (size_t at = 0; at < samples.size(); at += piece)
+      ASSERT_EQ(SDL_AudioStreamPut(s, samples.data() + at,
+                                   static_cast<int>(std::min(piece, samples.size() - at) * sizeof(float))),
+                0);
+    std::vector<float> pad(static_cast<size_t>(rate / 10) + 64, 0.0f);
+    ASSERT_EQ(SDL_AudioStreamPut(s, pad.data(), static_cast<int>(pad.size() * sizeof(float))), 0);
+    ASSERT_EQ(SDL_AudioStreamFlush(s), 0);
+    std::vector<uint8_t> want(static_cast<size_t>(SDL_AudioStreamAvailable(s)));
+    want.resize(static_cast<size_t>(std::max(0, SDL_AudioStreamGet(s, want.data(), static_cast<int>(want.size())))));
+    SDL_FreeAudioStream(s);
+    want.resize(samples.size() * 2 * static_cast<size_t>(channels) * sizeof(int16_t), 0);
+    ASSERT_EQ(bytes.size(), want.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.size(); i += 2) wrong += bytes[i] != want[i] || bytes[i + 1] != want[i + 1];
+    EXPECT_EQ(wrong, 0u) << "samples unlike SDL's";
+  }
+  EXPECT_FALSE(log.ContainsPrefix("Audio: SDL's converter brings the music")) << "the music's own resampler is used";
+}
+
 namespace {
 // The mixer's whole output, as the device is given it.
 struct MixCapture {

@@ -154,5 +154,82 @@ TEST_F(FrameCacheTest, StillCommandsAfterAPulsingOneAreCachedInTheirOrder) {
   EXPECT_EQ(whilePulsing, Renderer2D::frameCachedCommands() - 2) << "all but the pulse and its label are cached";
 }
 
+// A layer dragged over the screen (a tiled opaque sheet with pictures on it, a still one over
+// them): drawn from its wrapping picture while it moves, the same as the full frame whenever it
+// stands at whole pixels, and exactly the full frame once it stands still, wherever it stopped.
+TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItSettles) {
+  MakeCamera(1.5625f, {0.1f, 0.1f, 0.3f, 1});  // 64 pixels a unit: whole-pixel moves are exact
+  auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+  GameObject* layer = GameObject::Create("layer");
+  auto* sheet = Make("sheet", board, {0, 0}, 1.25f, 0);  // 80-pixel tiles, scaled
+  sheet->drawMode = SpriteDrawMode::Tiled;
+  sheet->size = {10, 10};
+  sheet->transform()->SetParent(layer->transform());
+  for (int i = 0; i < 12; ++i) {
+    auto* d =
+        Make("dot", disc, {-2.5f + 0.5f * static_cast<float>(i), 2.0f - 0.375f * static_cast<float>(i)}, 0.75f, 1);
+    d->transform()->SetParent(layer->transform());
+  }
+  Make("still", disc, {0.5f, -0.5f}, 0.5f, 2);  // over the layer, not moving
+  // Still, then whole-pixel steps down and left (the picture wraps round), then steps of a
+  // fraction of a pixel, then still where they left it.
+  std::vector<Vec2> at;
+  Vec2 p{0, 0};
+  for (int f = 0; f < 48; ++f) {
+    if (f >= 4 && f < 28) p = p + Vec2{-0.125f, f < 16 ? -0.25f : 0.1875f};  // 8, then 16 / 12 pixels
+    if (f >= 28 && f < 36) p = p + Vec2{0.0371f, 0.113f};
+    at.push_back(p);
+  }
+  std::vector<std::vector<Uint8>> full;
+  Renderer2D::SetFrameCache(false);
+  for (Vec2 q : at) {
+    layer->transform()->SetPosition({q.x, q.y, 0});
+    Draw();
+    full.push_back(Pixels());
+  }
+  Renderer2D::SetFrameCache(true);
+  int before = 0;
+  for (size_t f = 0; f < at.size(); ++f) {
+    layer->transform()->SetPosition({at[f].x, at[f].y, 0});
+    Draw();
+    if (f == 0) before = Renderer2D::scrollingFrames();  // moved from where the full frames left it
+    if (f < 28 || f >= 36) {
+      EXPECT_TRUE(Pixels() == full[f]) << "frame " << f << " differs from the full frame";
+    }
+  }
+  EXPECT_EQ(Renderer2D::scrollingFrames() - before, 32) << "every moving frame drawn from the layer's picture";
+}
+
+// A pop-up that opens (grows for ten frames) under a bar that was still from the start, with a
+// pointer moving over it: once the pop-up is still, the cache is drawn again with it, leaving
+// out only the pointer (a window would otherwise draw the pop-up again every frame). One of
+// over half the screen is taken in a few frames, a smaller one after a longer wait.
+TEST_F(FrameCacheTest, APopUpThatBecameStillBehindCachedCommandsIsCached) {
+  struct Case {
+    float openScale;  // the pop-up's side when open, in half screens
+    int frames;       // frames drawn before the check
+  };
+  for (const Case& c : {Case{1.2f, 60}, Case{1.6f, 22}}) {
+    SCOPED_TRACE(c.openScale);
+    SceneManager::Reset();
+    Renderer2D::PurgeTextures();  // the pop-up's rasters are made as it grows, in both runs alike
+    MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
+    auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
+    Make("back", board, {0, 0}, 2.0f, -1);  // the whole screen, twice
+    Make("back2", board, {0, 0}, 2.0f, 0);
+    auto* panel = Make("panel", disc, {-0.15f, -0.15f}, 0.2f, 1);
+    auto* pointer = Make("pointer", disc, {-0.15f, -0.15f}, 0.2f, 2);
+    Make("bar", disc, {0.85f, 0.85f}, 0.2f, 3);  // upper right, apart from the pop-up
+    auto apply = [&](int f) {
+      const float open = f < 10 ? 0.2f + (c.openScale - 0.2f) * static_cast<float>(f) / 10 : c.openScale;
+      panel->transform()->SetLocalScale({open, open, 1});
+      pointer->transform()->SetPosition({-0.15f + 0.01f * static_cast<float>(f % 9), -0.15f, 0});
+    };
+    ExpectCachedFramesMatchFullOnes(c.frames, apply);
+    // The camera's clear, the backs, the pop-up and the bar.
+    EXPECT_EQ(Renderer2D::frameCachedCommands(), 5) << "all but the pointer are cached";
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
