@@ -142,6 +142,10 @@ std::vector<int> g_sameFor;
 // while a small still command left out costs little, and nothing in a frame drawn over the
 // previous one unless something near it changes.
 constexpr int kGrowStableFrames = 30;
+// Commands amid the cached ones are taken in only after this long (see Present): one that
+// changes now and then (a hint that pulses every second) would otherwise cost a repair each time
+// it joins and each time it leaves.
+constexpr int kAmidStableFrames = 60;
 // Textures freed while a frame is recorded are destroyed after it is drawn.
 std::vector<SDL_Texture*> g_doomed;
 // The fading group of this frame (see BeginGroup): its content, the previous frame's, and the
@@ -1630,24 +1634,27 @@ void Present(Uint8 clearR, Uint8 clearG, Uint8 clearB, Uint8 clearA) {
   }
   if (valid) {
     // Still commands left out before the last cached one (a pop-up that finished opening under
-    // a bar cached while it opened) cannot be added at the picture's end, and a window draws
-    // them again in every frame: past a quarter of the screen the picture is drawn again, after
-    // as many still frames as growing the picture asks for; past half the screen as soon as
-    // they are wanted and no other command there is about to be (the parts of a pop-up settle
-    // a few frames apart: one drawing of the picture for all of them).
+    // a bar cached while it opened, commands added amid the cached ones, or left out while
+    // something under them changed) cannot be added at the picture's end, and a window draws
+    // them again in every frame: past a quarter of the screen the picture is drawn again (a
+    // repair, below, as for a change), after as many still frames as growing the picture asks
+    // for; past half the screen as soon as they are wanted and no other command there is about
+    // to be (the parts of a pop-up settle a few frames apart: one drawing of the picture for all
+    // of them); any of them once it stayed still for kAmidStableFrames.
     size_t last = 0;
     for (size_t i = 0; i < n; ++i)
       if (g_inCache[i]) last = i;
     double behind = 0, settled = 0;
-    bool settling = false;
+    bool settling = false, amid = false;
     for (size_t i = 0; i < last; ++i)
       if (want[i] && !g_inCache[i]) {
         behind += g_frame.cmds[i].area;
         if (g_sameFor[i] >= kGrowStableFrames) settled += g_frame.cmds[i].area;
+        amid = amid || g_sameFor[i] >= kAmidStableFrames;
       } else if (!g_inCache[i] && g_sameFor[i] > 0 && g_sameFor[i] < kStableFrames) {
         settling = true;
       }
-    if ((behind >= 0.5 * g_w * g_h && !settling) || settled >= 0.25 * g_w * g_h) valid = false;
+    if ((behind >= 0.5 * g_w * g_h && !settling) || settled >= 0.25 * g_w * g_h || amid) valid = false;
   }
   if (valid) {
     // Grows over wanted commands after the last cached one, while the order allows it.

@@ -103,32 +103,35 @@ TEST_F(FrameCacheTest, CachedFramesMatchFullFramesWhileThingsChange) {
 }
 
 // A cached command that changes (a screw lifted, a button pressed), one that moves away, one that
-// comes and goes amid the cached ones and one added at the end (a pop-up): the cached picture is
-// drawn again only where they were and are, not from scratch, and every frame still matches the
-// full one (a region left out shows the old picture there).
+// comes and goes amid the cached ones, one added at the end (a pop-up) and one added amid them
+// that stays: the cached picture is drawn again only where they were and are, not from scratch,
+// every frame still matches the full one (a region left out shows the old picture there), and
+// what stays still ends up cached.
 TEST_F(FrameCacheTest, ACachedCommandThatChangesIsRedrawnInItsBoxAlone) {
   MakeCamera(1, {0.1f, 0.1f, 0.3f, 1});
   auto board = Sprite::LoadAsset("board"), disc = Sprite::LoadAsset("disc");
   Make("back", board, {0, 0}, 2.0f, 0);  // the whole screen, twice
   Make("back2", board, {0, 0}, 2.0f, 1);
-  auto* screw = Make("screw", disc, {-0.4f, 0.3f}, 0.4f, 2);  // changes colour, then stays so
-  auto* lone = Make("lone", disc, {0.6f, 0.4f}, 0.25f, 3);    // shown in frames 12-29 only
-  auto* plate = Make("plate", disc, {0.3f, -0.2f}, 0.5f, 4);  // moves once and stays there
-  Make("over", disc, {0.4f, -0.3f}, 0.3f, 5);                 // over the plate's first place
-  auto* popup = Make("popup", disc, {0.1f, 0.5f}, 0.4f, 6);   // shown from frame 33 on
+  auto* screw = Make("screw", disc, {-0.4f, 0.3f}, 0.4f, 2);   // changes colour, then stays so
+  auto* lone = Make("lone", disc, {0.6f, 0.4f}, 0.25f, 3);     // shown in frames 12-29 only
+  auto* plate = Make("plate", disc, {0.3f, -0.2f}, 0.5f, 4);   // moves once and stays there
+  Make("over", disc, {0.4f, -0.3f}, 0.3f, 5);                  // over the plate's first place
+  auto* popup = Make("popup", disc, {0.1f, 0.5f}, 0.4f, 6);    // shown from frame 33 on
+  auto* badge = Make("badge", disc, {-0.6f, -0.6f}, 0.2f, 3);  // amid the cached ones from frame 34 on
   auto apply = [&](int f) {
     screw->color = f < 10 ? Color::White() : Color{1, 0.4f, 0.4f, 0.8f};
     plate->transform()->SetPosition(f < 20 ? Vec3{0.3f, -0.2f, 0} : Vec3{-0.2f, -0.5f, 0});
     lone->gameObject()->SetActive(f >= 12 && f < 30);
     popup->gameObject()->SetActive(f >= 33);
+    badge->gameObject()->SetActive(f >= 34);
   };
   int builds = 0, repairs = 0;
-  ExpectCachedFramesMatchFullOnes(40, apply, [&](int f) {
+  ExpectCachedFramesMatchFullOnes(100, apply, [&](int f) {
     if (f == 8) builds = Renderer2D::frameCacheBuilds(), repairs = Renderer2D::frameCacheRepairs();
   });
   EXPECT_EQ(Renderer2D::frameCacheBuilds(), builds) << "the changes did not draw the whole picture again";
   EXPECT_GE(Renderer2D::frameCacheRepairs(), repairs + 2) << "each change redrew its boxes in the picture";
-  EXPECT_EQ(Renderer2D::frameCachedCommands(), 6) << "all cached again once still";
+  EXPECT_EQ(Renderer2D::frameCachedCommands(), 8) << "every command cached once still, the badge amid them too";
 }
 
 // A pulsing item drawn early amid still ones (a play button on a menu): the still commands after
