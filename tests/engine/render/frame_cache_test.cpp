@@ -176,19 +176,20 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
   // over them changes.
   Make("bar", board, {0, -1.25f}, 1, 3)->transform()->SetLocalScale({4, 0.5f, 1});
   auto* badge = Make("badge", disc, {-0.5f, -1.25f}, 0.375f, 4);
-  // Still, then whole-pixel steps down and left (the picture wraps round), then steps of a
-  // fraction of a pixel, then still where they left it.
+  // Still (long enough to be cached), then whole-pixel steps down and left (the picture wraps
+  // round), then steps of a fraction of a pixel, then still where they left it.
+  constexpr int k = 8;  // still frames before the moves
   std::vector<Vec2> at;
   Vec2 p{0, 0};
-  for (int f = 0; f < 48; ++f) {
-    if (f >= 4 && f < 28) p = p + Vec2{-0.125f, f < 16 ? -0.25f : 0.1875f};  // 8, then 16 / 12 pixels
-    if (f >= 28 && f < 36) p = p + Vec2{0.0371f, 0.113f};
+  for (int f = 0; f < 48 + k; ++f) {
+    if (f >= 4 + k && f < 28 + k) p = p + Vec2{-0.125f, f < 16 + k ? -0.25f : 0.1875f};  // 8, then 16 / 12 pixels
+    if (f >= 28 + k && f < 36 + k) p = p + Vec2{0.0371f, 0.113f};
     at.push_back(p);
   }
   std::vector<std::vector<Uint8>> full;
   Renderer2D::SetFrameCache(false);
   for (int f = 0; f < 3; ++f) Draw();  // every picture rasterised at its size
-  auto badgeAt = [&](size_t f) { badge->color = f >= 10 && f < 14 ? Color{1, 0.4f, 0.4f, 1} : Color::White(); };
+  auto badgeAt = [&](size_t f) { badge->color = f >= 10 + k && f < 14 + k ? Color{1, 0.4f, 0.4f, 1} : Color::White(); };
   for (size_t f = 0; f < at.size(); ++f) {
     layer->transform()->SetPosition({at[f].x, at[f].y, 0});
     badgeAt(f);
@@ -202,11 +203,19 @@ TEST_F(FrameCacheTest, AScrollingLayerMatchesTheFullFrameAtWholePixelsAndOnceItS
     badgeAt(f);
     Draw();
     if (f == 0) before = Renderer2D::scrollingFrames();  // moved from where the full frames left it
-    if (f < 28 || f >= 36) {
+    if (f < 28 + k || f >= 36 + k) {
       EXPECT_TRUE(Pixels() == full[f]) << "frame " << f << " differs from the full frame";
+    }
+    // The cached picture is not kept beside the layer's while it moves.
+    if (f == 3 + k) {
+      EXPECT_GT(Renderer2D::frameCachedCommands(), 0) << "the still layer is cached";
+    }
+    if (f >= 4 + k && f < 36 + k) {
+      EXPECT_EQ(Renderer2D::frameCachedCommands(), 0) << "frame " << f;
     }
   }
   EXPECT_EQ(Renderer2D::scrollingFrames() - before, 32) << "every moving frame drawn from the layer's picture";
+  EXPECT_GT(Renderer2D::frameCachedCommands(), 0) << "the settled layer is cached again";
 }
 
 // A pop-up that opens (its panel grows for ten frames, its glow two frames longer) under a bar
