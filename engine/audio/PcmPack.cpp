@@ -99,17 +99,7 @@ class BitWriter {
   // The low `bits` of `value` (bits <= 32).
   void Put(uint32_t value, int bits) {
     if (bits == 0) return;
-    acc_ = (acc_ << bits) | (value & ((uint64_t{1} << bits) - 1));
-    used_ += bits;
-    if (used_ >= 32) {
-      used_ -= 32;
-      const uint32_t w = static_cast<uint32_t>(acc_ >> used_);
-      p_[0] = static_cast<uint8_t>(w >> 24);
-      p_[1] = static_cast<uint8_t>(w >> 16);
-      p_[2] = static_cast<uint8_t>(w >> 8);
-      p_[3] = static_cast<uint8_t>(w);
-      p_ += 4;
-    }
+    PutFitting(static_cast<uint32_t>(value & ((uint64_t{1} << bits) - 1)), bits);
   }
   // `value`, which fits in `bits` (1 <= bits <= 32).
   void PutFitting(uint32_t value, int bits) {
