@@ -30,7 +30,7 @@ struct Run {
   double seconds = 0;
   double firstFrameSeconds = 0;  // when the watched frame-times file got its first line; 0: never
   double peakMb = 0;             // kernel high-water mark
-  double steadyMb = 0;           // median RSS over the second half of the run
+  double steadyMb = 0;           // median RSS over the second half of the run (see RunGame)
   bool ok = false;
 };
 
@@ -45,7 +45,12 @@ double RssMb(pid_t pid) {
 // `level` > 0: a player who has reached that stage (from level 5 on the start leads home).
 // `window`: in a real window on the display of the environment (DISPLAY) instead of headless.
 // `watch`: the run's --frame-times file; the game flushes each frame's line as the frame ends.
-Run RunGame(std::vector<std::string> args, int level = 0, bool window = false, const fs::path& watch = {}) {
+// `frameLog`: that file, read as it grows to tag each memory sample with the frames done; the
+// steady figure is then the median over the second half of the frames, each frame counted once
+// (a player at a steady frame rate spends as long on each), instead of over the second half of
+// the wall time, where a headless run's slow frames (the music being made) weigh more.
+Run RunGame(std::vector<std::string> args, int level = 0, bool window = false, const fs::path& watch = {},
+            const fs::path& frameLog = {}) {
   fs::path data = fs::temp_directory_path() / ("pw_startup_" + std::to_string(::getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
@@ -73,21 +78,58 @@ Run RunGame(std::vector<std::string> args, int level = 0, bool window = false, c
     _exit(127);
   }
   std::vector<double> samples;
+  std::vector<long> framesAt;  // frames done when each sample was taken (with frameLog)
+  std::ifstream log;
+  long frames = 0;
+  auto countFrames = [&] {
+    if (frameLog.empty()) return;
+    if (!log.is_open()) log.open(frameLog, std::ios::binary);
+    char buf[4096];
+    while (log.is_open()) {
+      log.clear();
+      log.read(buf, sizeof buf);
+      const std::streamsize got = log.gcount();
+      if (got <= 0) break;
+      frames += std::count(buf, buf + got, '\n');
+    }
+    log.clear();
+  };
   int status = 0;
   rusage ru{};
   for (;;) {
     pid_t done = wait4(pid, &status, WNOHANG, &ru);
     if (done == pid) break;
     samples.push_back(RssMb(pid));
+    countFrames();
+    framesAt.push_back(frames);
     std::error_code ec;
     if (!watch.empty() && r.firstFrameSeconds == 0 && fs::file_size(watch, ec) > 0 && !ec)
       r.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  countFrames();  // the frames ended after the last sample
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   r.peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  if (!samples.empty()) {
+  if (!samples.empty() && frames > 0) {
+    // Each sample stands for the frames ended since the one before it.
+    std::vector<std::pair<double, long>> tail;  // RSS, frames
+    long total = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const long from = std::max(i > 0 ? framesAt[i - 1] : 0L, frames / 2);
+      if (framesAt[i] > from) {
+        tail.emplace_back(samples[i], framesAt[i] - from);
+        total += framesAt[i] - from;
+      }
+    }
+    std::sort(tail.begin(), tail.end());
+    long seen = 0;
+    for (const auto& [mb, n] : tail)
+      if ((seen += n) * 2 >= total) {
+        r.steadyMb = mb;
+        break;
+      }
+  } else if (!samples.empty()) {
     std::vector<double> tail(samples.begin() + static_cast<long>(samples.size() / 2), samples.end());
     std::nth_element(tail.begin(), tail.begin() + static_cast<long>(tail.size() / 2), tail.end());
     r.steadyMb = tail[tail.size() / 2];
@@ -184,9 +226,9 @@ BENCHMARK(BM_ColdStartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchm
 // Memory while playing: the start (into stage 1.1, music rendering after the first frame) and
 // the fullest board, 10.2, at phone size, for 600 frames; the start once more with every frame
 // drawn, as a window does (--frame-times); and the start of a player past stage 5, which leads
-// to the home screen's map, every frame drawn. The track is ready at frames 280-350, so the
-// run's second half, whose median is the steady figure, is play after the music is made; the
-// peak counts the making.
+// to the home screen's map, every frame drawn. The track is ready at frames 280-350: with every
+// frame drawn the steady figure is the median over frames 300-600, play after the music is
+// made (see RunGame); the peak counts the making.
 static void BM_MemoryWhilePlaying(benchmark::State& state) {
   const bool fullBoard = state.range(0) == 1;
   const bool home = state.range(0) == 3;
@@ -197,7 +239,8 @@ static void BM_MemoryWhilePlaying(benchmark::State& state) {
     std::vector<std::string> args = {"--frames", "600", "--size", "1080x1920"};
     if (fullBoard) args.insert(args.end(), {"--scene", "10.2"});
     if (everyFrame) args.insert(args.end(), {"--frame-times", times.string()});
-    Run r = RunGame(args, home ? 6 : 0);
+    fs::remove(times);
+    Run r = RunGame(args, home ? 6 : 0, false, {}, everyFrame ? times : fs::path{});
     if (!r.ok) state.SkipWithError("the game did not run");
     peak.push_back(r.peakMb);
     steady.push_back(r.steadyMb);
