@@ -951,6 +951,19 @@ bool DrawShade(const DrawCmd& c, const std::vector<SDL_Vertex>& verts, const SDL
   return true;
 }
 
+// The least and greatest x and y of the six vertices of the quad at `k`.
+struct Bounds {
+  float x0, y0, x1, y1;
+};
+Bounds QuadBounds(const std::vector<SDL_Vertex>& verts, size_t k) {
+  Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+  for (size_t v = k; v < k + 6; ++v) {
+    const SDL_FPoint& p = verts[v].position;
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
 // The command's origin (when drawn through the scratch picture), area and box, from its vertices.
 void Measure(DrawCmd& cmd, const std::vector<SDL_Vertex>& verts) {
   const size_t end = cmd.first + cmd.count;
@@ -1348,11 +1361,7 @@ bool CoversOutput(const DrawList& l, size_t i) {
   // Each quad as the pixel rows and columns it fills (QuadStretch truncates its corners).
   std::vector<SDL_Rect> quads;
   for (size_t k = c.first; k + 5 < c.first + c.count; k += 6) {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (size_t v = k; v < k + 6; ++v) {
-      const SDL_FPoint& p = l.verts[v].position;
-      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-    }
+    const auto [x0, y0, x1, y1] = QuadBounds(l.verts, k);
     for (size_t v = k; v < k + 6; ++v) {  // every vertex on a corner: upright
       const SDL_FPoint& p = l.verts[v].position;
       if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
@@ -1442,11 +1451,7 @@ void KeptRows(const std::vector<char>& same, size_t end, std::vector<SDL_Rect>& 
       const DrawCmd& c = f.cmds[i];
       if (!same[i] || c.blend != SDL_BLENDMODE_NONE || !ClipsNothing(c) || c.scaled || c.count % 6 != 0) continue;
       for (size_t k = c.first; k + 5 < c.first + c.count; k += 6) {
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (size_t v = k; v < k + 6; ++v) {
-          const SDL_FPoint& p = f.verts[v].position;
-          x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
+        const auto [x0, y0, x1, y1] = QuadBounds(f.verts, k);
         // The rows it surely covers, the full width (a pixel inside its edges).
         if (x0 > -1 || x1 < static_cast<float>(g_w) + 1 || !(y1 - y0 < 1e6f)) continue;
         const int top = std::max(0, static_cast<int>(std::ceil(y0)) + 1);
